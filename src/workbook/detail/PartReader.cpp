@@ -17,6 +17,15 @@ Error tooLarge(const QString& partName, const QString& fileName) {
                      .arg(partName, fileName));
 }
 
+Error tooMany(const QString& partName, const QString& fileName, const char* what, uint64_t limit) {
+    return Error(kRejectedReference,
+                 QStringLiteral("The part %1 of %2 holds more than %3 %4, more than a workbook "
+                                "can hold; the file is damaged or built to exhaust memory.")
+                     .arg(partName, fileName)
+                     .arg(limit)
+                     .arg(QString::fromLatin1(what)));
+}
+
 Error damaged(const QString& partName, const QString& fileName) {
     return Error(kRejectedReference,
                  QStringLiteral("The part %1 of %2 is damaged.").arg(partName, fileName));
@@ -25,8 +34,8 @@ Error damaged(const QString& partName, const QString& fileName) {
 } // namespace
 
 PartReader::PartReader(zip* archive, int64_t index, uint64_t archiveSize, uint64_t inflatedSoFar,
-                       const QString& partName, const QString& fileName)
-    : partName_(partName), fileName_(fileName) {
+                       const QString& partName, const QString& fileName, const PartLimits& limits)
+    : partName_(partName), fileName_(fileName), limits_(limits) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0) {
@@ -37,11 +46,11 @@ PartReader::PartReader(zip* archive, int64_t index, uint64_t archiveSize, uint64
                     QStringLiteral("The part %1 of %2 cannot be read: %3.")
                         .arg(partName, fileName, QString::fromUtf8(zip_strerror(archive))));
     }
-    const uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0
-                                    ? std::min<uint64_t>(stat.comp_size, archiveSize)
-                                    : archiveSize;
-    const uint64_t byRatio = std::max(kRatioFreeSize, compressed * kMaxInflateRatio);
-    allowed_ = std::min(byRatio, kMaxInflatedTotal - std::min(kMaxInflatedTotal, inflatedSoFar));
+    compressed_ = (stat.valid & ZIP_STAT_COMP_SIZE) != 0
+                      ? std::min<uint64_t>(stat.comp_size, archiveSize)
+                      : archiveSize;
+    allowed_ =
+        std::min(kMaxPartSize, kMaxInflatedTotal - std::min(kMaxInflatedTotal, inflatedSoFar));
     sizeKnown_ = (stat.valid & ZIP_STAT_SIZE) != 0;
     declared_ = sizeKnown_ ? stat.size : 0;
     if (sizeKnown_ && declared_ > allowed_) {
@@ -66,8 +75,16 @@ size_t PartReader::read(char* into, size_t size) {
         throw damaged(partName_, fileName_);
     }
     total_ += uint64_t(got);
+    // Past its declared size the part is damaged, whatever else it holds: nothing more of it
+    // is inflated.
+    if (sizeKnown_ && total_ > declared_) {
+        throw damaged(partName_, fileName_);
+    }
     if (total_ > allowed_) {
         throw tooLarge(partName_, fileName_);
+    }
+    if (counting_) {
+        countMarkup(into, size_t(got));
     }
     if (got == 0) {
         zip_fclose(file_);
@@ -77,6 +94,56 @@ size_t PartReader::read(char* into, size_t size) {
         }
     }
     return size_t(got);
+}
+
+// GCC vectorizes loops only from -O3 on, clang from -O2: the counting then keeps up with
+// inflating (about five times faster than byte by byte).
+#if defined(__GNUC__) && !defined(__clang__)
+#define KRV_VECTORIZED __attribute__((optimize("tree-vectorize")))
+#else
+#define KRV_VECTORIZED
+#endif
+
+namespace {
+
+// Whether `c` after `before` starts a tree node: an element (or a declaration, comment or
+// instruction), or a text after a tag.
+inline unsigned startsNode(unsigned char before, unsigned char c) {
+    return unsigned(before == '<' && c != '/') + unsigned(before == '>' && c != '<');
+}
+
+// Each byte against the one before it, without a branch.
+KRV_VECTORIZED void countBytes(const unsigned char* bytes, size_t size, uint64_t& nodes,
+                               uint64_t& attributes) {
+    uint64_t n = 0;
+    uint64_t a = 0;
+    for (size_t i = 1; i < size; ++i) {
+        n += startsNode(bytes[i - 1], bytes[i]);
+        a += bytes[i] == '=' ? 1 : 0;
+    }
+    nodes += n;
+    attributes += a;
+}
+
+} // namespace
+
+void PartReader::countMarkup(const char* data, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    uint64_t nodes = startsNode(static_cast<unsigned char>(last_), bytes[0]);
+    uint64_t attributes = bytes[0] == '=' ? 1 : 0;
+    countBytes(bytes, size, nodes, attributes);
+    last_ = data[size - 1];
+    nodes_ += nodes;
+    attributes_ += attributes;
+    if (nodes_ > limits_.nodes) {
+        throw tooMany(partName_, fileName_, "elements and texts", limits_.nodes);
+    }
+    if (attributes_ > limits_.attributes) {
+        throw tooMany(partName_, fileName_, "attributes", limits_.attributes);
+    }
 }
 
 } // namespace workbook::detail
