@@ -2,6 +2,7 @@
 
 #include "model/ovSCF.h"
 #include "model/ovSD.h"
+#include "platform/FileWrite.h"
 #include "services/INI_Utils.h"
 #include "services/ShellUtils.h"
 
@@ -80,7 +81,8 @@ QString PrepareUserSample(const QString& installedDataFile) {
         // The data file is written last: its presence means the copy is complete.
         const QByteArray text = relocatedDataFile(installed.absoluteFilePath(), copy);
         QSaveFile file(copyPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
+            !platform::commitSaveFile(file)) {
             return installedDataFile;
         }
         return copyPath;

@@ -6,7 +6,9 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -26,6 +28,70 @@ constexpr int kMaxLinks = 40;
 
 SaveTarget failure(const QString& path, int error) {
     return {path, error, qt_error_string(error)};
+}
+
+std::atomic<SyncCall> syncCall{&::fsync};
+
+// Flushes what fd holds to the disk: 0, or the errno of the failure. A file system that cannot
+// flush at all (EINVAL, ENOTSUP) is no failure: there is nothing more a save can do there.
+int flushToDisk(int fd) {
+    for (;;) {
+        if (syncCall.load()(fd) == 0) {
+            return 0;
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
+    }
+}
+
+QString notFlushedFile(int error) {
+    return QStringLiteral("the new contents could not be flushed to the disk: ") +
+           qt_error_string(error);
+}
+
+// Flushes folder to the disk (the names in it: a rename into it); the empty text, or the reason.
+QString flushFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A folder one may write and search but not read cannot be opened to be flushed; saving
+        // there worked before and goes on working, with the file itself flushed.
+        if (errno == EACCES) {
+            return {};
+        }
+        return QStringLiteral("the folder %1 could not be opened to flush it to the disk, so a "
+                              "power cut may undo the save: %2")
+            .arg(folder, qt_error_string(errno));
+    }
+    const int error = flushToDisk(fd);
+    ::close(fd);
+    if (error != 0) {
+        return QStringLiteral("the folder %1 could not be flushed to the disk, so a power cut may "
+                              "undo the save: %2")
+            .arg(folder, qt_error_string(error));
+    }
+    return {};
+}
+
+// Whether the link that info describes, in folder, may be followed: not when it lies in a folder
+// with the sticky bit that everyone may write and belongs neither to this user nor to the
+// folder's owner. The system applies this to the links it follows (fs.protected_symlinks); a
+// save that follows the links itself applies it too. 0, or the errno of a folder not examined.
+int mayFollow(const struct stat& link, const QString& folder, bool* allowed) {
+    *allowed = true;
+    if (link.st_uid == ::geteuid()) {
+        return 0;
+    }
+    struct stat holder {};
+    if (::stat(QFile::encodeName(folder).constData(), &holder) != 0) {
+        return errno;
+    }
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    *allowed = (holder.st_mode & kShared) != kShared || holder.st_uid == link.st_uid;
+    return 0;
 }
 
 const QByteArray kTempMark = QByteArrayLiteral(".krvsave-");
@@ -200,6 +266,20 @@ QString SaveTemp::companion(const QString& suffix) {
 void SaveTemp::commit(const QString& file, const QString& modeFrom) {
     const QByteArray native = QFile::encodeName(file);
     const QByteArray targetNative = QFile::encodeName(target_);
+    // The file renamed is flushed through a descriptor of its own: its writer may have written it
+    // through another, or made it anew under the name. Opened before its mode changes, while it
+    // is still the writer's to read.
+    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    if (fd < 0) {
+        raise(file, errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat like {};
     const bool fromSource = !modeFrom.isEmpty();
     const QByteArray likeNative = QFile::encodeName(fromSource ? modeFrom : target_);
@@ -220,10 +300,16 @@ void SaveTemp::commit(const QString& file, const QString& modeFrom) {
     } else {
         raise(fromSource ? modeFrom : target_, errno);
     }
+    if (const int error = flushToDisk(fd); error != 0) {
+        throw Exception(target_ + QStringLiteral(": ") + notFlushedFile(error));
+    }
     if (::rename(native.constData(), targetNative.constData()) != 0) {
         raise(target_, errno);
     }
     committed_ = file;
+    if (const QString failed = flushFolder(QFileInfo(target_).path()); !failed.isEmpty()) {
+        throw Exception(target_ + QStringLiteral(": ") + failed);
+    }
 }
 
 SaveTarget resolveSaveTarget(const QString& path) {
@@ -241,6 +327,19 @@ SaveTarget resolveSaveTarget(const QString& path) {
         }
         if (!S_ISLNK(info.st_mode)) {
             return {current, 0, {}};
+        }
+        bool allowed = true;
+        const QString folder = QFileInfo(current).path();
+        if (const int error = mayFollow(info, folder, &allowed); error != 0) {
+            return failure(folder, error);
+        }
+        if (!allowed) {
+            return {current, EACCES,
+                    qt_error_string(EACCES) +
+                        QStringLiteral(" (the symbolic link %1 belongs to another user and lies "
+                                       "in a folder that everyone may write, so it is not "
+                                       "followed)")
+                            .arg(current)};
         }
         QByteArray target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
@@ -274,6 +373,45 @@ bool writeAll(QIODevice& device, const QByteArray& data) {
     }
     auto* file = qobject_cast<QFileDevice*>(&device);
     return file == nullptr || file->flush();
+}
+
+bool commitSaveFile(QSaveFile& file, QString* reason) {
+    const auto fail = [&](const QString& text) {
+        if (reason != nullptr) {
+            *reason = text;
+        }
+        return false;
+    };
+    if (!file.flush()) {
+        const QString text = file.errorString();
+        file.cancelWriting();
+        return fail(text);
+    }
+    if (file.handle() >= 0) {
+        if (const int error = flushToDisk(file.handle()); error != 0) {
+            file.cancelWriting(); // the temporary file goes with the QSaveFile
+            return fail(notFlushedFile(error));
+        }
+    }
+    if (!file.commit()) {
+        return fail(file.errorString());
+    }
+    return syncFolderOf(file.fileName(), reason);
+}
+
+bool syncFolderOf(const QString& file, QString* reason) {
+    // The folder that holds the file itself, at the end of any links (QSaveFile follows them).
+    const QFileInfo info(file);
+    const QString canonical = info.canonicalPath();
+    const QString failed = flushFolder(canonical.isEmpty() ? info.absolutePath() : canonical);
+    if (!failed.isEmpty() && reason != nullptr) {
+        *reason = failed;
+    }
+    return failed.isEmpty();
+}
+
+SyncCall replaceSyncCall(SyncCall call) {
+    return syncCall.exchange(call);
 }
 
 } // namespace platform

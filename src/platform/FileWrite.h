@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSaveFile;
+
 namespace platform {
 
 // Where a save puts the new contents, or why that cannot be known.
@@ -21,6 +23,9 @@ struct SaveTarget {
 // link names with its old contents. So the file at the end of the chain of links is the one
 // replaced, and the links stay. A dangling link names a file that does not exist yet: the save
 // creates it (in the folder the link names, which must exist). A path that is no link is itself.
+// As the system does for the links it follows itself, a link in a folder with the sticky bit that
+// everyone may write (/tmp) is followed only when it belongs to this user or to the folder's
+// owner: another user's link there is a trap, and the save fails (EACCES, path the link).
 SaveTarget resolveSaveTarget(const QString& path);
 
 // A temporary file beside the file a save replaces, named ".NAME.krvsave-PID-RANDOM" after the
@@ -45,7 +50,10 @@ public:
     // Renames file (path() or a companion) over the target. A target that existed keeps its mode,
     // and its owner and group as far as this process may set them; with modeFrom (an existing
     // file) the mode comes from that file instead, as a backup copy takes its source's. A new
-    // target gets the mode a new file gets (0666 less the umask). Raises platform::Exception.
+    // target gets the mode a new file gets (0666 less the umask). The file is flushed to the disk
+    // before the rename and the folder after it, so that a power cut leaves the old contents or
+    // the new, never an empty file. Raises platform::Exception; when the file cannot be flushed
+    // the target keeps its old contents.
     void commit(const QString& file, const QString& modeFrom = QString());
 
 private:
@@ -65,5 +73,22 @@ int removeStaleSaveTemps(const QString& target);
 // data did not all reach the device. The device must be open Unbuffered: a buffered file device
 // loses the reason of a short write in its flush, and QSaveFile then even commits the cut file.
 bool writeAll(QIODevice& device, const QByteArray& data);
+
+// Commits a QSaveFile so that a power cut cannot undo the save: QSaveFile::commit() flushes the
+// file to the disk but ignores a failure, and leaves the folder that gets the new name unflushed.
+// Here a failed flush of the file cancels the save (the old file stays); the folder is flushed
+// after the rename. False when the file was not saved, or its folder could not be flushed, with
+// the reason in *reason.
+bool commitSaveFile(QSaveFile& file, QString* reason = nullptr);
+
+// Flushes the folder that holds file to the disk, so that a file renamed into it keeps its new
+// name after a power cut. False with the reason in *reason when it could not. A folder this
+// process may not read cannot be opened to be flushed and is left as it is.
+bool syncFolderOf(const QString& file, QString* reason = nullptr);
+
+// The call that flushes a file or folder open as fd to the disk (fsync). Tests put in one that
+// fails; it returns -1 and sets errno as fsync() does. Returns the call it replaces.
+using SyncCall = int (*)(int fd);
+SyncCall replaceSyncCall(SyncCall call);
 
 } // namespace platform

@@ -294,10 +294,12 @@ QByteArray RegistryHive::save(const QString& path) const {
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     const QByteArray data = serialize();
+    QString reason;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, data) ||
-        !file.commit()) {
+        !commitSaveFile(file, &reason)) {
         throw RegistryError(QStringLiteral("Unable to write the registry file %1: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                .arg(QDir::toNativeSeparators(path),
+                                     reason.isEmpty() ? file.errorString() : reason));
     }
     return data;
 }

@@ -1,6 +1,7 @@
 #include "DataFileTypes.h"
 
 #include "platform/Exception.h"
+#include "platform/FileWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,10 +15,12 @@ void writeFile(const QString& path, const QString& text) {
     const QString folder = QFileInfo(path).absolutePath();
     QSaveFile file(path);
     const QByteArray data = text.toUtf8();
+    QString reason;
     if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) ||
-        file.write(data) != data.size() || !file.commit()) {
+        file.write(data) != data.size() || !platform::commitSaveFile(file, &reason)) {
         throw platform::Exception(QStringLiteral("Unable to write %1: %2")
-                                      .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                      .arg(QDir::toNativeSeparators(path),
+                                           reason.isEmpty() ? file.errorString() : reason));
     }
 }
 

@@ -271,8 +271,9 @@ void TIniDocument::UpdateFile() const {
         throw platform::Exception(file.errorString());
     }
     const QByteArray bytes = ToBytes();
-    if (!platform::writeAll(file, bytes) || !file.commit()) {
-        const QString details = file.errorString();
+    QString reason;
+    if (!platform::writeAll(file, bytes) || !platform::commitSaveFile(file, &reason)) {
+        const QString details = reason.isEmpty() ? file.errorString() : reason;
         file.cancelWriting();
         throw platform::Exception(details);
     }

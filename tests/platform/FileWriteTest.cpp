@@ -64,6 +64,70 @@ TEST_F(SaveTargets, ALoopOfLinksIsAFailureNamingTheReason) {
     EXPECT_FALSE(target.errorText.isEmpty());
 }
 
+// In a folder with the sticky bit that everyone may write (/tmp), a link is followed only when it
+// belongs to this user or to the folder's owner: another user's link there is refused and named,
+// wherever it comes in the chain. Elsewhere anyone's link is followed.
+TEST_F(SaveTargets, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    constexpr uid_t kOther = 65534;
+    const auto folder = [&](const char* name, mode_t mode, uid_t owner) {
+        const QByteArray native = QFile::encodeName(path(QString::fromUtf8(name)));
+        ASSERT_EQ(::mkdir(native.constData(), 0700), 0) << name;
+        ASSERT_EQ(::chmod(native.constData(), mode), 0) << name;
+        ASSERT_EQ(::chown(native.constData(), owner, owner), 0) << name;
+    };
+    folder("shared", 01777, 0);      // like /tmp
+    folder("theirs", 01777, kOther); // a shared folder another user owns
+    folder("open", 0777, 0);         // everyone may write, no sticky bit
+    folder("sticky", 01755, 0);      // sticky, but only its owner writes
+    folder("data", 0755, 0);
+    QFile file(path(QStringLiteral("data/book.krvc")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString real = path(QStringLiteral("data/book.krvc"));
+    const auto ownedLink = [&](const QString& target, const char* name, uid_t owner) {
+        link(target, QString::fromUtf8(name));
+        ASSERT_EQ(
+            ::lchown(QFile::encodeName(path(QString::fromUtf8(name))).constData(), owner, owner), 0)
+            << name;
+    };
+    ownedLink(real, "shared/foreign", kOther);
+    ownedLink(real, "shared/mine", 0);
+    ownedLink(real, "theirs/owners", kOther);
+    ownedLink(real, "open/foreign", kOther);
+    ownedLink(real, "sticky/foreign", kOther);
+    ownedLink(path(QStringLiteral("shared/foreign")), "shared/chain", 0);
+    ownedLink(path(QStringLiteral("data/new.krvc")), "shared/dangling", kOther);
+
+    const struct {
+        const char* name;
+        const char* refused; // the link named in the failure; nullptr: followed to the file
+    } cases[] = {
+        {"shared/foreign", "shared/foreign"},
+        {"shared/dangling", "shared/dangling"},
+        {"shared/chain", "shared/foreign"}, // the own link is followed, the foreign one is not
+        {"shared/mine", nullptr},
+        {"theirs/owners", nullptr},
+        {"open/foreign", nullptr},
+        {"sticky/foreign", nullptr},
+    };
+    for (const auto& c : cases) {
+        const platform::SaveTarget target = resolveSaveTarget(path(QString::fromUtf8(c.name)));
+        if (c.refused == nullptr) {
+            EXPECT_FALSE(target.failed()) << c.name << ": " << target.errorText.toStdString();
+            EXPECT_EQ(QDir::cleanPath(target.path), real) << c.name;
+            continue;
+        }
+        const QString link = path(QString::fromUtf8(c.refused));
+        EXPECT_EQ(target.error, EACCES) << c.name;
+        EXPECT_EQ(target.path, link) << c.name;
+        EXPECT_TRUE(target.errorText.contains(link)) << target.errorText.toStdString();
+        EXPECT_TRUE(target.errorText.contains(QString::fromLocal8Bit(strerror(EACCES))))
+            << target.errorText.toStdString();
+    }
+}
+
 TEST(WriteAll, AWriteCutShortFailsWithTheReason) {
     QTemporaryDir dir;
     const QByteArray data(5000, 'x'); // fits the write buffer: the cut comes at the flush
@@ -199,22 +263,33 @@ TEST_F(SaveTemps, ASaveKilledWithSigkillLeavesFilesTheNextSaveRemoves) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The writer: its temporary file and a companion, then it waits to be killed.
-        platform::SaveTemp temp(target);
-        QFile companion(temp.companion(QStringLiteral(".zip")));
-        const bool made = companion.open(QIODevice::WriteOnly) && companion.write("part") == 4;
-        companion.close();
-        const char state = made ? '1' : '0';
-        (void)!::write(ready[1], &state, 1);
-        for (;;) {
-            ::pause();
+        // The writer: its temporary file and a companion, then it waits to be killed. Nothing it
+        // raises may reach the test framework's copy in this process: it tells and leaves.
+        try {
+            platform::SaveTemp temp(target);
+            QFile companion(temp.companion(QStringLiteral(".zip")));
+            const bool made = companion.open(QIODevice::WriteOnly) && companion.write("part") == 4;
+            companion.close();
+            const char state = made ? '1' : '0';
+            (void)!::write(ready[1], &state, 1);
+            for (;;) {
+                ::pause();
+            }
+        } catch (...) {
+            const char state = 'x';
+            (void)!::write(ready[1], &state, 1);
         }
+        ::_exit(1);
     }
     ::close(ready[1]);
     char state = 0;
-    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    const ssize_t told = ::read(ready[0], &state, 1);
     ::close(ready[0]);
-    EXPECT_EQ(state, '1');
+    if (told != 1 || state != '1') {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        FAIL() << "the writer could not make its files";
+    }
     // While the writer runs, another save leaves its files alone.
     EXPECT_EQ(platform::removeStaleSaveTemps(target), 0);
     EXPECT_EQ(entries().size(), 2);

@@ -1,16 +1,65 @@
 #include "WorkbookTestSupport.h"
 
+#include "platform/FailingSync.h"
 #include "support/NonRegularFiles.h"
 #include "workbook/Application.h"
 #include "workbook/Error.h"
+#include "workbook/XlsConvert.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace workbook;
+
+namespace {
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A stand-in soffice that "converts" by copying `converted` and leaves `marker` when it runs.
+XlsConverter copyingConverter(const QTemporaryDir& dir, const QString& converted,
+                              const QString& marker) {
+    const QString program = dir.filePath(QStringLiteral("fake-soffice"));
+    writeFile(program,
+              QStringLiteral("#!/bin/sh\ntouch '%1'\n"
+                             "while [ $# -gt 0 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; "
+                             "done\nmkdir -p \"$out\" && cp '%2' \"$out/book.xls\"\n")
+                  .arg(marker, converted)
+                  .toUtf8());
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return XlsConverter(program);
+}
+
+QString errorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const workbook::Error& e) {
+        return e.description();
+    }
+    return QStringLiteral("no error");
+}
+
+} // namespace
 
 // Save As to a symbolic link writes the workbook the link names and keeps the link; a dangling
 // link gets its workbook created.
@@ -73,4 +122,83 @@ TEST(SaveThroughLink, TheReplacedFileKeepsItsModeAndOnlyARegularFileIsReplaced) 
     EXPECT_EQ(testsupport::permissionsOf(out), 0600u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
               QStringList({QStringLiteral("out.xlsx"), QStringLiteral("pipe.xlsx")}));
+}
+
+// A link another user put at the output's name in a shared folder like /tmp is not followed: the
+// save fails naming the link, and neither the file it names nor the folder gets anything.
+TEST(SaveThroughLink, AnotherUsersLinkInASharedStickyFolderIsRefused) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString converted = dir.filePath(QStringLiteral("converted.xls"));
+    writeFile(converted, "new workbook");
+    const QString marker = dir.filePath(QStringLiteral("converter-ran"));
+    const XlsConverter converter = copyingConverter(dir, converted, marker);
+
+    Application app;
+    for (const QString& name : {QStringLiteral("Report.xlsx"), QStringLiteral("Report.xls")}) {
+        const QString real = data + QLatin1Char('/') + name;
+        const QString link = shared + QLatin1Char('/') + name;
+        writeFile(real, "the user's own file");
+        ASSERT_TRUE(QFile::link(real, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        QString error;
+        if (name.endsWith(QStringLiteral(".xls"))) {
+            error = errorOf([&] { converter.toXls("PK", link); });
+            EXPECT_FALSE(QFile::exists(marker)) << "refused before converting";
+        } else {
+            const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
+            error = errorOf([&] { book.saveAs(link); });
+            book.close();
+        }
+        EXPECT_TRUE(error.contains(link)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EACCES))))
+            << error.toStdString();
+        EXPECT_EQ(contentsOf(real), QByteArray("the user's own file")) << name.toStdString();
+    }
+    EXPECT_EQ(entriesOf(shared),
+              QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
+    EXPECT_EQ(entriesOf(data),
+              QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
+}
+
+// A workbook (.xlsx or .xls) whose new contents cannot be flushed to the disk is not saved: the
+// old file stays whole, nothing is left beside it, and the failure names the file and reason.
+TEST(SaveThroughLink, AWorkbookThatCannotBeFlushedToTheDiskLeavesTheOldFile) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString converted = dir.filePath(QStringLiteral("converted.xls"));
+    writeFile(converted, "new workbook");
+    const XlsConverter converter =
+        copyingConverter(dir, converted, dir.filePath(QStringLiteral("converter-ran")));
+
+    Application app;
+    for (const QString& name : {QStringLiteral("Report.xlsx"), QStringLiteral("Report.xls")}) {
+        const QString path = out + QLatin1Char('/') + name;
+        writeFile(path, "the previous report");
+        QString error;
+        {
+            const testsupport::FailingSync failing(testsupport::FailingSync::What::Files);
+            if (name.endsWith(QStringLiteral(".xls"))) {
+                error = errorOf([&] { converter.toXls("PK", path); });
+            } else {
+                const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
+                error = errorOf([&] { book.saveAs(path); });
+                book.close();
+            }
+            EXPECT_GE(failing.failures(), 1) << name.toStdString();
+        }
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EIO)))) << error.toStdString();
+        EXPECT_EQ(contentsOf(path), QByteArray("the previous report")) << name.toStdString();
+    }
+    EXPECT_EQ(entriesOf(out),
+              QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/FileWrite.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+// While it lives, the flush of a file (or of a folder) to the disk fails with EIO, as it does on a
+// disk that fails underneath; the other flushes are done. failures() tells how many failed.
+class FailingSync {
+public:
+    enum class What { Files, Folders };
+
+    explicit FailingSync(What what) : previous_(platform::replaceSyncCall(&call)) {
+        failing() = what;
+        count() = 0;
+    }
+    ~FailingSync() { platform::replaceSyncCall(previous_); }
+    FailingSync(const FailingSync&) = delete;
+    FailingSync& operator=(const FailingSync&) = delete;
+
+    int failures() const { return count(); }
+
+private:
+    static What& failing() {
+        static What what = What::Files;
+        return what;
+    }
+    static int& count() {
+        static int n = 0;
+        return n;
+    }
+    static int call(int fd) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) == (failing() == What::Folders)) {
+            ++count();
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    }
+
+    platform::SyncCall previous_;
+};
+
+} // namespace testsupport
