@@ -238,16 +238,16 @@ FileAnswer FileAccess::isInUse(const QString& path) {
 
 LockFileAnswer FileAccess::markingLockFile(const QString& path) {
     for (const QString& lock : {officeLockFile(path), excelOwnerFile(path)}) {
-        struct stat lockInfo {};
-        const FileAnswer present = statPath(lock, lockInfo);
-        if (present.failed()) {
-            return {present, lock};
+        const KindAnswer kind = fileKind(lock);
+        if (kind.failed()) {
+            return {{false, kind.error, kind.errorText}, lock};
         }
-        if (!present.value || S_ISDIR(lockInfo.st_mode)) {
+        if (kind.kind == FileKind::Missing || kind.kind == FileKind::Folder) {
             continue;
         }
-        // Only a plain file is read: opening a pipe of that name would wait for a writer.
-        if (lock == officeLockFile(path) && S_ISREG(lockInfo.st_mode) &&
+        // Only a plain file is read, and the reader checks that again on the file it opened:
+        // the name may have been given to a pipe since, whose opening would wait for a writer.
+        if (lock == officeLockFile(path) && kind.kind == FileKind::Regular &&
             officeLockLeftBehind(lock)) {
             continue;
         }
@@ -257,13 +257,16 @@ LockFileAnswer FileAccess::markingLockFile(const QString& path) {
 }
 
 bool FileAccess::officeLockLeftBehind(const QString& lock) {
-    QFile file(lock);
-    // A lock file holds one short line; its start is all that is read.
-    constexpr qint64 kLongestLock = 4096;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A lock file holds one short line. One that cannot be read, is far longer or is no longer a
+    // regular file (a pipe put under its name, which is never waited on) is no lock left behind.
+    constexpr qint64 kLongestLock = 64 * 1024;
+    QByteArray content;
+    try {
+        content = readRegularFile(lock, kLongestLock);
+    } catch (const Exception&) {
         return false;
     }
-    const std::optional<OfficeLockOwner> owner = parseOfficeLock(file.read(kLongestLock));
+    const std::optional<OfficeLockOwner> owner = parseOfficeLock(content);
     if (!owner || owner->host.isEmpty() || owner->userName.isEmpty() ||
         owner->host.compare(hostName(), Qt::CaseInsensitive) != 0 ||
         owner->userName != userName()) {

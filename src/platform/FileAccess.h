@@ -59,6 +59,8 @@ public:
     // that has ended does not mark the file: one that names this machine and this user while no
     // LibreOffice program of this user runs here. Nobody can then be editing the file through it;
     // LibreOffice itself takes such a lock of its own installation for a leftover of a crash.
+    // Only a regular lock file is read, without waiting on it: one that is no regular file (or
+    // turns into a pipe while it is looked at) marks the file.
     virtual LockFileAnswer markingLockFile(const QString& path);
     // Deletes a file; refuses a read-only one with EACCES, as Windows does.
     virtual FileAnswer removeFile(const QString& path);

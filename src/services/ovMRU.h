@@ -22,7 +22,8 @@ public:
     virtual void setResetEnabled(bool enabled) = 0;
 };
 
-// One entry of the list: a data file's full path, stored trimmed.
+// One entry of the list: a data file's full path, stored as given (a path may begin or end
+// with spaces); one of nothing but spaces is stored empty.
 class TovMRU {
 public:
     QString getDPFE() const { return DPFE; }

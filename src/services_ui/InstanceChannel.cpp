@@ -59,13 +59,17 @@ QString InstanceServerPath() {
     return InRuntimeFolder(kServerName);
 }
 
-bool PeerIsThisUser(qintptr socketDescriptor) {
+bool PeerIsUser(qintptr socketDescriptor, unsigned userId) {
     ucred peer{};
     socklen_t size = sizeof(peer);
     return socketDescriptor >= 0 &&
            getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
                0 &&
-           size == sizeof(peer) && peer.uid == geteuid();
+           size == sizeof(peer) && peer.uid == userId;
+}
+
+bool PeerIsThisUser(qintptr socketDescriptor) {
+    return PeerIsUser(socketDescriptor, geteuid());
 }
 
 TInstanceServer::TInstanceServer(TInstanceRequestHandler handler, QObject* parent)

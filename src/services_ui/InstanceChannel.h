@@ -31,7 +31,10 @@ QString InstanceRuntimeFolder();
 // The lock and the socket in that folder; empty without one.
 QString InstanceLockPath();
 QString InstanceServerPath();
-// Whether the process at the other end of a connected local socket runs as this user.
+// Whether the process at the other end of a connected local socket runs as the given user (a
+// uid), or as this user (the effective uid). False when the descriptor is no connected local
+// socket.
+bool PeerIsUser(qintptr socketDescriptor, unsigned userId);
 bool PeerIsThisUser(qintptr socketDescriptor);
 
 // Listens on the hand-over socket of the running instance and answers each request through the

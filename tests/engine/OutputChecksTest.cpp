@@ -32,6 +32,28 @@ protected:
         platform::setFileAccess(std::move(owned));
         return access;
     }
+    // A run to output ends with the refusal to overwrite it, for reason, before any question
+    // (no "already exists ... overwrite?") and before the progress shows; output stays a file of
+    // the given type.
+    void ExpectOutputRefused(const QString& output, const QString& reason, mode_t type) {
+        dialogue.shown.clear();
+        sd().SCF->setOF_DrivePathFilenameExtnXL(output);
+        EXPECT_FALSE(process.Run(1)) << output.toStdString();
+        ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")}) << output.toStdString();
+        const QStringList expected =
+            Heading() +
+            QStringList{Format(UIT(txt::Details_1423), {Format(UIT(txt::FollowingAlreadyExists),
+                                                               {UIT(txt::OutputFile_757)})}),
+                        QString(),
+                        output,
+                        QString(),
+                        reason,
+                        QString(),
+                        Format(UIT(txt::UnableToOverwriteExisting), {UIT(txt::OutputFile_757)})};
+        EXPECT_EQ(dialogue.shown.back().lines, expected);
+        EXPECT_EQ(testsupport::typeOf(output), type) << output.toStdString();
+        EXPECT_EQ(progress.shows, 0);
+    }
 };
 
 using ProgressSteps = OutputChecks;
@@ -130,14 +152,11 @@ TEST_F(OutputChecks, AnOutputThatIsNoRegularFileIsRefusedBeforeAnyQuestionAndLef
     ASSERT_TRUE(QFile::link(fifo, toFifo));
     const QString folder = path(QStringLiteral("folder.xlsx"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    const QString device = path(QStringLiteral("null.xlsx"));
-    const std::string noDevice = testsupport::makeCharacterDevice(device);
-    struct Case {
+    const struct {
         QString output;
         QString reason;
         mode_t type;
-    };
-    std::vector<Case> cases = {
+    } cases[] = {
         {fifo, QStringLiteral("It is a FIFO (named pipe), not a regular file."), S_IFIFO},
         {toFifo,
          QStringLiteral("It leads to %1, which is a FIFO (named pipe), not a regular file.")
@@ -145,33 +164,19 @@ TEST_F(OutputChecks, AnOutputThatIsNoRegularFileIsRefusedBeforeAnyQuestionAndLef
          S_IFLNK},
         {folder, QStringLiteral("It is a folder, not a regular file."), S_IFDIR},
     };
-    if (noDevice.empty()) {
-        cases.push_back(
-            {device, QStringLiteral("It is a character device, not a regular file."), S_IFCHR});
+    for (const auto& c : cases) {
+        ExpectOutputRefused(c.output, c.reason, c.type);
     }
-    for (const Case& c : cases) {
-        dialogue.shown.clear();
-        sd().SCF->setOF_DrivePathFilenameExtnXL(c.output);
-        EXPECT_FALSE(process.Run(1)) << c.output.toStdString();
-        // No "already exists ... overwrite?" question: the refusal comes first.
-        ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")}) << c.output.toStdString();
-        const QStringList expected =
-            Heading() +
-            QStringList{Format(UIT(txt::Details_1423), {Format(UIT(txt::FollowingAlreadyExists),
-                                                               {UIT(txt::OutputFile_757)})}),
-                        QString(),
-                        c.output,
-                        QString(),
-                        c.reason,
-                        QString(),
-                        Format(UIT(txt::UnableToOverwriteExisting), {UIT(txt::OutputFile_757)})};
-        EXPECT_EQ(dialogue.shown.back().lines, expected);
-        EXPECT_EQ(testsupport::typeOf(c.output), c.type) << c.output.toStdString();
-        EXPECT_EQ(progress.shows, 0);
-    }
+}
+
+TEST_F(OutputChecks, AnOutputThatIsADeviceIsRefusedBeforeAnyQuestionAndLeft) {
+    const QString device = path(QStringLiteral("null.xlsx"));
+    const std::string noDevice = testsupport::makeCharacterDevice(device);
     if (!noDevice.empty()) {
         GTEST_SKIP() << noDevice;
     }
+    ExpectOutputRefused(device, QStringLiteral("It is a character device, not a regular file."),
+                        S_IFCHR);
 }
 
 TEST_F(OutputChecks, OpenOutputFileAsksAgainAfterEveryYes) {
@@ -212,7 +217,7 @@ TEST_F(OutputChecks, ALockFileLeftBehindIsPassedAndALiveOneIsNamed) {
     const QString lock = path(QStringLiteral(".~lock.result.xlsx#"));
     QFile marker(lock);
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-    marker.write(",ann,desk-7,11.12.2026 14:09,file:///home/ann/.config/libreoffice/4;");
+    marker.write(",ann,desk-7,20.05.2026 16:40,file:///home/ann/.config/libreoffice/4;");
     marker.close();
     auto owned = std::make_unique<MachineFileAccess>();
     MachineFileAccess& files = *owned;

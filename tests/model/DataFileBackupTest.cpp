@@ -40,6 +40,19 @@ protected:
         EXPECT_TRUE(DF->SaveAs());
         return path;
     }
+
+    // Save As to target is refused before the question to overwrite the existing file, with a
+    // message that says target is not a regular file; the document keeps its file (path).
+    void ExpectSaveAsRefused(const QString& target, const QString& path) {
+        dlg.shown.clear();
+        dialogs.answers = {target};
+        EXPECT_FALSE(DF->SaveAs()) << target.toStdString();
+        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")})) << target.toStdString();
+        EXPECT_EQ(dlg.shown[0].lines.value(2), target);
+        EXPECT_TRUE(dlg.shown[0].lines.value(4).endsWith(Q("not a regular file.")))
+            << dlg.shown[0].lines.join(Q("|")).toStdString();
+        EXPECT_EQ(DF->getDPFE(), path);
+    }
 };
 
 TEST_F(DataFileBackups, BackupNamesAndTheBackupExtension) {
@@ -304,29 +317,15 @@ TEST_F(DataFileBackups, ASaveCutShortByAFullDiskKeepsTheFileAndSaysWhy) {
     EXPECT_TRUE(DF->getModified());
 }
 
-TEST_F(DataFileBackups, ADeviceOrFifoUnderTheNameIsRefusedAndLeftAsItIs) {
+TEST_F(DataFileBackups, AFifoUnderTheNameIsRefusedAndLeftAsItIs) {
     const QString path = OpenSavedFile();
     prefs.BackupDF = true;
     const QString fifo = Path(Q("pipe.krvc"));
     ASSERT_EQ(testsupport::makeFifo(fifo), "");
     const QString toFifo = Path(Q("link.krvc"));
     ASSERT_TRUE(QFile::link(Q("pipe.krvc"), toFifo));
-    const QString device = Path(Q("null.krvc"));
-    const std::string noDevice = testsupport::makeCharacterDevice(device);
-    QStringList refused = {fifo, toFifo};
-    if (noDevice.empty()) {
-        refused << device;
-    }
-    for (const QString& target : refused) {
-        dlg.shown.clear();
-        dialogs.answers = {target};
-        // Refused before the question to overwrite the existing file.
-        EXPECT_FALSE(DF->SaveAs()) << target.toStdString();
-        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")})) << target.toStdString();
-        EXPECT_EQ(dlg.shown[0].lines.value(2), target);
-        EXPECT_TRUE(dlg.shown[0].lines.value(4).endsWith(Q("not a regular file.")))
-            << dlg.shown[0].lines.join(Q("|")).toStdString();
-        EXPECT_EQ(DF->getDPFE(), path);
+    for (const QString& target : {fifo, toFifo}) {
+        ExpectSaveAsRefused(target, path);
     }
     EXPECT_EQ(testsupport::typeOf(fifo), mode_t(S_IFIFO));
     EXPECT_EQ(testsupport::typeOf(toFifo), mode_t(S_IFLNK));
@@ -341,9 +340,17 @@ TEST_F(DataFileBackups, ADeviceOrFifoUnderTheNameIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
     EXPECT_EQ(testsupport::typeOf(datafile::BackupPath(path, 0)), mode_t(S_IFIFO));
     EXPECT_EQ(ReadAll(path), saved);
+}
+
+TEST_F(DataFileBackups, ADeviceUnderTheNameIsRefusedAndLeftAsItIs) {
+    const QString device = Path(Q("null.krvc"));
+    const std::string noDevice = testsupport::makeCharacterDevice(device);
     if (!noDevice.empty()) {
         GTEST_SKIP() << noDevice;
     }
+    const QString path = OpenSavedFile();
+    prefs.BackupDF = true;
+    ExpectSaveAsRefused(device, path);
     EXPECT_EQ(testsupport::typeOf(device), mode_t(S_IFCHR));
 }
 

@@ -85,7 +85,7 @@ TEST(FileAccess, AFileIsInUseWhileLockedOrWhileASpreadsheetLockFileStandsBesideI
 // A lock file as LibreOffice writes it: profile user name (often empty), system user name,
 // host, time and profile folder.
 QByteArray officeLock(const char* user, const char* host) {
-    return QByteArray(",") + user + ',' + host + ",11.12.2026 14:09,file:///home/ann/.config/lo;";
+    return QByteArray(",") + user + ',' + host + ",20.05.2026 16:40,file:///home/ann/.config/lo;";
 }
 
 TEST(FileAccess, ReadsWhoHoldsALibreOfficeLockFile) {
@@ -95,7 +95,7 @@ TEST(FileAccess, ReadsWhoHoldsALibreOfficeLockFile) {
         const char* user;
         const char* host;
     } cases[] = {
-        {",root,vm,11.12.2026 14:09,file:///tmp/res-lo/prof;", true, "root", "vm"},
+        {",kit,lab-2,03.04.2026 09:15,file:///tmp/kit-profile;", true, "kit", "lab-2"},
         {"Ann B,ann,desk-7,01.02.2026 08:00,file:///home/ann/.config/libreoffice/4;\n", true, "ann",
          "desk-7"},
         {",Smith\\, J,host\\;1,t,u;", true, "Smith, J", "host;1"},
@@ -218,6 +218,44 @@ TEST(FileAccess, ALibreOfficeLockLeftBehindOnThisMachineDoesNotMarkTheFileOpen) 
     ASSERT_TRUE(owner.open(QIODevice::WriteOnly));
     owner.close();
     EXPECT_EQ(access.markingLockFile(file).lockFile, platform::excelOwnerFile(file));
+}
+
+// This machine, where the file `swapped` is replaced by a FIFO without a writer right after its
+// kind was told: another program giving the name to a pipe at the worst moment.
+class SwappingFileAccess : public MachineFileAccess {
+public:
+    QString swapped;
+
+    platform::KindAnswer fileKind(const QString& path) override {
+        const platform::KindAnswer answer = MachineFileAccess::fileKind(path);
+        if (path == swapped) {
+            EXPECT_TRUE(QFile::remove(path));
+            EXPECT_EQ(testsupport::makeFifo(path), "");
+        }
+        return answer;
+    }
+};
+
+TEST(FileAccess, ALibreOfficeLockThatIsNoPlainFileMarksTheFileOpenAndIsNeverWaitedOn) {
+    QTemporaryDir dir;
+    const QString file = makeFile(dir, QStringLiteral("Plan.xlsx"));
+    const QString lock = platform::officeLockFile(file);
+    SwappingFileAccess access;
+    ASSERT_EQ(testsupport::makeFifo(lock), "");
+    EXPECT_EQ(access.markingLockFile(file).lockFile, lock);
+    ASSERT_TRUE(QFile::remove(lock));
+
+    // A lock left behind here, made a FIFO between the check of its kind and its reading.
+    QFile marker(lock);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write(officeLock("ann", "desk-7"));
+    marker.close();
+    access.swapped = lock;
+    const platform::LockFileAnswer answer = access.markingLockFile(file);
+    EXPECT_TRUE(answer.answer.value);
+    EXPECT_FALSE(answer.answer.failed());
+    EXPECT_EQ(answer.lockFile, lock);
+    EXPECT_EQ(testsupport::typeOf(lock), mode_t(S_IFIFO));
 }
 
 TEST(FileAccess, AMissingFileIsNotInUse) {

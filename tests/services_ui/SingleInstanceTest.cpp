@@ -326,6 +326,32 @@ TEST_F(InstanceFolder, AFolderOpenToOthersOrALinkIsNeverUsed) {
     }
 }
 
+// The check of who is at the other end of the hand-over socket, as any account: the other end of
+// a socket pair is this process, so it runs as this user and as no other; the connections of
+// another account are in the tests below, which need root.
+TEST(PeerCheck, OnlyAPeerOfTheExpectedAccountPasses) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(PeerIsThisUser(pair[0]));
+    EXPECT_TRUE(PeerIsUser(pair[1], geteuid()));
+    EXPECT_FALSE(PeerIsUser(pair[0], geteuid() + 1));
+    EXPECT_FALSE(PeerIsUser(pair[1], geteuid() == 0 ? 65534 : 0));
+    close(pair[0]);
+    close(pair[1]);
+
+    // Without a connected local socket there is no peer to trust.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const int unconnected = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(unconnected, 0);
+    for (const int fd : {-1, pipeEnds[0], unconnected}) {
+        EXPECT_FALSE(PeerIsThisUser(fd)) << fd;
+    }
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    close(unconnected);
+}
+
 // The uid and gid of the account "nobody", which the tests below act as.
 const passwd* Nobody() {
     return getpwnam("nobody");
