@@ -4,12 +4,16 @@
 #include "model/ovSD.h"
 #include "platform/FileWrite.h"
 #include "services/INI_Utils.h"
+#include "services/PathUtils.h"
 #include "services/ShellUtils.h"
+#include "services/ovAD.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +61,29 @@ QByteArray relocatedDataFile(const QString& installedDataFile, const QDir& copy)
     return ini.ToBytes();
 }
 
+// True when the folder part of path is one of the folders (compared by canonical path where
+// both exist, so that a link to the documents folder names the same folder).
+bool inAnyFolder(const QString& path, const QStringList& folders) {
+    const QString own = ExtractFilePath(path);
+    if (own.isEmpty()) {
+        return false;
+    }
+    const QFileInfo ownInfo(own);
+    const QString ownCanonical = ownInfo.canonicalFilePath();
+    const QString ownClean = QDir::cleanPath(ownInfo.absoluteFilePath());
+    return std::ranges::any_of(folders, [&](const QString& folder) {
+        if (folder.isEmpty()) {
+            return false;
+        }
+        const QFileInfo info(folder);
+        const QString canonical = info.canonicalFilePath();
+        if (!ownCanonical.isEmpty() && !canonical.isEmpty()) {
+            return ownCanonical == canonical;
+        }
+        return ownClean == QDir::cleanPath(info.absoluteFilePath());
+    });
+}
+
 } // namespace
 
 QString UserSampleFolder() {
@@ -93,12 +120,24 @@ QString PrepareUserSample(const QString& installedDataFile) {
 
 void MoveSampleSourcesToCopy(TovSDs& list, const QString& copyFolder) {
     const QDir copy(copyFolder);
+    const QStringList sampleFolders = {AD != nullptr ? AD->getSamplePath() : QString(), copyFolder};
     for (int n = 1; n <= list.getCount(); ++n) {
         TovSCF& files = *list.getItems(n)->SCF;
-        if (!files.getDSF_FilenameExtnXL().isEmpty()) {
+        if (!files.getDSF_FilenameExtnXL().isEmpty() &&
+            IsSampleOwnFile(files.getDSF_DrivePathFilenameExtnXL(), sampleFolders)) {
             files.setDSF_DrivePathFilenameExtnXL(copy.filePath(files.getDSF_FilenameExtnXL()));
         }
     }
+}
+
+bool IsSampleOwnFile(const QString& path, const QStringList& sampleFolders) {
+    return ExtractFilePath(path).isEmpty() || inAnyFolder(path, sampleFolders) ||
+           !QFileInfo(path).isFile();
+}
+
+bool IsSampleOwnOutput(const QString& path, const QStringList& sampleFolders) {
+    const QString folder = ExtractFilePath(path);
+    return inAnyFolder(path, sampleFolders) || folder.isEmpty() || !QFileInfo(folder).isDir();
 }
 
 bool IsInstalledSample(const QString& path, const QString& installedDataFile) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TovSDs;
 
@@ -16,10 +17,21 @@ QString UserSampleFolder();
 // the open reports the missing file or falls back to the read-only sample.
 QString PrepareUserSample(const QString& installedDataFile);
 
-// Points the Data Source File of every definition at the workbook of that name in the copy's
-// folder. Opening a sample moves its paths to the installation; the copy's workbooks are the
-// ones its user edits, and the run must read them.
+// Points the Data Source File of every definition that is the sample's own (IsSampleOwnFile
+// with the installed sample's folder and the copy's folder) at the workbook of that name in the
+// copy's folder. Opening a sample moves its paths to the installation; the copy's workbooks are
+// the ones its user edits, and the run must read them. A workbook of the user's elsewhere stays.
 void MoveSampleSourcesToCopy(TovSDs& list, const QString& copyFolder);
+
+// Whether a file path of a sample's definition is the sample's own, to be moved when the sample
+// opens: it names a file in one of the given folders, or no file here (the installed sample was
+// written on another machine; an empty path or a bare name names none). An existing file
+// elsewhere is the user's choice in their copy and stays.
+bool IsSampleOwnFile(const QString& path, const QStringList& sampleFolders);
+
+// The same for an Output File, which need not exist yet: its folder is one of the given folders
+// or no folder here.
+bool IsSampleOwnOutput(const QString& path, const QStringList& sampleFolders);
 
 // True when the path names the installed sample data file (by its canonical path when both
 // exist).

@@ -48,7 +48,8 @@ public:
     // The first worksheet row of the chart data block.
     static int getChartDataFirstRow() { return 8; }
 
-    // Post-load repair of definition n; sample moves the three paths to this installation.
+    // Post-load repair of definition n; sample moves the sample's own paths (those naming its
+    // folders or nothing here) to this installation and keeps the user's existing ones.
     // True when a stored value changed (the sample move does not count).
     [[nodiscard]] bool Validate(int n, bool sample);
 

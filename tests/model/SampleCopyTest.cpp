@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 
+#include "model/ModelPrefs.h"
 #include "model/SampleCopy.h"
 #include "model/ovSCF.h"
 #include "services/INI_Utils.h"
@@ -132,6 +133,10 @@ TEST_F(OpenSampleCommand, TheUsersCopyReadsItsOwnWorkbook) {
     EXPECT_EQ(files.getDSF_DrivePathFilenameExtnXL(), copy.filePath(QStringLiteral("Tasks.xlsx")));
     EXPECT_TRUE(QFileInfo(files.getDSF_DrivePathFilenameExtnXL()).isFile());
     EXPECT_FALSE(DF->getModified());
+    // The copy names its own folder for the output; the open moves it to the default output
+    // folder as it moves the installed sample's.
+    EXPECT_EQ(files.getOF_DrivePathFilenameExtnXL(),
+              ModelPrefs()->getDefaultOFFolder() + QStringLiteral("Ovik_KRV_Tessel_Output.xlsx"));
     const QString templateFile = files.getTF_DrivePathFilenameExtnXL();
     const QString outputFile = files.getOF_DrivePathFilenameExtnXL();
 
@@ -147,6 +152,36 @@ TEST_F(OpenSampleCommand, TheUsersCopyReadsItsOwnWorkbook) {
               QFileInfo(AD->getSampleDPFE()).absolutePath() + QStringLiteral("/Tasks.xlsx"));
     EXPECT_EQ(installed.getTF_DrivePathFilenameExtnXL(), templateFile);
     EXPECT_EQ(installed.getOF_DrivePathFilenameExtnXL(), outputFile);
+}
+
+// The user pointed their copy at a workbook and an output folder of their own and saved it: the
+// next Open Sample Data File reads and writes those, as saved, without marking the file changed.
+TEST_F(OpenSampleCommand, TheUsersOwnPathsInTheCopyAreKept) {
+    const QString copy = PrepareUserSample(AD->getSampleDPFE());
+    ASSERT_EQ(QFileInfo(copy).absolutePath(), QDir(UserSampleFolder()).absolutePath());
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("home/Projects"))));
+    const QString tasks = Path(QStringLiteral("home/Projects/tasks.xlsx"));
+    // A template the user put into the copy's folder is theirs too: the copy holds none of the
+    // sample's.
+    const QString templateFile = QDir(UserSampleFolder()).filePath(QStringLiteral("mine.xlsx"));
+    const QString output = Path(QStringLiteral("home/Projects/out.xlsx"));
+    writeFile(tasks, "workbook");
+    writeFile(templateFile, "template");
+    TIniDocument edited(copy);
+    edited.WriteString(kFiles, kSourceKey, tasks);
+    edited.WriteString(kFiles, kTemplateKey, templateFile);
+    edited.WriteString(kFiles, kOutputKey, output);
+    writeFile(copy, edited.ToBytes());
+    const QByteArray saved = ReadAll(copy);
+
+    ASSERT_TRUE(DF->OpenSample());
+    EXPECT_EQ(DF->getDPFE(), copy);
+    const TovSCF& files = *SDs->getItems(1)->SCF;
+    EXPECT_EQ(files.getDSF_DrivePathFilenameExtnXL(), tasks);
+    EXPECT_EQ(files.getTF_DrivePathFilenameExtnXL(), templateFile);
+    EXPECT_EQ(files.getOF_DrivePathFilenameExtnXL(), output);
+    EXPECT_FALSE(DF->getModified());
+    EXPECT_EQ(ReadAll(copy), saved);
 }
 
 } // namespace
