@@ -149,6 +149,67 @@ TEST(ChartCacheTest, ChartsOfOneWorkbookShareThePointsOfAFormula) {
     EXPECT_EQ(serialise(first, firstRuns), serialise(alone, aloneRuns));
 }
 
+// A chart of one series whose cache holds a template's two placeholder points.
+std::string templateChart(bool numeric, const std::string& formula) {
+    const std::string ref = numeric ? "c:numRef" : "c:strRef";
+    const std::string cache = numeric ? "c:numCache" : "c:strCache";
+    return R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart">)"
+           "<c:chart><c:plotArea><c:lineChart><c:ser><c:val><" +
+           ref + "><c:f>" + formula + "</c:f><" + cache +
+           R"(><c:ptCount val="2"/><c:pt idx="0"><c:v>1</c:v></c:pt>)"
+           R"(<c:pt idx="1"><c:v>2</c:v></c:pt></)" +
+           cache + "></" + ref + "></c:val></c:ser></c:lineChart></c:plotArea></c:chart>" +
+           "</c:chartSpace>";
+}
+
+TEST(ChartCacheTest, RangesReachingTheLastRowAreReadUpToTheSheetsLastUsedCell) {
+    // Past the sheet's last used row (10) and column (C) every cell is empty: a range reaching
+    // the last row keeps its length as the point count, holds the points of the cells there are
+    // and reads only the cells inside the used range, however long it is.
+    const struct {
+        bool numeric;
+        const char* formula;
+        const char* points;
+        int reads;
+    } cases[] = {
+        {true, "'Chart Data'!$B$8:$B$1048576", "0=1.5 2=2.5 n=1048569", 3},
+        {true, "'Chart Data'!$B$8:$B$990000", "0=1.5 2=2.5 n=989993", 3},
+        {false, "'Chart Data'!$A$8:$A$1048576", "0=09-Dec-2025 1=10-Dec-2025 n=1048569", 3},
+        // Many columns: a row's points are as many indexes apart as the range is wide.
+        {true, "'Chart Data'!$B$8:$F$1048576", "0=1.5 1=7 10=2.5 n=5242845", 6},
+        {true, "'Chart Data'!$B$8:$D$300000", "0=1.5 1=7 6=2.5 n=899979", 6},
+        // Below the last used row: all empty.
+        {true, "'Chart Data'!$B$20:$B$1048576", "n=1048557", 0},
+        {true, "'Chart Data'!$E$1:$F$1048576", "n=2097152", 0},
+        // The areas of a union follow each other by their whole length.
+        {true, "('Chart Data'!$B$8:$B$1048576,'Chart Data'!$C$8)",
+         "0=1.5 2=2.5 1048569=7 n=1048570", 4},
+        // More cells than a point can be numbered: the cache is kept.
+        {true, "'Chart Data'!$A$1:$XFD$1048576", "0=1 1=2 n=2", 0},
+    };
+    MapCells cells;
+    cells.cells[{8, 1}] = {ChartCell::Kind::Number, 46000, "09-Dec-2025"};
+    cells.cells[{9, 1}] = {ChartCell::Kind::Number, 46001, "10-Dec-2025"};
+    cells.cells[{8, 2}] = number(1.5);
+    cells.cells[{10, 2}] = number(2.5);
+    cells.cells[{8, 3}] = number(7);
+    cells.cells[{9, 3}] = text("note");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        pugi::xml_document nodes;
+        pugi::xml_document marked;
+        ASSERT_TRUE(nodes.load_string(templateChart(c.numeric, c.formula).c_str()));
+        ASSERT_TRUE(marked.load_string(templateChart(c.numeric, c.formula).c_str()));
+        cells.reads = 0;
+        refreshChartCaches(nodes, cells);
+        EXPECT_EQ(points(nodes, c.numeric ? "//c:numCache" : "//c:strCache"), c.points);
+        EXPECT_EQ(cells.reads, c.reads) << "cells read";
+        std::vector<CachePoints> runs;
+        refreshChartCaches(marked, cells, &runs);
+        EXPECT_EQ(serialise(marked, runs), serialise(nodes));
+    }
+}
+
 TEST(ChartCacheTest, OnlyTheMarkersOfThePartAreReplaced) {
     pugi::xml_document doc;
     ASSERT_TRUE(

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <sstream>
 #include <vector>
@@ -13,8 +14,11 @@ namespace workbook::detail {
 
 namespace {
 
-// A chart series over more cells than this is left with its cache.
+// A chart series that would read more cells than this (inside the sheet's used range) is left
+// with its cache.
 constexpr size_t kMaxPoints = 1000000;
+// A series over more cells than a point's index can number is left with its cache.
+constexpr size_t kMaxIndexes = size_t(std::numeric_limits<int>::max());
 
 // Whether everything of the formula but its references is sheet prefixes, parentheses and
 // commas: "(Data!$A$1:$A$3,Data!$A$5)" is, "Data!Total" and "Data!A1+1" are not.
@@ -52,15 +56,31 @@ bool onlyReferences(std::string_view residual) {
 struct Area {
     std::string sheet;
     int firstRow, lastRow, firstCol, lastCol;
+    // The last row and column read: past the sheet's last used row and column every cell is
+    // empty, so a range reaching the sheet's edge is read only as far as its cells go.
+    int lastRowRead, lastColRead;
+
+    size_t size() const { return size_t(lastRow - firstRow + 1) * size_t(lastCol - firstCol + 1); }
+    size_t sizeRead() const {
+        return lastRowRead < firstRow || lastColRead < firstCol
+                   ? 0
+                   : size_t(lastRowRead - firstRow + 1) * size_t(lastColRead - firstCol + 1);
+    }
 };
 
-// How many cells the areas hold together.
+// How many cells the areas hold together: the cache's point count.
 size_t cellCount(const std::vector<Area>& areas) {
     size_t count = 0;
-    for (const Area& a : areas) {
-        if (a.lastRow >= a.firstRow && a.lastCol >= a.firstCol)
-            count += size_t(a.lastRow - a.firstRow + 1) * size_t(a.lastCol - a.firstCol + 1);
-    }
+    for (const Area& a : areas)
+        count += a.size();
+    return count;
+}
+
+// How many cells of the areas are read.
+size_t cellsRead(const std::vector<Area>& areas) {
+    size_t count = 0;
+    for (const Area& a : areas)
+        count += a.sizeRead();
     return count;
 }
 
@@ -74,7 +94,7 @@ bool collectAreas(const std::string& formula, const ChartCellSource& cells,
                 ok = false;
                 return std::nullopt;
             }
-            Area a{r.sheet, r.firstRow, r.lastRow, r.firstCol, r.lastCol};
+            Area a{r.sheet, r.firstRow, r.lastRow, r.firstCol, r.lastCol, 0, 0};
             if (r.kind == Reference::Kind::Columns) {
                 a.firstRow = 1;
                 a.lastRow = cells.lastRow(r.sheet);
@@ -86,12 +106,14 @@ bool collectAreas(const std::string& formula, const ChartCellSource& cells,
                 std::swap(a.firstRow, a.lastRow);
             if (a.firstCol > a.lastCol)
                 std::swap(a.firstCol, a.lastCol);
+            a.lastRowRead = std::min(a.lastRow, cells.lastRow(r.sheet));
+            a.lastColRead = std::min(a.lastCol, cells.lastColumn(r.sheet));
             areas.push_back(a);
             return std::string("\x01");
         });
     if (!ok || areas.empty() || !onlyReferences(residual))
         return false;
-    return cellCount(areas) <= kMaxPoints;
+    return cellCount(areas) <= kMaxIndexes && cellsRead(areas) <= kMaxPoints;
 }
 
 std::string serialised(const pugi::xml_node& node) {
@@ -196,22 +218,25 @@ private:
     std::string v_;
 };
 
-// Rebuilds one numCache or strCache from the cells of the areas. With runs the points are kept
-// as values in runs, marked in the cache by a processing instruction.
-// The points of the cells of the areas.
+// The points of the cells of the areas, numbered through the areas row by row; the cells past
+// those read are empty and have none.
 CachePoints readPoints(bool numeric, const std::vector<Area>& areas, const ChartCellSource& cells,
                        const std::string& prefix) {
     CachePoints points(prefix);
-    points.reserve(cellCount(areas), numeric);
-    int index = 0;
+    points.reserve(cellsRead(areas), numeric);
+    size_t first = 0; // the index of the area's first cell
     for (const Area& a : areas) {
-        if (a.lastRow < a.firstRow || a.lastCol < a.firstCol)
+        const size_t areaFirst = first;
+        first += a.size();
+        if (a.sizeRead() == 0)
             continue;
-        const bool oneColumn = a.firstCol == a.lastCol;
-        for (int row = a.firstRow; row <= a.lastRow; ++row) {
+        const size_t width = size_t(a.lastCol - a.firstCol + 1);
+        const bool oneColumn = a.firstCol == a.lastColRead;
+        for (int row = a.firstRow; row <= a.lastRowRead; ++row) {
             if (oneColumn)
                 cells.walkingDown(a.sheet, row, a.firstCol);
-            for (int col = a.firstCol; col <= a.lastCol; ++col, ++index) {
+            int index = int(areaFirst + size_t(row - a.firstRow) * width);
+            for (int col = a.firstCol; col <= a.lastColRead; ++col, ++index) {
                 if (numeric) {
                     const ChartCell cell = cells.value(a.sheet, row, col);
                     if (cell.kind == ChartCell::Kind::Number ||

@@ -25,7 +25,9 @@ public:
     virtual ~ChartCellSource() = default;
     // Whether the workbook has a worksheet of that name (ignoring case).
     virtual bool hasSheet(const std::string& sheet) const = 0;
-    // The last used row and column of the sheet; whole rows and columns are read up to them.
+    // The last used row and column of the sheet; whole rows and columns are read up to them, and
+    // no range is read past them: a range reaching the sheet's last row counts its whole length
+    // of points and has points only for the cells there are.
     virtual int lastRow(const std::string& sheet) const = 0;
     virtual int lastColumn(const std::string& sheet) const = 0;
     virtual ChartCell cell(const std::string& sheet, int row, int column) const = 0;

@@ -8,6 +8,7 @@
 #include "workbook/detail/XmlEdit.h"
 
 #include <cstring>
+#include <map>
 
 namespace workbook::detail {
 
@@ -110,14 +111,22 @@ private:
         }
         return lastIndex_;
     }
+    // The used range of a sheet, found once: every area of every series asks for it, and the
+    // cells do not change while the caches are refreshed.
     CellRect used(const std::string& sheet) const {
         const auto i = index(sheet);
-        return i ? workbook_.sheet(*i).usedRange() : CellRect{};
+        if (!i)
+            return CellRect{};
+        auto it = used_.find(*i);
+        if (it == used_.end())
+            it = used_.emplace(*i, workbook_.sheet(*i).usedRange()).first;
+        return it->second;
     }
 
     WorkbookModel& workbook_;
     mutable std::optional<std::string> lastName_;
     mutable std::optional<int> lastIndex_;
+    mutable std::map<int, CellRect> used_;
 };
 
 } // namespace
