@@ -59,6 +59,8 @@ QMargins assumedFrame() {
 // toolkit reads it once after each configure of the window and keeps it; the window manager
 // may change it only after that configure (a maximised window loses its borders, a restored one
 // gets them back), and a window shown again would be placed with the frame of its last state.
+// Nothing when the window manager states no frame (not every one sets the property) or the X
+// server cannot answer: the toolkit's own frame then serves.
 std::optional<QMargins> statedFrame(const QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     const WId id = window->internalWinId();
@@ -70,29 +72,35 @@ std::optional<QMargins> statedFrame(const QWidget* window) {
     static xcb_atom_t atom = 0;
     if (atomConnection != connection) {
         static const char kName[] = "_NET_FRAME_EXTENTS";
+        xcb_generic_error_t* error = nullptr;
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
+            connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), &error);
         atom = reply != nullptr ? reply->atom : xcb_atom_t{0};
         std::free(reply);
+        std::free(error);
         atomConnection = connection;
     }
     if (atom == 0) {
         return std::nullopt;
     }
+    // The checked request: an error comes back here with the reply, never into the toolkit's
+    // event queue.
+    xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* reply =
         xcb_get_property_reply(connection,
                                xcb_get_property(connection, 0, static_cast<xcb_window_t>(id), atom,
                                                 XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr);
-    QMargins frame; // none stated: not framed
-    if (reply != nullptr && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-        xcb_get_property_value_length(reply) == 16) {
+                               &error);
+    std::optional<QMargins> frame;
+    if (error == nullptr && reply != nullptr && reply->type == XCB_ATOM_CARDINAL &&
+        reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
         const auto* extents = static_cast<const uint32_t*>(xcb_get_property_value(reply));
         // left, right, top, bottom
         frame = QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
                          static_cast<int>(extents[1]), static_cast<int>(extents[3]));
     }
     std::free(reply);
+    std::free(error);
     return frame;
 }
 #endif
@@ -139,6 +147,10 @@ void WaitFor(QWidget* window, int patienceMs, std::function<bool()> ready,
 }
 
 } // namespace
+
+bool PlatformFramesWindows() {
+    return platformFramesWindows();
+}
 
 bool IsFramed(const QWidget* window) {
     // (A platform without a window manager may still report a frame of its own making.)

@@ -17,6 +17,9 @@ class QWidget;
 // assumed frame of the dialogue metrics. Windows placed while their frame was a guess are placed
 // again once it is known (WhenFramed).
 
+// Whether the platform has a window manager that frames windows (the offscreen platform of the
+// checks has none).
+bool PlatformFramesWindows();
 // The frame parts around the client area: the real ones once the window is framed.
 QMargins FrameMarginsOf(const QWidget* window);
 // Whether the window manager has framed the window.

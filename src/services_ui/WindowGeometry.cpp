@@ -59,6 +59,10 @@ int placeOnAxis(int stored, int length, int areaStart, int areaLength) {
 // rectangle, which a window placed maximised before it was ever framed only has from a guessed
 // frame, and it takes a geometry the window manager sets just before it reports the maximised
 // state.
+//
+// The window manager restores a window to the rectangle the window had when it was mapped: a
+// window hidden maximised and shown again still has the maximised rectangle, so it is given its
+// normal client rectangle again before it is mapped, maximised all the same.
 class TNormalRectKeeper : public QObject {
 public:
     static constexpr const char* kName = "ovNormalRectKeeper";
@@ -78,6 +82,7 @@ public:
     // The program placed the window's normal rectangle (also while it is maximised or hidden).
     void Placed(const QRect& outer) {
         NormalRect = outer;
+        NormalClient = Window->geometry();
         PlacedUnframed = !IsFramed(Window);
         Checks.Cancel();
     }
@@ -98,6 +103,13 @@ protected:
         case QEvent::WindowStateChange:
             Changed(static_cast<QWindowStateChangeEvent*>(event)->oldState());
             break;
+        case QEvent::Show:
+            // Sent before the window is mapped; one of the window system (restored from
+            // minimised) finds the window mapped already.
+            if (!event->spontaneous()) {
+                Showing();
+            }
+            break;
         default:
             break;
         }
@@ -108,7 +120,16 @@ private:
     void Seen() {
         if (Window->isVisible()) {
             NormalRect = OuterRectOf(Window);
+            NormalClient = Window->geometry();
             PlacedUnframed = PlacedUnframed && !IsFramed(Window);
+        }
+    }
+
+    void Showing() {
+        // (Without a window manager the toolkit keeps a maximised window's geometry itself.)
+        if (PlatformFramesWindows() && Window->isMaximized() && !Window->isMinimized() &&
+            NormalClient.isValid() && Window->geometry() != NormalClient) {
+            Window->setGeometry(NormalClient);
         }
     }
 
@@ -130,6 +151,9 @@ private:
 
     QWidget* Window;
     QRect NormalRect;
+    // The client rectangle at the same moment, with the frame the window had then (a window
+    // shown again may report the frame of its last state until the window manager frames it).
+    QRect NormalClient;
     bool PlacedUnframed = false;
     TNormalStateCheck Checks;
     TRestoreRefit Restores;

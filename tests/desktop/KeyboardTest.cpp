@@ -123,15 +123,17 @@ TEST_F(KeyboardOnTheDesktop, ABrowsedTemplateGivesTheFocusBackToItsEditBox) {
 // keeps Tab for its own sections: every page in turn, forwards and back.
 TEST_F(KeyboardOnTheDesktop, CtrlTabStepsEveryPageFromTheCutOffDateBox) {
     window->action(QStringLiteral("MI_File_OpenSDF"))->trigger();
-    settle(300);
     DF->setModified(false);
     QTabWidget* pages = window->pages();
     pages->setCurrentIndex(tabPD);
     auto* date = pages->widget(tabPD)->findChild<QDateEdit*>();
     ASSERT_NE(date, nullptr);
-    date->setFocus();
-    settle(100);
-    ASSERT_EQ(QApplication::focusWidget(), date);
+    // The box has the focus once the window is active again (in the window manager's time).
+    const auto focusOnDate = [&] {
+        date->setFocus();
+        return QTest::qWaitFor([&] { return QApplication::focusWidget() == date; }, 10000);
+    };
+    ASSERT_TRUE(focusOnDate()) << "the Cut Off Date box never had the focus";
     auto press = [](const char* keys) {
         return QProcess::execute(QStringLiteral("xdotool"),
                                  {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
@@ -143,8 +145,7 @@ TEST_F(KeyboardOnTheDesktop, CtrlTabStepsEveryPageFromTheCutOffDateBox) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return pages->currentIndex() == step % count; }, 10000))
             << "Ctrl+Tab number " << step << " shows page " << pages->currentIndex();
     }
-    date->setFocus();
-    settle(100);
+    ASSERT_TRUE(focusOnDate()) << "the Cut Off Date box never had the focus again";
     for (int step = 1; step <= count; ++step) {
         ASSERT_TRUE(press("ctrl+shift+Tab"));
         EXPECT_TRUE(

@@ -796,6 +796,72 @@ TEST_F(ProgramWindows, TheSummaryComesUpAtItsSavedSizeEveryTimeAfterAMaximise) {
     UP->setAutoSizeSummary(true);
 }
 
+// Closed maximised and shown again (maximised, as it was closed), the Summary un-maximised takes
+// the normal rectangle it had, with Auto Size or without; that rectangle is what is saved, and
+// the next showing comes up there.
+TEST_F(ProgramWindows, ASummaryClosedMaximisedComesBackToItsNormalRectangleWhenUnMaximised) {
+    ASSERT_NE(UF_Summary, nullptr);
+    TovWM& slot = WMs->getItems(8);
+    SelectDefinition(0);
+    const auto savedRect = [&] {
+        return QRect(slot.getLeft(), slot.getTop(), slot.getWidth(), slot.getHeight());
+    };
+    const auto maximise = [] {
+        UF_Summary->showMaximized();
+        (void)QTest::qWaitFor([] { return UF_Summary->isMaximized(); }, 10000);
+        StableFrame(UF_Summary);
+    };
+    for (const bool autoSize : {false, true}) {
+        SCOPED_TRACE(autoSize ? "with Auto Size" : "without Auto Size");
+        UP->setAutoSizeSummary(autoSize);
+        QRect normal;
+        bool seen = false;
+        WhenShown(
+            UF_Summary,
+            [&] {
+                seen = true;
+                normal = StableFrame(UF_Summary);
+                maximise();
+            },
+            mrClose);
+        Main().processButton()->click();
+        settle(200);
+        ASSERT_TRUE(seen) << "the Summary was not shown";
+        ASSERT_EQ(slot.getWindowSize(), 1);
+        ASSERT_EQ(savedRect(), normal) << Text(slot);
+
+        for (int showing = 1; showing <= 3; ++showing) {
+            SCOPED_TRACE(showing);
+            const bool last = showing == 3;
+            seen = false;
+            WhenShown(
+                UF_Summary,
+                [&] {
+                    seen = true;
+                    EXPECT_TRUE(UF_Summary->isMaximized()) << "shown as it was closed";
+                    StableFrame(UF_Summary);
+                    UF_Summary->showNormal();
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [] { return UF_Summary->windowState() == Qt::WindowNoState; }, 10000));
+                    // The window manager restores the rectangle in its own time.
+                    (void)QTest::qWaitFor([&] { return frameOf(UF_Summary) == normal; }, 10000);
+                    const QRect frame = StableFrame(UF_Summary);
+                    EXPECT_EQ(frame, normal) << Text(frame) << " normal " << Text(normal);
+                    EXPECT_EQ(UF_Summary->isAutoSizeDown(), autoSize);
+                    if (!last) {
+                        maximise();
+                    }
+                },
+                mrClose);
+            Main().processButton()->click();
+            settle(200);
+            ASSERT_TRUE(seen) << "the Summary was not shown";
+            EXPECT_EQ(savedRect(), normal) << Text(slot);
+            EXPECT_EQ(slot.getWindowSize(), last ? 0 : 1);
+        }
+    }
+}
+
 // ---- A browse window without room below its field ----
 
 TEST_F(ProgramWindows, BrowseTaskFieldForTheLastMapRowOpensWholeAboveTheFieldNearTheBottomEdge) {

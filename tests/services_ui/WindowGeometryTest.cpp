@@ -140,8 +140,20 @@ public:
     std::vector<QRect> areas() const override { return kTwoScreens; }
 };
 
+// The fixed screen areas while it lives; the previous ones come back however the test ends.
+class ScopedFixedAreas {
+public:
+    ScopedFixedAreas() : Previous(setScreenAreas(std::make_unique<FixedAreas>())) {}
+    ~ScopedFixedAreas() { setScreenAreas(std::move(Previous)); }
+    ScopedFixedAreas(const ScopedFixedAreas&) = delete;
+    ScopedFixedAreas& operator=(const ScopedFixedAreas&) = delete;
+
+private:
+    std::unique_ptr<IScreenAreas> Previous;
+};
+
 TEST(WindowGeometry, AppliesToAndCapturesFromAWidget) {
-    auto previous = setScreenAreas(std::make_unique<FixedAreas>());
+    const ScopedFixedAreas fixedAreas;
     QWidget window;
     window.setMinimumSize(300, 200);
     TovWM wm = slotWith(-1, -1, -1, -1, 811, 627);
@@ -152,7 +164,6 @@ TEST(WindowGeometry, AppliesToAndCapturesFromAWidget) {
     CaptureWindowGeometry(wm, &window, true);
     EXPECT_EQ(QRect(wm.getLeft(), wm.getTop(), wm.getWidth(), wm.getHeight()),
               QRect(-900, 40, 500, 400));
-    setScreenAreas(std::move(previous));
 }
 
 TEST(WindowManager, NormaliseRepairsValuesButKeepsPlacesLeftOfThePrimary) {
@@ -214,7 +225,7 @@ TEST(WindowManager, RoundTripThroughTheUserHiveKeepsUnreadableValues) {
 } // namespace
 
 TEST(WindowGeometry, AWindowStartedAndClosedMaximisedKeepsItsNormalRectangleOverEveryCycle) {
-    auto previous = setScreenAreas(std::make_unique<FixedAreas>());
+    const ScopedFixedAreas fixedAreas;
     // Never saved: the default size, centred; then the rectangle the user last had un-maximised.
     TovWM wm = slotWith(-1, -1, -1, -1, 811, 627);
     wm.setWindowSize(1);
@@ -244,5 +255,4 @@ TEST(WindowGeometry, AWindowStartedAndClosedMaximisedKeepsItsNormalRectangleOver
         EXPECT_EQ(QRect(wm.getLeft(), wm.getTop(), wm.getWidth(), wm.getHeight()), moved);
         EXPECT_EQ(wm.getWindowSize(), 1);
     }
-    setScreenAreas(std::move(previous));
 }
