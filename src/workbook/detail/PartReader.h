@@ -42,6 +42,9 @@ public:
     // against the declared size. Raises on damage and past the limits.
     size_t read(char* into, size_t size);
     uint64_t total() const { return total_; }
+    // The tree nodes and attributes counted in what was read so far (see Package.h).
+    uint64_t nodes() const { return nodes_; }
+    uint64_t attributes() const { return attributes_; }
     // The part was read through within the limits before: its bytes are not counted again, and
     // its declared size still holds.
     void countedAhead() { counting_ = false; }
