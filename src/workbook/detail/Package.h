@@ -46,7 +46,7 @@ struct PartNameLess {
 // (measured). So these limits bound what a part's tree takes, whatever its XML holds, to about
 // 19 GiB (as many nodes and attributes as allowed in the fewest bytes, and the rest of the
 // part's text beside them), where the largest sheet above takes about 10 GiB as Calc writes it
-// and 8.5 GiB as Excel does (bench_workbook largest). Nodes are counted as the text is
+// and 8.4 GiB as Excel does (bench_workbook largest). Nodes are counted as the text is
 // inflated: every '<' that does not close an element and every '>' followed by text; attributes
 // as every '='. No part may inflate to more than kMaxPartSize, nor all parts together to more
 // than kMaxInflatedTotal: both are checked against the sizes the zip directory declares before
