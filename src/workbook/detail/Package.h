@@ -134,6 +134,8 @@ private:
         std::vector<CachePoints> points;
         mutable bool counted = false; // its inflated size is in inflatedTotal_
         mutable bool checked = false; // large, and read through within the limits
+        mutable uint64_t nodes = 0;   // counted then
+        mutable uint64_t attributes = 0;
     };
     std::string readOriginal(const Entry& entry, const std::string& part) const;
     // Reads a large part through once without keeping it, so that it is refused before any
