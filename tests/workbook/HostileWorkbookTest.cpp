@@ -4,6 +4,7 @@
 #include "WorkbookTestSupport.h"
 
 #include "workbook/Application.h"
+#include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/detail/PartReader.h"
 
@@ -306,7 +307,7 @@ const RefusedCase kRefusedCases[] = {
      [](const QString& path) {
          writeDeclaringSizes(
              path, withSharedString(),
-             {{"xl/sharedStrings.xml", 0x7FFFFFF0u}, {"xl/worksheets/sheet1.xml", 0x7FFFFFF0u}});
+             {{"xl/sharedStrings.xml", 0xBFFFFFF0u}, {"xl/worksheets/sheet1.xml", 0xBFFFFFF0u}});
      },
      {"xl/worksheets/sheet1.xml", "inflates", "parts before it"}},
     {"part_inflating_beyond_its_declared_size",
@@ -423,6 +424,154 @@ TEST(HostileWorkbook, PartDeflatedAThousandTimesWithinTheLimitsOpens) {
     Application app;
     const Workbook book = app.workbooks().open(path);
     EXPECT_EQ(book.worksheets().item(1).range(QStringLiteral("A1")).value2(), CellValue::number(7));
+}
+
+namespace {
+
+// How a spreadsheet program writes a task sheet: the worksheet's start (to its rows), each row's
+// start, a header cell of a shared string and a number cell.
+struct ProgramSheet {
+    const char* program;
+    std::string start;
+    std::function<std::string(int row)> row;
+    std::function<std::string(const std::string& reference, int index)> textCell;
+    std::function<std::string(const std::string& reference, const std::string& number)> numberCell;
+};
+
+const ProgramSheet kProgramSheets[] = {
+    {"LibreOffice",
+     "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + wbtest::kRelationshipsNamespace +
+         "\"><sheetData>",
+     [](int row) {
+         return "<row r=\"" + std::to_string(row) +
+                R"(" customFormat="false" ht="12.8" hidden="false" customHeight="false" )"
+                R"(outlineLevel="0" collapsed="false">)";
+     },
+     [](const std::string& reference, int index) {
+         return "<c r=\"" + reference + R"(" s="0" t="s"><v>)" + std::to_string(index) + "</v></c>";
+     },
+     [](const std::string& reference, const std::string& number) {
+         return "<c r=\"" + reference + R"(" s="0" t="n"><v>)" + number + "</v></c>";
+     }},
+    {"Excel",
+     "<worksheet xmlns=\"" + kMain +
+         R"(" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+         R"(mc:Ignorable="x14ac" )"
+         R"(xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">)"
+         "<sheetData>",
+     [](int row) {
+         return "<row r=\"" + std::to_string(row) + R"(" spans="1:30" x14ac:dyDescent="0.25">)";
+     },
+     [](const std::string& reference, int index) {
+         return "<c r=\"" + reference + R"(" t="s"><v>)" + std::to_string(index) + "</v></c>";
+     },
+     [](const std::string& reference, const std::string& number) {
+         return "<c r=\"" + reference + R"(" s="1"><v>)" + number + "</v></c>";
+     }},
+};
+
+constexpr int kSheetRows = 1'048'576;
+constexpr int kTaskColumns = 30;
+// A computed amount as both programs write it: 17 significant digits, the longest a number of a
+// task list takes.
+const std::string kLongestNumber = "0.14285714285714285";
+
+// A program's task sheet of a header row and `rows` rows of numbers from `firstRow` on.
+std::string programSheet(const ProgramSheet& program, int firstRow, int rows) {
+    std::string text = program.start + program.row(1);
+    for (int c = 1; c <= kTaskColumns; ++c) {
+        text += program.textCell(columnLetters(c).toStdString() + "1", c - 1);
+    }
+    text += "</row>";
+    for (int r = firstRow; r < firstRow + rows; ++r) {
+        text += program.row(r);
+        for (int c = 1; c <= kTaskColumns; ++c) {
+            text += program.numberCell(columnLetters(c).toStdString() + std::to_string(r),
+                                       kLongestNumber);
+        }
+        text += "</row>";
+    }
+    return text + "</sheetData></worksheet>";
+}
+
+std::string headerStrings() {
+    std::string text = "<sst xmlns=\"" + kMain + "\">";
+    for (int c = 1; c <= kTaskColumns; ++c) {
+        text += "<si><t>Field " + std::to_string(c) + "</t></si>";
+    }
+    return text + "</sst>";
+}
+
+// What a part takes as the package counts it while it inflates.
+struct Counted {
+    uint64_t bytes = 0;
+    uint64_t nodes = 0;
+    uint64_t attributes = 0;
+};
+
+Counted countedInflating(const QString& path, const std::string& part) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    EXPECT_NE(archive, nullptr);
+    if (archive == nullptr) {
+        return {};
+    }
+    detail::PartReader reader(archive, zip_name_locate(archive, part.c_str(), 0),
+                              uint64_t(QFileInfo(path).size()), 0, QString::fromStdString(part),
+                              path);
+    std::string piece(4096, '\0');
+    while (reader.read(piece.data(), piece.size()) > 0) {
+    }
+    const Counted counted{reader.total(), reader.nodes(), reader.attributes()};
+    zip_discard(archive);
+    return counted;
+}
+
+} // namespace
+
+// The largest task sheet LibreOffice or Excel writes (a header row of shared strings over every
+// other row of the sheet, 30 columns of numbers) is within every limit: the rows are counted as
+// the package counts them on a small sheet of the last rows (whose references are the longest),
+// then taken for every row.
+TEST(HostileWorkbook, LargestSheetsOfSpreadsheetProgramsWithinTheLimits) {
+    QTemporaryDir dir;
+    constexpr int kSampleRows = 100;
+    const std::string sheetPart = "xl/worksheets/sheet1.xml";
+    for (const ProgramSheet& program : kProgramSheets) {
+        SCOPED_TRACE(program.program);
+        const QString headerOnly = dir.filePath(QStringLiteral("header.xlsx"));
+        const QString sample = dir.filePath(QStringLiteral("sample.xlsx"));
+        wbtest::writeZip(headerOnly,
+                         wbtest::workbookParts(programSheet(program, 2, 0), headerStrings()));
+        const Parts parts = wbtest::workbookParts(
+            programSheet(program, kSheetRows - kSampleRows + 1, kSampleRows), headerStrings());
+        wbtest::writeZip(sample, parts);
+
+        const Counted header = countedInflating(headerOnly, sheetPart);
+        const Counted rows = countedInflating(sample, sheetPart);
+        const auto whole = [&](uint64_t Counted::*field) {
+            const uint64_t perRow = (rows.*field - header.*field) / kSampleRows;
+            EXPECT_EQ(rows.*field - header.*field, perRow * kSampleRows);
+            return header.*field + perRow * uint64_t(kSheetRows - 1);
+        };
+        const Counted sheet{whole(&Counted::bytes), whole(&Counted::nodes),
+                            whole(&Counted::attributes)};
+        EXPECT_LE(sheet.nodes, detail::kMaxPartNodes);
+        EXPECT_LE(sheet.attributes, detail::kMaxPartAttributes);
+        EXPECT_LE(sheet.bytes, detail::kMaxPartSize);
+        uint64_t otherParts = 0;
+        for (const auto& [name, text] : parts) {
+            otherParts += name == sheetPart ? 0 : text.size();
+        }
+        EXPECT_LE(sheet.bytes + otherParts, detail::kMaxInflatedTotal);
+
+        // The sample is a sheet that opens, header and numbers.
+        Application app;
+        const Worksheet opened = app.workbooks().open(sample).worksheets().item(1);
+        EXPECT_EQ(opened.range(QStringLiteral("AD1")).text(), QStringLiteral("Field 30"));
+        EXPECT_EQ(opened.range(QStringLiteral("AD1048576")).value2(),
+                  CellValue::number(std::stod(kLongestNumber)));
+    }
 }
 
 // Style tables a styles part leaves out are added with their defaults when a cell style changes.

@@ -355,3 +355,102 @@ TEST(StreamedParse, NestingIsKeptUpToTheLimitAndRefusedBeyondItWhateverTheSize) 
         }
     }
 }
+
+// What the rest of the rows is projected to take is bounded by what a tree of the part's
+// counted nodes and attributes takes (64 bytes a node and 40 an attribute in its pages; about
+// 78 and 46 with its text, as measured), less what the rows parsed so far took.
+TEST(StreamedParse, TheTreeMemoryFaultedInAheadIsNoMoreThanTheCountedTreeTakes) {
+    const auto tree = [](const MarkupCounts& c, double node, double attribute) {
+        return uint64_t(double(c.nodes) * node + double(c.attributes) * attribute);
+    };
+    // A million rows of 30 cells as Excel writes them: three nodes and two attributes a cell,
+    // a node and two attributes a row; 0.8 of what the rest takes is projected.
+    const MarkupCounts real{1'048'576ull * 91, 1'048'576ull * 62};
+    const uint64_t realTaken = tree(real, 64, 40) / 1000; // the first thousand rows
+    const uint64_t realProjected = uint64_t(double(tree(real, 64, 40) - realTaken) * 0.8);
+    // 3,000 rows of 20 empty cells, then 800 rows of a megabyte's string each: the empty cells
+    // take 16 bytes of tree for each byte of their text, projected over 800 MB.
+    const MarkupCounts dense{3000ull * 21 + 800 * 5, 3000ull * 1 + 800 * 3};
+    const uint64_t denseTaken = 3000ull * 21 * 64 + 3000 * 40;
+    const uint64_t denseProjected = uint64_t(16.0 * 0.8 * 800e6);
+    const struct {
+        const char* name;
+        uint64_t projected;
+        uint64_t taken;
+        std::optional<MarkupCounts> counted;
+        uint64_t atLeast;
+        uint64_t atMost;
+    } cases[] = {
+        {"a_real_sheet_is_projected_under_what_it_takes", realProjected, realTaken, real,
+         realProjected, realProjected},
+        {"dense_rows_then_cheap_ones_are_bounded_by_their_count", denseProjected, denseTaken, dense,
+         tree(dense, 78, 46) - denseTaken, tree(dense, 96, 56) - denseTaken},
+        {"nothing_when_the_rows_so_far_took_all_it_can", denseProjected, tree(dense, 100, 100),
+         dense, 0, 0},
+        {"a_part_not_counted_is_projected", denseProjected, denseTaken, std::nullopt,
+         denseProjected, denseProjected},
+        {"nothing_projected_nothing_asked", 0, realTaken, real, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const uint64_t ahead = treeMemoryAhead(c.projected, c.taken, c.counted);
+        EXPECT_GE(ahead, c.atLeast) << c.name;
+        EXPECT_LE(ahead, c.atMost) << c.name;
+    }
+}
+
+// A sheet whose first rows are empty cells and the rest long strings: the rows parsed first
+// take 16 bytes of tree for each byte of text, the rest next to none.
+TEST(StreamedParse, DenseRowsFirstDoNotFaultInMoreThanTheCountedTreeTakes) {
+    useTreeMemory();
+    std::string denseThenCheap = worksheetStart();
+    int r = 1;
+    for (; denseThenCheap.size() < kStreamedPiece + (64u << 10); ++r) {
+        denseThenCheap += "<row r=\"" + std::to_string(r) + "\">";
+        for (int i = 0; i < 20; ++i) {
+            denseThenCheap += "<c/>";
+        }
+        denseThenCheap += "</row>";
+    }
+    for (const int last = r + 40; r < last; ++r) {
+        denseThenCheap += "<row r=\"" + std::to_string(r) + "\"><c t=\"inlineStr\"><is><t>" +
+                          std::string(100'000, 'x') + "</t></is></c></row>";
+    }
+    denseThenCheap += kTail;
+    const std::string real = sheet(worksheetStart(), plainRow, kTail);
+
+    // Parsed as a package parses a part it counted before (and, for the real sheet, as one it
+    // did not count).
+    const auto parse = [](const std::string& text, bool counted, MarkupCounts& counts,
+                          size_t& taken) {
+        ZippedPart zipped(text);
+        {
+            PartReader ahead = zipped.reader();
+            std::string piece(1u << 20, '\0');
+            while (ahead.read(piece.data(), piece.size()) > 0) {
+            }
+            counts = {ahead.nodes(), ahead.attributes()};
+        }
+        PartReader reader = zipped.reader();
+        if (counted) {
+            reader.countedAhead(counts);
+        }
+        const size_t before = treeMemoryStats().pagesInUse;
+        pugi::xml_document doc;
+        StreamedText streamed;
+        EXPECT_TRUE(parseStreamed(reader, kParseOptions, doc, streamed));
+        taken = treeMemoryStats().pagesInUse - before;
+        return streamed.treeAhead;
+    };
+    MarkupCounts counts;
+    size_t taken = 0;
+    const size_t denseAhead = parse(denseThenCheap, true, counts, taken);
+    EXPECT_GT(denseAhead, size_t(0));
+    EXPECT_LE(denseAhead, counts.nodes * 96 + counts.attributes * 56)
+        << "the whole tree takes " << taken;
+
+    MarkupCounts realCounts;
+    const size_t realAhead = parse(real, true, realCounts, taken);
+    const size_t uncounted = parse(real, false, realCounts, taken);
+    EXPECT_GT(realAhead, size_t(0));
+    EXPECT_EQ(realAhead, uncounted) << "a real sheet's projection stays under the bound";
+}

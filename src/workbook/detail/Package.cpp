@@ -179,6 +179,8 @@ void Package::checkAhead(const Entry& entry, const std::string& part) const {
     const std::unique_ptr<char[]> piece(new char[kPiece]);
     while (reader.read(piece.get(), kPiece) > 0) {
     }
+    entry.nodes = reader.nodes();
+    entry.attributes = reader.attributes();
     entry.checked = true;
 }
 
@@ -188,7 +190,7 @@ std::unique_ptr<PartReader> Package::openPart(const Entry& entry, const std::str
         std::make_unique<PartReader>(archive_, entry.index, archiveBytes_.size(), inflatedTotal_,
                                      QString::fromStdString(part), fileName_);
     if (entry.checked) {
-        reader->countedAhead();
+        reader->countedAhead(MarkupCounts{entry.nodes, entry.attributes});
     }
     return reader;
 }

@@ -33,20 +33,28 @@ struct PartNameLess {
 };
 
 // What a package may take in memory, set from the largest task lists real workbooks hold: a
-// worksheet of 1,048,576 rows by 30 columns of numbers is about 1.1 GB of XML, with three tree
-// nodes counted for each cell (its element, its value's element and the value's text) and one
-// or two attributes (its reference, its style). A worksheet's tree takes about 75 bytes a node
-// (measured on sheets of empty cells) and 40 an attribute beside its text, so that these limits
-// also bound the memory a part's tree takes, whatever its XML holds: at most about 12 GB, where
-// the largest sheet above takes about 7 GB. Nodes are counted as the text is inflated: every '<'
-// that does not close an element and every '>' followed by text; attributes as every '='. No part
-// may inflate to more than kMaxPartSize, nor all parts together to more than kMaxInflatedTotal:
-// both are checked against the sizes the zip directory declares before a part is inflated, and a
-// part may not inflate to more than its declared size.
-inline constexpr uint64_t kMaxPartSize = uint64_t(2) << 30;
-inline constexpr uint64_t kMaxInflatedTotal = uint64_t(3) << 30;
+// header row and 1,048,575 rows of 30 numbers, every number a computed amount of 17 significant
+// digits. As LibreOffice Calc writes it (seven attributes on each row; reference, style and type
+// on each cell) the sheet holds 97 attributes a row, 101.7 million in all, in at most 1,869
+// bytes a row: 1.83 GiB. As Excel writes it (three on each row, two on each cell), 66 million
+// attributes in 1.59 GiB. Both count three tree nodes for each cell (its element, its value's
+// element and the value's text): 95.4 million. Each limit is about half as much again; all
+// parts together may hold such a sheet and a gigabyte beside it. The 160 million empty cells an
+// inflation bomb packs into about a megabyte stay beyond the node limit.
+// A tree takes 64 bytes a node and 40 an attribute beside its text; opened and indexed, a sheet
+// takes about 78 bytes for each empty cell and 46 for each attribute, their text included
+// (measured). So these limits bound what a part's tree takes, whatever its XML holds, to about
+// 19 GiB (as many nodes and attributes as allowed in the fewest bytes, and the rest of the
+// part's text beside them), where the largest sheet above takes about 10 GiB as Calc writes it
+// and 8.4 GiB as Excel does (bench_workbook largest). Nodes are counted as the text is
+// inflated: every '<' that does not close an element and every '>' followed by text; attributes
+// as every '='. No part may inflate to more than kMaxPartSize, nor all parts together to more
+// than kMaxInflatedTotal: both are checked against the sizes the zip directory declares before
+// a part is inflated, and a part may not inflate to more than its declared size.
+inline constexpr uint64_t kMaxPartSize = uint64_t(3) << 30;
+inline constexpr uint64_t kMaxInflatedTotal = uint64_t(4) << 30;
 inline constexpr uint64_t kMaxPartNodes = 150'000'000;
-inline constexpr uint64_t kMaxPartAttributes = 100'000'000;
+inline constexpr uint64_t kMaxPartAttributes = 150'000'000;
 // Parts declared at least this large are read through once, counted and not kept, before they
 // are parsed: a part beyond the limits is then refused before its tree takes any memory (at
 // the cost of inflating a sheet of a million rows twice). Below it no part can pass the node or
@@ -126,6 +134,8 @@ private:
         std::vector<CachePoints> points;
         mutable bool counted = false; // its inflated size is in inflatedTotal_
         mutable bool checked = false; // large, and read through within the limits
+        mutable uint64_t nodes = 0;   // counted then
+        mutable uint64_t attributes = 0;
     };
     std::string readOriginal(const Entry& entry, const std::string& part) const;
     // Reads a large part through once without keeping it, so that it is refused before any

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 struct zip;
 struct zip_file;
@@ -16,6 +17,12 @@ namespace workbook::detail {
 struct PartLimits {
     uint64_t nodes = kMaxPartNodes;
     uint64_t attributes = kMaxPartAttributes;
+};
+
+// The tree nodes and attributes a part's text makes (see Package.h).
+struct MarkupCounts {
+    uint64_t nodes = 0;
+    uint64_t attributes = 0;
 };
 
 // Reads one part out of the archive, inflating it piece by piece. The part is refused
@@ -42,9 +49,17 @@ public:
     // against the declared size. Raises on damage and past the limits.
     size_t read(char* into, size_t size);
     uint64_t total() const { return total_; }
-    // The part was read through within the limits before: its bytes are not counted again, and
-    // its declared size still holds.
-    void countedAhead() { counting_ = false; }
+    // The tree nodes and attributes counted in what was read so far (see Package.h).
+    uint64_t nodes() const { return nodes_; }
+    uint64_t attributes() const { return attributes_; }
+    // The part was read through within the limits before, its whole text making `whole`: its
+    // bytes are not counted again, and its declared size still holds.
+    void countedAhead(const MarkupCounts& whole) {
+        counting_ = false;
+        whole_ = whole;
+    }
+    // What the whole part makes, when it was read through before.
+    const std::optional<MarkupCounts>& countedWhole() const { return whole_; }
 
 private:
     // Counts the tree nodes and attributes the bytes would make, and raises past their limits.
@@ -62,6 +77,7 @@ private:
     uint64_t attributes_ = 0;
     char last_ = 0; // the last byte read, which the next read's first byte follows
     bool counting_ = true;
+    std::optional<MarkupCounts> whole_;
     PartLimits limits_;
 };
 

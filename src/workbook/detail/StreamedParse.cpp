@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -33,6 +34,11 @@ constexpr size_t kMeasuredRows = size_t(256) << 10;
 // under the projection, so that no page is zeroed for nothing (the first rows of a sheet take
 // more memory for their text than later ones).
 constexpr double kPrefaultShare = 0.8;
+// What a tree node and an attribute take at most: a tree takes 64 bytes a node and 40 an
+// attribute in its pages (the text is held beside them); an opened sheet, its text included,
+// about 78 and 46 (see Package.h). An eighth more than that.
+constexpr uint64_t kTreeBytesPerNode = 88;
+constexpr uint64_t kTreeBytesPerAttribute = 52;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isSpace(char c) {
@@ -442,8 +448,12 @@ private:
             return;
         }
         const double rest = double(declared - done);
-        prefaultTreeMemory(size_t(double(took) / double(rowsText) * rest * kPrefaultShare),
-                           size_t(rest * kPrefaultShare));
+        const double projected = double(took) / double(rowsText) * rest * kPrefaultShare;
+        const size_t tree =
+            treeMemoryAhead(projected >= double(UINT64_MAX) ? UINT64_MAX : uint64_t(projected),
+                            took, reader_.countedWhole());
+        text_.treeAhead = std::max(text_.treeAhead, tree);
+        prefaultTreeMemory(tree, size_t(rest * kPrefaultShare));
     }
 
     // What follows the rows: the end of sheetData, the elements after it, the end of the
@@ -502,6 +512,18 @@ private:
 };
 
 } // namespace
+
+size_t treeMemoryAhead(uint64_t projected, uint64_t taken,
+                       const std::optional<MarkupCounts>& counted) {
+    uint64_t ahead = projected;
+    if (counted) {
+        // Within the limits of a part (see Package.h) this does not overflow.
+        const uint64_t whole =
+            counted->nodes * kTreeBytesPerNode + counted->attributes * kTreeBytesPerAttribute;
+        ahead = std::min(ahead, whole - std::min(whole, taken));
+    }
+    return size_t(std::min<uint64_t>(ahead, SIZE_MAX));
+}
 
 bool parseStreamed(PartReader& reader, unsigned options, pugi::xml_document& doc,
                    StreamedText& text, size_t pieceSize) {

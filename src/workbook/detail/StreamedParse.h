@@ -1,14 +1,16 @@
 #pragma once
 
+#include "workbook/detail/PartReader.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace workbook::detail {
-
-class PartReader;
 
 // What a streamed parse leaves beside the tree.
 struct StreamedText {
@@ -17,7 +19,17 @@ struct StreamedText {
     std::unique_ptr<std::string> shell;
     // How often the namespace of the document element is written in the part's text.
     int namespaceMentions = 0;
+    // The most tree memory the parse asked to be faulted in ahead for the rest of the rows.
+    size_t treeAhead = 0;
 };
+
+// The tree memory to fault in ahead for the rest of a sheet's rows: `projected` from what the
+// rows parsed so far took for each byte of their text, but, when the whole part was counted
+// before, no more than a tree of its nodes and attributes can take, less the `taken` bytes of
+// the rows parsed so far. Dense rows first (empty cells) and long cheap ones after (long
+// strings) project far more than the rest can need.
+size_t treeMemoryAhead(uint64_t projected, uint64_t taken,
+                       const std::optional<MarkupCounts>& counted);
 
 // Parses a large worksheet part while it is inflated: a thread inflates the next piece while
 // this one is parsed, and the fresh memory the tree will need is faulted in beside it (see
