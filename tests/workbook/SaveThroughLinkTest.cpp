@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace workbook;
+using wbtest::errorOf;
 
 namespace {
 
@@ -48,15 +49,6 @@ XlsConverter copyingConverter(const QTemporaryDir& dir, const QString& converted
                   .toUtf8());
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return XlsConverter(program);
-}
-
-QString errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const workbook::Error& e) {
-        return e.description();
-    }
-    return QStringLiteral("no error");
 }
 
 } // namespace

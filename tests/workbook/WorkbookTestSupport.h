@@ -2,9 +2,12 @@
 
 // Helpers of the spreadsheet engine tests: fixture paths, workbooks built in the test, and
 // reading the parts of a saved package.
+#include "workbook/Error.h"
+
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,6 +138,16 @@ inline void writeZip(const QString& path, const std::map<std::string, std::strin
 inline void writeWorkbook(const QString& path, const std::string& sheetData,
                           const std::string& stylesXml = {}) {
     writeZip(path, workbookParts(worksheetXml(sheetData), {}, stylesXml));
+}
+
+// The description of the workbook error that run raises, or "no error".
+inline QString errorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const workbook::Error& e) {
+        return e.description();
+    }
+    return QStringLiteral("no error");
 }
 
 } // namespace wbtest

@@ -1,6 +1,7 @@
 #include "workbook/XlsConvert.h"
 
 #include "CompoundFileTestWriter.h"
+#include "WorkbookTestSupport.h"
 #include "workbook/Error.h"
 #include "workbook/detail/CompoundFile.h"
 
@@ -16,18 +17,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+using wbtest::errorOf;
 using workbook::XlsConverter;
 
 namespace {
-
-QString errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const workbook::Error& e) {
-        return e.description();
-    }
-    return QStringLiteral("no error");
-}
 
 // A stand-in soffice program: a shell script with the given body.
 QString writeScript(const QTemporaryDir& dir, const QString& body) {
