@@ -2,6 +2,7 @@
 
 #include "model/DataFileBackup.h"
 #include "platform/Exception.h"
+#include "platform/FailingSync.h"
 #include "platform/FileAccess.h"
 #include "services/StdDlg.h"
 #include "support/FileSizeLimit.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -352,6 +354,55 @@ TEST_F(DataFileBackups, ADeviceUnderTheNameIsRefusedAndLeftAsItIs) {
     prefs.BackupDF = true;
     ExpectSaveAsRefused(device, path);
     EXPECT_EQ(testsupport::typeOf(device), mode_t(S_IFCHR));
+}
+
+TEST_F(DataFileBackups, ASaveThatDoesNotReachTheDiskKeepsTheOldFileAndSaysSo) {
+    const QString path = OpenSavedFile();
+    const QByteArray saved = ReadAll(path);
+    SDs->getItems(1)->setDescription(Q("Two"));
+    DF->setModified(true);
+    dlg.shown.clear();
+    {
+        testsupport::FailingSync failing(testsupport::FailingSync::What::Files);
+        EXPECT_FALSE(DF->Save());
+        EXPECT_GE(failing.failures(), 1);
+    }
+    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+    const QString message = dlg.shown[0].lines.join(Q("|"));
+    EXPECT_TRUE(message.contains(Q("could not be flushed to the disk"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << message.toStdString();
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_TRUE(DF->getModified());
+    EXPECT_EQ(FolderEntries().filter(Q("krvsave")), QStringList());
+    ASSERT_TRUE(DF->Save());
+    EXPECT_NE(ReadAll(path), saved);
+}
+
+// Another user's link at the data file's name in a shared folder with the sticky bit (as /tmp
+// is) is not followed: the save names the link and the file it names is left alone.
+TEST_F(DataFileBackups, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a link of another user's takes root";
+    }
+    const QString path = OpenSavedFile();
+    const QString shared = Path(Q("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = Path(Q("victim.krvc"));
+    WriteAll(victim, "someone else's");
+    const QString link = shared + Q("/trap.krvc");
+    ASSERT_TRUE(QFile::link(victim, link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+    dlg.shown.clear();
+    dialogs.answers = {link};
+    dlg.answers = {mrYes}; // overwrite what is there
+    EXPECT_FALSE(DF->SaveAs());
+    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF026"), Q("UDF020")}));
+    const QString message = dlg.shown.back().lines.join(Q("|"));
+    EXPECT_TRUE(message.contains(link)) << message.toStdString();
+    EXPECT_EQ(ReadAll(victim), QByteArray("someone else's"));
+    EXPECT_EQ(DF->getDPFE(), path);
 }
 
 TEST_F(DataFileBackups, TheDataFileKeepsItsModeAndEachBackupTakesItsSources) {
