@@ -22,15 +22,6 @@
 
 using namespace workbook::detail;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KRV_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KRV_TEST_SANITIZED 1
-#endif
-
 namespace {
 
 constexpr const char* kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
@@ -216,7 +207,7 @@ TEST(PartStreamTest, TreePagesAreReusedWhenFreedAndFromTheStartWhenNoTreeIsLeft)
 }
 
 TEST(PartStreamTest, MemoryAskedAheadIsFaultedInFromACarvingPointInsideAPage) {
-#ifdef KRV_TEST_SANITIZED
+#ifdef KRV_TREE_MEMORY_SANITIZED
     GTEST_SKIP() << "sanitized builds give the trees the general allocator";
 #else
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));

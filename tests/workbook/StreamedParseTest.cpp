@@ -401,6 +401,10 @@ TEST(StreamedParse, TheTreeMemoryFaultedInAheadIsNoMoreThanTheCountedTreeTakes) 
 // A sheet whose first rows are empty cells and the rest long strings: the rows parsed first
 // take 16 bytes of tree for each byte of text, the rest next to none.
 TEST(StreamedParse, DenseRowsFirstDoNotFaultInMoreThanTheCountedTreeTakes) {
+#ifdef KRV_TREE_MEMORY_SANITIZED
+    GTEST_SKIP() << "sanitized builds give the trees the general allocator, which asks nothing "
+                    "ahead";
+#endif
     useTreeMemory();
     std::string denseThenCheap = worksheetStart();
     int r = 1;

@@ -18,15 +18,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KRV_TREE_MEMORY_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KRV_TREE_MEMORY_SANITIZED 1
-#endif
-
 namespace workbook::detail {
 
 namespace {

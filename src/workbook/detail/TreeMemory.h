@@ -2,6 +2,17 @@
 
 #include <cstddef>
 
+// Defined in builds with AddressSanitizer, where the trees take the general allocator (and no
+// memory is asked for ahead).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRV_TREE_MEMORY_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KRV_TREE_MEMORY_SANITIZED 1
+#endif
+
 namespace workbook::detail {
 
 // The memory of the parts' XML trees. A large sheet's tree takes tens of megabytes in pages of
