@@ -61,26 +61,24 @@ QByteArray relocatedDataFile(const QString& installedDataFile, const QDir& copy)
     return ini.ToBytes();
 }
 
-// True when the folder part of path is one of the folders (compared by canonical path where
-// both exist, so that a link to the documents folder names the same folder).
+// Whether two paths name the same file or folder: by their canonical paths where both exist (so
+// that a link to the documents folder names the same folder), else as written, cleaned.
+bool samePlace(const QString& a, const QString& b) {
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    const QString firstCanonical = first.canonicalFilePath();
+    const QString secondCanonical = second.canonicalFilePath();
+    if (!firstCanonical.isEmpty() && !secondCanonical.isEmpty()) {
+        return firstCanonical == secondCanonical;
+    }
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+// True when the folder part of path is one of the folders.
 bool inAnyFolder(const QString& path, const QStringList& folders) {
     const QString own = ExtractFilePath(path);
-    if (own.isEmpty()) {
-        return false;
-    }
-    const QFileInfo ownInfo(own);
-    const QString ownCanonical = ownInfo.canonicalFilePath();
-    const QString ownClean = QDir::cleanPath(ownInfo.absoluteFilePath());
-    return std::ranges::any_of(folders, [&](const QString& folder) {
-        if (folder.isEmpty()) {
-            return false;
-        }
-        const QFileInfo info(folder);
-        const QString canonical = info.canonicalFilePath();
-        if (!ownCanonical.isEmpty() && !canonical.isEmpty()) {
-            return ownCanonical == canonical;
-        }
-        return ownClean == QDir::cleanPath(info.absoluteFilePath());
+    return !own.isEmpty() && std::ranges::any_of(folders, [&](const QString& folder) {
+        return !folder.isEmpty() && samePlace(own, folder);
     });
 }
 
@@ -120,11 +118,11 @@ QString PrepareUserSample(const QString& installedDataFile) {
 
 void MoveSampleSourcesToCopy(TovSDs& list, const QString& copyFolder) {
     const QDir copy(copyFolder);
-    const QStringList sampleFolders = {AD != nullptr ? AD->getSamplePath() : QString(), copyFolder};
+    const QStringList sampleFolder = {AD != nullptr ? AD->getSamplePath() : QString()};
     for (int n = 1; n <= list.getCount(); ++n) {
         TovSCF& files = *list.getItems(n)->SCF;
         if (!files.getDSF_FilenameExtnXL().isEmpty() &&
-            IsSampleOwnFile(files.getDSF_DrivePathFilenameExtnXL(), sampleFolders)) {
+            inAnyFolder(files.getDSF_DrivePathFilenameExtnXL(), sampleFolder)) {
             files.setDSF_DrivePathFilenameExtnXL(copy.filePath(files.getDSF_FilenameExtnXL()));
         }
     }
@@ -144,10 +142,5 @@ bool IsInstalledSample(const QString& path, const QString& installedDataFile) {
     if (path.trimmed().isEmpty() || installedDataFile.isEmpty()) {
         return false;
     }
-    const QFileInfo given(path);
-    const QFileInfo installed(installedDataFile);
-    if (given.exists() && installed.exists()) {
-        return given.canonicalFilePath() == installed.canonicalFilePath();
-    }
-    return given.absoluteFilePath() == installed.absoluteFilePath();
+    return samePlace(path, installedDataFile);
 }

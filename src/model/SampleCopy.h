@@ -17,10 +17,10 @@ QString UserSampleFolder();
 // the open reports the missing file or falls back to the read-only sample.
 QString PrepareUserSample(const QString& installedDataFile);
 
-// Points the Data Source File of every definition that is the sample's own (IsSampleOwnFile
-// with the installed sample's folder and the copy's folder) at the workbook of that name in the
-// copy's folder. Opening a sample moves its paths to the installation; the copy's workbooks are
-// the ones its user edits, and the run must read them. A workbook of the user's elsewhere stays.
+// Points the Data Source File of every definition that names the installed sample's folder at
+// the workbook of that name in the copy's folder. Opening a sample moves its own paths there
+// (IsSampleOwnFile); the copy's workbooks are the ones its user edits, and the run must read
+// them. A workbook of the user's elsewhere, which the opening kept, stays.
 void MoveSampleSourcesToCopy(TovSDs& list, const QString& copyFolder);
 
 // Whether a file path of a sample's definition is the sample's own, to be moved when the sample

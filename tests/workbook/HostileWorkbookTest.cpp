@@ -2,6 +2,7 @@
 // never opened as empty or half read; damaged or hostile input does not crash, hang or exhaust
 // memory.
 #include "WorkbookTestSupport.h"
+#include "support/TaskSheetMarkup.h"
 
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
@@ -428,48 +429,6 @@ TEST(HostileWorkbook, PartDeflatedAThousandTimesWithinTheLimitsOpens) {
 
 namespace {
 
-// How a spreadsheet program writes a task sheet: the worksheet's start (to its rows), each row's
-// start, a header cell of a shared string and a number cell.
-struct ProgramSheet {
-    const char* program;
-    std::string start;
-    std::function<std::string(int row)> row;
-    std::function<std::string(const std::string& reference, int index)> textCell;
-    std::function<std::string(const std::string& reference, const std::string& number)> numberCell;
-};
-
-const ProgramSheet kProgramSheets[] = {
-    {"LibreOffice",
-     "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + wbtest::kRelationshipsNamespace +
-         "\"><sheetData>",
-     [](int row) {
-         return "<row r=\"" + std::to_string(row) +
-                R"(" customFormat="false" ht="12.8" hidden="false" customHeight="false" )"
-                R"(outlineLevel="0" collapsed="false">)";
-     },
-     [](const std::string& reference, int index) {
-         return "<c r=\"" + reference + R"(" s="0" t="s"><v>)" + std::to_string(index) + "</v></c>";
-     },
-     [](const std::string& reference, const std::string& number) {
-         return "<c r=\"" + reference + R"(" s="0" t="n"><v>)" + number + "</v></c>";
-     }},
-    {"Excel",
-     "<worksheet xmlns=\"" + kMain +
-         R"(" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
-         R"(mc:Ignorable="x14ac" )"
-         R"(xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac">)"
-         "<sheetData>",
-     [](int row) {
-         return "<row r=\"" + std::to_string(row) + R"(" spans="1:30" x14ac:dyDescent="0.25">)";
-     },
-     [](const std::string& reference, int index) {
-         return "<c r=\"" + reference + R"(" t="s"><v>)" + std::to_string(index) + "</v></c>";
-     },
-     [](const std::string& reference, const std::string& number) {
-         return "<c r=\"" + reference + R"(" s="1"><v>)" + number + "</v></c>";
-     }},
-};
-
 constexpr int kSheetRows = 1'048'576;
 constexpr int kTaskColumns = 30;
 // A computed amount as both programs write it: 17 significant digits, the longest a number of a
@@ -477,14 +436,14 @@ constexpr int kTaskColumns = 30;
 const std::string kLongestNumber = "0.14285714285714285";
 
 // A program's task sheet of a header row and `rows` rows of numbers from `firstRow` on.
-std::string programSheet(const ProgramSheet& program, int firstRow, int rows) {
-    std::string text = program.start + program.row(1);
+std::string programSheet(const testsupport::TaskSheetMarkup& program, int firstRow, int rows) {
+    std::string text = program.sheetStart + program.rowStart(1, kTaskColumns);
     for (int c = 1; c <= kTaskColumns; ++c) {
         text += program.textCell(columnLetters(c).toStdString() + "1", c - 1);
     }
     text += "</row>";
     for (int r = firstRow; r < firstRow + rows; ++r) {
-        text += program.row(r);
+        text += program.rowStart(r, kTaskColumns);
         for (int c = 1; c <= kTaskColumns; ++c) {
             text += program.numberCell(columnLetters(c).toStdString() + std::to_string(r),
                                        kLongestNumber);
@@ -492,14 +451,6 @@ std::string programSheet(const ProgramSheet& program, int firstRow, int rows) {
         text += "</row>";
     }
     return text + "</sheetData></worksheet>";
-}
-
-std::string headerStrings() {
-    std::string text = "<sst xmlns=\"" + kMain + "\">";
-    for (int c = 1; c <= kTaskColumns; ++c) {
-        text += "<si><t>Field " + std::to_string(c) + "</t></si>";
-    }
-    return text + "</sst>";
 }
 
 // What a part takes as the package counts it while it inflates.
@@ -519,10 +470,8 @@ Counted countedInflating(const QString& path, const std::string& part) {
     detail::PartReader reader(archive, zip_name_locate(archive, part.c_str(), 0),
                               uint64_t(QFileInfo(path).size()), 0, QString::fromStdString(part),
                               path);
-    std::string piece(4096, '\0');
-    while (reader.read(piece.data(), piece.size()) > 0) {
-    }
-    const Counted counted{reader.total(), reader.nodes(), reader.attributes()};
+    const detail::MarkupCounts markup = reader.readThrough();
+    const Counted counted{reader.total(), markup.nodes, markup.attributes};
     zip_discard(archive);
     return counted;
 }
@@ -537,14 +486,16 @@ TEST(HostileWorkbook, LargestSheetsOfSpreadsheetProgramsWithinTheLimits) {
     QTemporaryDir dir;
     constexpr int kSampleRows = 100;
     const std::string sheetPart = "xl/worksheets/sheet1.xml";
-    for (const ProgramSheet& program : kProgramSheets) {
+    for (const testsupport::TaskSheetMarkup& program : testsupport::kTaskSheetMarkups) {
         SCOPED_TRACE(program.program);
         const QString headerOnly = dir.filePath(QStringLiteral("header.xlsx"));
         const QString sample = dir.filePath(QStringLiteral("sample.xlsx"));
         wbtest::writeZip(headerOnly,
-                         wbtest::workbookParts(programSheet(program, 2, 0), headerStrings()));
-        const Parts parts = wbtest::workbookParts(
-            programSheet(program, kSheetRows - kSampleRows + 1, kSampleRows), headerStrings());
+                         wbtest::workbookParts(programSheet(program, 2, 0),
+                                               testsupport::taskHeaderStrings(kTaskColumns)));
+        const Parts parts =
+            wbtest::workbookParts(programSheet(program, kSheetRows - kSampleRows + 1, kSampleRows),
+                                  testsupport::taskHeaderStrings(kTaskColumns));
         wbtest::writeZip(sample, parts);
 
         const Counted header = countedInflating(headerOnly, sheetPart);

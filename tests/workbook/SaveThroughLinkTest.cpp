@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using namespace workbook;
+using wbtest::copyingConverter;
 using wbtest::errorOf;
 
 namespace {
@@ -37,18 +38,15 @@ QStringList entriesOf(const QString& folder) {
         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// A stand-in soffice that "converts" by copying `converted` and leaves `marker` when it runs.
-XlsConverter copyingConverter(const QTemporaryDir& dir, const QString& converted,
-                              const QString& marker) {
-    const QString program = dir.filePath(QStringLiteral("fake-soffice"));
-    writeFile(program,
-              QStringLiteral("#!/bin/sh\ntouch '%1'\n"
-                             "while [ $# -gt 0 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; "
-                             "done\nmkdir -p \"$out\" && cp '%2' \"$out/book.xls\"\n")
-                  .arg(marker, converted)
-                  .toUtf8());
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return XlsConverter(program);
+// The failure of saving a workbook at path, through the converter for an .xls name.
+QString saveFailure(Application& app, const XlsConverter& converter, const QString& path) {
+    if (path.endsWith(QStringLiteral(".xls"))) {
+        return errorOf([&] { converter.toXls("PK", path); });
+    }
+    const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
+    const QString error = errorOf([&] { book.saveAs(path); });
+    book.close();
+    return error;
 }
 
 } // namespace
@@ -140,15 +138,8 @@ TEST(SaveThroughLink, AnotherUsersLinkInASharedStickyFolderIsRefused) {
         writeFile(real, "the user's own file");
         ASSERT_TRUE(QFile::link(real, link));
         ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
-        QString error;
-        if (name.endsWith(QStringLiteral(".xls"))) {
-            error = errorOf([&] { converter.toXls("PK", link); });
-            EXPECT_FALSE(QFile::exists(marker)) << "refused before converting";
-        } else {
-            const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
-            error = errorOf([&] { book.saveAs(link); });
-            book.close();
-        }
+        const QString error = saveFailure(app, converter, link);
+        EXPECT_FALSE(QFile::exists(marker)) << "refused before converting";
         EXPECT_TRUE(error.contains(link)) << error.toStdString();
         EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EACCES))))
             << error.toStdString();
@@ -178,13 +169,7 @@ TEST(SaveThroughLink, AWorkbookThatCannotBeFlushedToTheDiskLeavesTheOldFile) {
         QString error;
         {
             const testsupport::FailingSync failing(testsupport::FailingSync::What::Files);
-            if (name.endsWith(QStringLiteral(".xls"))) {
-                error = errorOf([&] { converter.toXls("PK", path); });
-            } else {
-                const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
-                error = errorOf([&] { book.saveAs(path); });
-                book.close();
-            }
+            error = saveFailure(app, converter, path);
             EXPECT_GE(failing.failures(), 1) << name.toStdString();
         }
         EXPECT_TRUE(error.contains(path)) << error.toStdString();

@@ -427,13 +427,7 @@ TEST(StreamedParse, DenseRowsFirstDoNotFaultInMoreThanTheCountedTreeTakes) {
     const auto parse = [](const std::string& text, bool counted, MarkupCounts& counts,
                           size_t& taken) {
         ZippedPart zipped(text);
-        {
-            PartReader ahead = zipped.reader();
-            std::string piece(1u << 20, '\0');
-            while (ahead.read(piece.data(), piece.size()) > 0) {
-            }
-            counts = {ahead.nodes(), ahead.attributes()};
-        }
+        counts = zipped.reader().readThrough();
         PartReader reader = zipped.reader();
         if (counted) {
             reader.countedAhead(counts);

@@ -3,11 +3,14 @@
 // Helpers of the spreadsheet engine tests: fixture paths, workbooks built in the test, and
 // reading the parts of a saved package.
 #include "workbook/Error.h"
+#include "workbook/XlsConvert.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +151,28 @@ inline QString errorOf(const std::function<void()>& run) {
         return e.description();
     }
     return QStringLiteral("no error");
+}
+
+// A stand-in soffice program: a shell script with the given body.
+inline QString writeScript(const QTemporaryDir& dir, const QString& body) {
+    const QString path = dir.filePath(QStringLiteral("fake-soffice"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// A stand-in soffice that leaves `marker` when it runs and "converts" by copying `converted`.
+inline workbook::XlsConverter copyingConverter(const QTemporaryDir& dir, const QString& converted,
+                                               const QString& marker) {
+    return workbook::XlsConverter(writeScript(
+        dir,
+        QStringLiteral("touch '%1'\n"
+                       "while [ $# -gt 0 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
+                       "mkdir -p \"$out\" && cp '%2' \"$out/book.xls\"")
+            .arg(marker, converted)));
 }
 
 } // namespace wbtest

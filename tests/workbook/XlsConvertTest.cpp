@@ -18,20 +18,10 @@
 #include <zip.h>
 
 using wbtest::errorOf;
+using wbtest::writeScript;
 using workbook::XlsConverter;
 
 namespace {
-
-// A stand-in soffice program: a shell script with the given body.
-QString writeScript(const QTemporaryDir& dir, const QString& body) {
-    const QString path = dir.filePath(QStringLiteral("fake-soffice"));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n" + body.toUtf8() + "\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
 
 // An .xls container whose workbook globals hold the given BIFF records, padded past the
 // small-stream cutoff.
@@ -200,12 +190,7 @@ TEST(XlsConvertTest, AnXlsSaveKeepsTheReplacedFilesModeAndNeverReplacesAFifo) {
         file.write("new workbook");
     }
     const QString marker = dir.filePath(QStringLiteral("converter-ran"));
-    const XlsConverter converter(writeScript(
-        dir,
-        QStringLiteral("touch '%1'\n"
-                       "while [ $# -gt 0 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
-                       "mkdir -p \"$out\" && cp '%2' \"$out/book.xls\"")
-            .arg(marker, converted)));
+    const XlsConverter converter = wbtest::copyingConverter(dir, converted, marker);
     QDir out(dir.filePath(QStringLiteral("out")));
     ASSERT_TRUE(out.mkpath(QStringLiteral(".")));
 

@@ -167,7 +167,7 @@ std::string Package::readOriginal(const Entry& entry, const std::string& part) c
 }
 
 void Package::checkAhead(const Entry& entry, const std::string& part) const {
-    if (entry.checked) {
+    if (entry.countedAhead) {
         return;
     }
     PartReader reader(archive_, entry.index, archiveBytes_.size(), inflatedTotal_,
@@ -175,13 +175,7 @@ void Package::checkAhead(const Entry& entry, const std::string& part) const {
     if (reader.declaredSize() < kCountedAheadSize) {
         return;
     }
-    constexpr size_t kPiece = size_t(1) << 20;
-    const std::unique_ptr<char[]> piece(new char[kPiece]);
-    while (reader.read(piece.get(), kPiece) > 0) {
-    }
-    entry.nodes = reader.nodes();
-    entry.attributes = reader.attributes();
-    entry.checked = true;
+    entry.countedAhead = reader.readThrough();
 }
 
 std::unique_ptr<PartReader> Package::openPart(const Entry& entry, const std::string& part) const {
@@ -189,8 +183,8 @@ std::unique_ptr<PartReader> Package::openPart(const Entry& entry, const std::str
     auto reader =
         std::make_unique<PartReader>(archive_, entry.index, archiveBytes_.size(), inflatedTotal_,
                                      QString::fromStdString(part), fileName_);
-    if (entry.checked) {
-        reader->countedAhead(MarkupCounts{entry.nodes, entry.attributes});
+    if (entry.countedAhead) {
+        reader->countedAhead(*entry.countedAhead);
     }
     return reader;
 }

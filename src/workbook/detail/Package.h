@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ inline constexpr uint64_t kCountedAheadSize = uint64_t(16) << 20;
 inline constexpr int kMaxXmlDepth = 256;
 // Worksheets from this size on are parsed while they are inflated (see StreamedParse.h).
 inline constexpr uint64_t kStreamedParseSize = uint64_t(2) << 20;
+
+// The tree nodes and attributes a part's text makes, counted as above.
+struct MarkupCounts {
+    uint64_t nodes = 0;
+    uint64_t attributes = 0;
+};
 
 // The OOXML package: the zip archive held in memory, one entry per part. A part is parsed on
 // first use and edited in place; a part that was never marked modified is written back with its
@@ -133,9 +140,8 @@ private:
         std::unique_ptr<std::string> replacement;
         std::vector<CachePoints> points;
         mutable bool counted = false; // its inflated size is in inflatedTotal_
-        mutable bool checked = false; // large, and read through within the limits
-        mutable uint64_t nodes = 0;   // counted then
-        mutable uint64_t attributes = 0;
+        // Large, and read through within the limits: what its text makes.
+        mutable std::optional<MarkupCounts> countedAhead;
     };
     std::string readOriginal(const Entry& entry, const std::string& part) const;
     // Reads a large part through once without keeping it, so that it is refused before any

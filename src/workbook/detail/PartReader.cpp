@@ -4,6 +4,7 @@
 #include "workbook/detail/Package.h"
 
 #include <algorithm>
+#include <memory>
 #include <zip.h>
 
 namespace workbook::detail {
@@ -83,7 +84,7 @@ size_t PartReader::read(char* into, size_t size) {
     if (total_ > allowed_) {
         throw tooLarge(partName_, fileName_);
     }
-    if (counting_) {
+    if (!whole_) {
         countMarkup(into, size_t(got));
     }
     if (got == 0) {
@@ -94,6 +95,14 @@ size_t PartReader::read(char* into, size_t size) {
         }
     }
     return size_t(got);
+}
+
+MarkupCounts PartReader::readThrough() {
+    constexpr size_t kPiece = size_t(1) << 20;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    while (read(piece.get(), kPiece) > 0) {
+    }
+    return whole_.value_or(counted_);
 }
 
 // GCC vectorizes loops only from -O3 on, clang from -O2: the counting then keeps up with
@@ -136,12 +145,12 @@ void PartReader::countMarkup(const char* data, size_t size) {
     uint64_t attributes = bytes[0] == '=' ? 1 : 0;
     countBytes(bytes, size, nodes, attributes);
     last_ = data[size - 1];
-    nodes_ += nodes;
-    attributes_ += attributes;
-    if (nodes_ > limits_.nodes) {
+    counted_.nodes += nodes;
+    counted_.attributes += attributes;
+    if (counted_.nodes > limits_.nodes) {
         throw tooMany(partName_, fileName_, "elements and texts", limits_.nodes);
     }
-    if (attributes_ > limits_.attributes) {
+    if (counted_.attributes > limits_.attributes) {
         throw tooMany(partName_, fileName_, "attributes", limits_.attributes);
     }
 }

@@ -19,12 +19,6 @@ struct PartLimits {
     uint64_t attributes = kMaxPartAttributes;
 };
 
-// The tree nodes and attributes a part's text makes (see Package.h).
-struct MarkupCounts {
-    uint64_t nodes = 0;
-    uint64_t attributes = 0;
-};
-
 // Reads one part out of the archive, inflating it piece by piece. The part is refused
 // (workbook::Error, naming it) before anything is inflated when the zip directory declares it
 // larger than a part may be (see Package.h), and as soon as what it inflates to passes the
@@ -49,15 +43,12 @@ public:
     // against the declared size. Raises on damage and past the limits.
     size_t read(char* into, size_t size);
     uint64_t total() const { return total_; }
-    // The tree nodes and attributes counted in what was read so far (see Package.h).
-    uint64_t nodes() const { return nodes_; }
-    uint64_t attributes() const { return attributes_; }
+    // Reads the rest of the part without keeping it, within the limits; returns the tree nodes
+    // and attributes the whole part makes (see Package.h).
+    MarkupCounts readThrough();
     // The part was read through within the limits before, its whole text making `whole`: its
     // bytes are not counted again, and its declared size still holds.
-    void countedAhead(const MarkupCounts& whole) {
-        counting_ = false;
-        whole_ = whole;
-    }
+    void countedAhead(const MarkupCounts& whole) { whole_ = whole; }
     // What the whole part makes, when it was read through before.
     const std::optional<MarkupCounts>& countedWhole() const { return whole_; }
 
@@ -73,10 +64,8 @@ private:
     bool sizeKnown_ = false;
     uint64_t allowed_ = 0;
     uint64_t total_ = 0;
-    uint64_t nodes_ = 0;
-    uint64_t attributes_ = 0;
-    char last_ = 0; // the last byte read, which the next read's first byte follows
-    bool counting_ = true;
+    MarkupCounts counted_; // in what was read so far, unless the part was counted ahead
+    char last_ = 0;        // the last byte read, which the next read's first byte follows
     std::optional<MarkupCounts> whole_;
     PartLimits limits_;
 };
