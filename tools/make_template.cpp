@@ -13,15 +13,13 @@
 #include "engine/ovRH.h"
 #include "services/UIL_EN.h"
 #include "services/ovUIL.h"
+#include "workbook/Error.h"
+#include "workbook/XlsConvert.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -119,42 +117,24 @@ void writeTemplate(const QString& path) {
     }
 }
 
-// The .xls copy through LibreOffice; quietly nothing when it is not installed.
+// The .xls copy, converted as the program saves an .xls workbook (so that its charts keep their
+// series names); quietly nothing when LibreOffice is not installed.
 void convertToXls(const QString& xlsxPath) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) {
+    const workbook::XlsConverter converter;
+    if (!converter.available()) {
         return;
     }
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        throw tools::Failure("cannot create a temporary folder");
-    }
-    const QString profile =
-        QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString();
-    QProcess office;
-    office.setProgram(soffice);
-    office.setArguments({QStringLiteral("-env:UserInstallation=") + profile,
-                         QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                         QStringLiteral("--convert-to"), QStringLiteral("xls"),
-                         QStringLiteral("--outdir"), work.path(), xlsxPath});
-    office.setProcessChannelMode(QProcess::MergedChannels);
-    office.start();
-    const bool finished = office.waitForFinished(180000);
-    if (!finished) {
-        office.kill();
-        office.waitForFinished(5000);
+    QFile xlsx(xlsxPath);
+    if (!xlsx.open(QIODevice::ReadOnly)) {
+        throw tools::Failure("cannot read " + xlsxPath.toStdString());
     }
     const QFileInfo info(xlsxPath);
-    const QString converted = work.filePath(info.completeBaseName() + QStringLiteral(".xls"));
-    if (!finished || office.exitCode() != 0 || !QFile::exists(converted)) {
-        std::fprintf(stderr, "make_template: LibreOffice did not convert %s to .xls: %s\n",
-                     qPrintable(xlsxPath), office.readAll().constData());
-        return;
-    }
     const QString target = info.dir().filePath(info.completeBaseName() + QStringLiteral(".xls"));
-    QFile::remove(target);
-    if (!QFile::copy(converted, target)) {
-        throw tools::Failure("cannot write " + target.toStdString());
+    try {
+        converter.toXls(xlsx.readAll(), target);
+    } catch (const workbook::Error& e) {
+        std::fprintf(stderr, "make_template: LibreOffice did not convert %s to .xls: %s\n",
+                     qPrintable(xlsxPath), qPrintable(e.description()));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "workbook/Error.h"
 #include "workbook/detail/CompoundFile.h"
+#include "workbook/detail/Package.h"
+#include "workbook/detail/XlsSeriesNames.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
+#include <memory>
 #include <optional>
 
 #include <signal.h>
@@ -34,6 +37,18 @@ QString lastLines(const QByteArray& output) {
     return text.size() > 400 ? text.right(400) : text;
 }
 
+// The folder in which a conversion makes its temporary folders.
+QString temporaryRoot(const QString& chosen) {
+    return chosen.isEmpty() ? QDir::tempPath() : chosen;
+}
+
+void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const QString& fileName) {
+    if (!dir.isValid())
+        fail(QStringLiteral("The workbook %1 cannot be converted: no temporary folder could be "
+                            "made in %2.")
+                 .arg(fileName, root));
+}
+
 XlsConverter::WaitHook& waitHook() {
     static XlsConverter::WaitHook hook;
     return hook;
@@ -46,6 +61,32 @@ void endConversion(QProcess& process) {
         ::kill(-pid_t(pid), SIGKILL);
     process.kill();
     process.waitForFinished(10000);
+}
+
+// The package with every chart series named by literal text named by a cell instead (see
+// nameSeriesByCells), written in a temporary folder under `root`; the bytes themselves when no
+// series needs it or they are not a package, which the conversion then reports.
+QByteArray withSeriesNamedByCells(const QByteArray& xlsx, const QString& root,
+                                  const QString& fileName) {
+    std::unique_ptr<detail::Package> package;
+    try {
+        package = std::make_unique<detail::Package>(
+            std::string(xlsx.constData(), size_t(xlsx.size())), fileName);
+    } catch (const Error&) {
+        return xlsx;
+    }
+    if (!detail::nameSeriesByCells(*package))
+        return xlsx;
+    const QTemporaryDir dir(root + QStringLiteral("/krv-series-XXXXXX"));
+    checkTemporaryFolder(dir, root, fileName);
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    package->writeTo(path);
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("The workbook %1 cannot be converted: the temporary copy %2 could not "
+                            "be read: %3.")
+                 .arg(fileName, path, in.errorString()));
+    return in.readAll();
 }
 
 } // namespace
@@ -144,9 +185,10 @@ void XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath) co
     const QString notRegular = platform::notRegularFileReason(target.path);
     if (!notRegular.isEmpty())
         fail(QStringLiteral("The workbook %1 cannot be written: %2").arg(target.path, notRegular));
-    const QByteArray xls =
-        convert(xlsxBytes, QStringLiteral("xlsx"), QStringLiteral("xls:MS Excel 97"),
-                QStringLiteral("xls"), QFileInfo(xlsPath).fileName());
+    const QString fileName = QFileInfo(xlsPath).fileName();
+    const QByteArray xls = convert(
+        withSeriesNamedByCells(xlsxBytes, temporaryRoot(tempRoot_), fileName),
+        QStringLiteral("xlsx"), QStringLiteral("xls:MS Excel 97"), QStringLiteral("xls"), fileName);
     std::optional<platform::SaveTemp> temp;
     try {
         temp.emplace(target.path);
@@ -168,12 +210,9 @@ void XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath) co
 QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSuffix,
                                  const QString& filter, const QString& outputSuffix,
                                  const QString& fileName) const {
-    const QString root = tempRoot_.isEmpty() ? QDir::tempPath() : tempRoot_;
-    QTemporaryDir dir(root + QStringLiteral("/krv-convert-XXXXXX"));
-    if (!dir.isValid())
-        fail(QStringLiteral("The workbook %1 cannot be converted: no temporary folder could be "
-                            "made in %2.")
-                 .arg(fileName, root));
+    const QString root = temporaryRoot(tempRoot_);
+    const QTemporaryDir dir(root + QStringLiteral("/krv-convert-XXXXXX"));
+    checkTemporaryFolder(dir, root, fileName);
     const QString inPath = dir.filePath(QStringLiteral("book.") + inputSuffix);
     const QString outDir = dir.filePath(QStringLiteral("out"));
     {

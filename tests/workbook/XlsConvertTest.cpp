@@ -1,5 +1,6 @@
 #include "workbook/XlsConvert.h"
 
+#include "ChartWorkbook.h"
 #include "CompoundFileTestWriter.h"
 #include "WorkbookTestSupport.h"
 #include "workbook/Error.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -66,6 +68,18 @@ QByteArray zipEntry(const QByteArray& package, const char* name) {
 
 bool isEmptyFolder(const QString& path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
 }
 
 } // namespace
@@ -219,4 +233,70 @@ TEST(XlsConvertTest, AnXlsSaveKeepsTheReplacedFilesModeAndNeverReplacesAFifo) {
     EXPECT_EQ(QFileInfo(fifo).isFile(), false);
     EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("Out.xls"), QStringLiteral("Pipe.xls")}));
+}
+
+// The package handed to LibreOffice for an .xls has its literal series names read from cells of a
+// hidden worksheet (the .xls format keeps no other kind); a package without such names is handed
+// on as it is. Nothing is left in the temporary folder either way.
+TEST(XlsConvertTest, TheConversionToXlsIsGivenSeriesNamesReadFromCells) {
+    QTemporaryDir dir;
+    QTemporaryDir tempRoot;
+    const QString given = dir.filePath(QStringLiteral("given.xlsx"));
+    XlsConverter converter(writeScript(
+        dir,
+        QStringLiteral("while [ $# -gt 0 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; "
+                       "last=\"$1\"; shift; done\n"
+                       "cp \"$last\" '%1' && mkdir -p \"$out\" && echo xls > \"$out/book.xls\"")
+            .arg(given)));
+    converter.setTempRoot(tempRoot.path());
+    const QString source = dir.filePath(QStringLiteral("source.xlsx"));
+
+    wbtest::writeZip(
+        source, wbtest::chartWorkbookParts(
+                    {{wbtest::literalName("Baseline"), wbtest::cellName("Sheet1!$C$1", "Col C")}}));
+    converter.toXls(readFile(source), dir.filePath(QStringLiteral("Named.xls")));
+    auto parts = wbtest::readParts(given);
+    EXPECT_EQ(wbtest::seriesNames(parts["xl/charts/chart1.xml"]),
+              (std::vector<wbtest::SeriesName>{{"Baseline", "'Chart Series Names'!$A$1"},
+                                               {"Col C", "Sheet1!$C$1"}}));
+    EXPECT_NE(
+        parts["xl/workbook.xml"].find(R"(name="Chart Series Names" sheetId="2" state="hidden")"),
+        std::string::npos)
+        << parts["xl/workbook.xml"];
+    EXPECT_TRUE(isEmptyFolder(tempRoot.path()));
+
+    wbtest::writeZip(source,
+                     wbtest::chartWorkbookParts({{wbtest::cellName("Sheet1!$C$1", "Col C")}}));
+    converter.toXls(readFile(source), dir.filePath(QStringLiteral("Plain.xls")));
+    EXPECT_EQ(readFile(given), readFile(source));
+    EXPECT_TRUE(isEmptyFolder(tempRoot.path()));
+}
+
+// Charts whose series are named by literal text show those names in the .xls LibreOffice writes
+// (read back through the same converter), beside a series named by a cell.
+TEST(XlsConvertTest, XlsChartsShowLiteralSeriesNames) {
+    if (XlsConverter::findLibreOffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    using wbtest::literalName;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("Charts.xlsx"));
+    wbtest::writeZip(source,
+                     wbtest::chartWorkbookParts(
+                         {{literalName("Baseline"), literalName("Actual"), literalName("Target")},
+                          {literalName("Baseline"), wbtest::cellName("Sheet1!$D$1", "Col D")}}));
+    const XlsConverter converter;
+    const QString xls = dir.filePath(QStringLiteral("Charts.xls"));
+    converter.toXls(readFile(source), xls);
+    const QString back = dir.filePath(QStringLiteral("Back.xlsx"));
+    writeFile(back, converter.toXlsx(xls));
+
+    std::vector<std::vector<std::string>> shown;
+    for (const auto& [name, xml] : wbtest::readParts(back)) {
+        if (name.rfind("xl/charts/chart", 0) == 0 && name.find("/_rels/") == std::string::npos) {
+            shown.push_back(testsupport::seriesTexts(xml));
+        }
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"Baseline", "Actual", "Target"},
+                                                            {"Baseline", "Col D"}}));
 }
