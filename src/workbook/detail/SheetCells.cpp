@@ -756,17 +756,31 @@ CellRect SheetModel::usedRange() {
 
 bool SheetModel::hasFormulas() {
     if (!workbook_.package().isParsed(part_)) {
-        const std::string bytes = workbook_.package().bytes(part_);
-        // With or without a prefix ("<f>", "<x:f>"); a false find only sets recalculation.
-        for (const char* formula : {"<f>", "<f ", ":f>", ":f "}) {
-            if (bytes.find(formula) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
+        return textMarks().formulas; // a false find only sets recalculation
     }
     ensureIndex();
     return formulas_;
+}
+
+const SheetTextMarks& SheetModel::textMarks() {
+    if (!textMarks_) {
+        std::vector<std::string> names;
+        for (int i = 0; i < workbook_.worksheetCount(); ++i) {
+            names.push_back(workbook_.sheetName(i).toStdString());
+        }
+        SheetTextScan scan(names);
+        workbook_.package().scan(part_, [&scan](std::string_view piece) { scan.take(piece); });
+        textMarks_ = scan.marks();
+    }
+    return *textMarks_;
+}
+
+bool SheetModel::mayReferTo(int worksheet) {
+    if (workbook_.package().isParsed(part_)) {
+        return true;
+    }
+    const std::vector<bool>& mayName = textMarks().mayName;
+    return worksheet < 0 || size_t(worksheet) >= mayName.size() || mayName[size_t(worksheet)];
 }
 
 pugi::xml_node SheetModel::childInOrder(const char* name) {
