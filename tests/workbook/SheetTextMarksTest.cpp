@@ -13,13 +13,10 @@ using workbook::detail::SheetTextScan;
 
 namespace {
 
-const std::vector<std::string> kSheets = {"Chart Data",
-                                          "Summary",
-                                          "O'Brien & Co",
-                                          "Donn\xC3\xA9"
-                                          "es",
-                                          "Kelvin",
-                                          "Ks"};
+// A name of many apostrophes, which a quoted reference doubles.
+const std::string kApostrophes = "Plan" + std::string(8, '\'') + "x";
+const std::vector<std::string> kSheets = {"Chart Data", "Summary", "O'Brien & Co", "Donn\u00e9es",
+                                          "Kelvin",     "Ks",      kApostrophes};
 
 // The marks of the text handed over in pieces of `size` bytes.
 SheetTextMarks marksOf(const std::string& text, size_t size) {
@@ -36,6 +33,14 @@ std::string named(const std::vector<bool>& mayName) {
         if (mayName[i]) {
             out += out.empty() ? kSheets[i] : ", " + kSheets[i];
         }
+    }
+    return out;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
     }
     return out;
 }
@@ -62,20 +67,16 @@ TEST(SheetTextMarks, FindWhatASheetMayNeedItsTreeForInPiecesOfAnySize) {
         {"<f>Summary!A1</f><v>" + farBefore + "</v>", false, true, "Summary, Ks"},
         {farBefore + "<f>Summary!A1</f>", false, true, "Summary, Ks"},
         {R"(<f>'O&apos;Brien &amp; Co'!A1</f>)", false, true, "O'Brien & Co, Ks"},
-        {"<f>'DONN\xC3\x89"
-         "ES'!A1</f>",
-         false, true,
-         "Donn\xC3\xA9"
-         "es, Ks"},
+        {"<f>'DONN\u00c9ES'!A1</f>", false, true, "Donn\u00e9es, Ks"},
         // The Kelvin sign equals K ignoring case.
-        {"<f>\xE2\x84\xAA"
-         "elvin!A1</f>",
-         false, true, "Kelvin, Ks"},
+        {"<f>\u212aelvin!A1</f>", false, true, "Kelvin, Ks"},
+        // Each apostrophe doubled in the quoted name, and each written as a reference.
+        {"<f>'Plan" + repeated("&apos;", 16) + "x&apos;!A1</f>", false, true,
+         "Ks, " + kApostrophes},
         {R"(<t>Chart Data, Summary</t>)", false, false, ""},
         // A character reference may hide a name or its "!".
         {R"(<f>'Chart&#32;Data'&#33;A1</f>)", false, true,
-         "Chart Data, Summary, O'Brien & Co, Donn\xC3\xA9"
-         "es, Kelvin, Ks"},
+         "Chart Data, Summary, O'Brien & Co, Donn\u00e9es, Kelvin, Ks, " + kApostrophes},
     };
     for (const auto& c : cases) {
         for (const size_t size : {size_t(1), size_t(2), size_t(5), size_t(64), c.text.size()}) {

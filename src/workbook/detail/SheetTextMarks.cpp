@@ -43,7 +43,7 @@ bool holdsTabSelected(std::string_view text) {
     });
 }
 
-// A name may be quoted, and each of its characters written as an entity reference ("&apos;").
+// The longest an entity reference writes a character ("&apos;").
 constexpr size_t kLongestReference = 6;
 
 } // namespace
@@ -84,7 +84,8 @@ SheetTextScan::SheetTextScan(const std::vector<std::string>& sheetNames) {
         namesLeft_ += needles_.back().empty() ? 0 : 1;
         longest = std::max(longest, name.size());
     }
-    lookBack_ = (longest + 2) * kLongestReference;
+    // Quoted, with each apostrophe doubled, and every character written as a reference.
+    lookBack_ = (2 * longest + 2) * kLongestReference;
 }
 
 void SheetTextScan::take(std::string_view piece) {

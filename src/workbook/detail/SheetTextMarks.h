@@ -36,7 +36,7 @@ private:
     std::vector<std::string> needles_; // in lower case
     std::vector<bool> named_;
     size_t namesLeft_ = 0;
-    // How far before a "!" a sheet name may begin: each character written as a reference.
+    // How far before a "!" a sheet name may begin.
     size_t lookBack_ = 0;
     bool tabSelected_ = false;
     bool formulas_ = false;
