@@ -17,6 +17,9 @@
 //                                           inline)
 //   bench_run_window                        the generated projects headless and through the real
 //                                           progress window (offscreen): the window's overhead
+//   bench_run unedited                      the small project against templates holding one and
+//                                           three more worksheets of 25 million empty cells that
+//                                           the run never edits: what such sheets cost a run
 //   bench_run <data file> <definition>      one definition of a data file, headless: the process
 //                                           the benchmark times (KRV_BENCH_KEEP=1 keeps the
 //                                           generated data files, workbooks and outputs)
@@ -28,6 +31,7 @@
 // one when the same question comes back a third time in a row, so that nothing loops).
 #include "GeneratedProject.h"
 #include "ProcessRuns.h"
+#include "UneditedSheets.h"
 #include "Yardsticks.h"
 #include "engine/RF_CD_Consts.h"
 #include "engine/RF_PS_Consts.h"
@@ -59,6 +63,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -243,8 +248,12 @@ int DaySerial(const QDate& date) {
     return static_cast<int>(QDate(1899, 12, 30).daysTo(date));
 }
 
+const QString kDefaultTemplate =
+    QStringLiteral(KRV_SHARE_DIR "/Templates/Ovik_KRV_Tessel_Template.xlsx");
+
 // Makes definition 1 process the generated project with every data set and quantity.
-void DefineProject(const QString& dataSource, const QString& output, int cutOff) {
+void DefineProject(const QString& dataSource, const QString& output, int cutOff,
+                   const QString& templatePath = kDefaultTemplate) {
     SDs->Clear();
     TovSD& d = *SDs->getItems(SDs->Add());
     d.setDescription(QStringLiteral("Generated Project"));
@@ -260,8 +269,7 @@ void DefineProject(const QString& dataSource, const QString& output, int cutOff)
     scf.setDSF_DrivePathFilenameExtnXL(dataSource);
     scf.setDSF_TaskWS(QString::fromLatin1(bench::kTaskSheet));
     scf.setDSF_THR(1);
-    scf.setTF_DrivePathFilenameExtnXL(
-        QStringLiteral(KRV_SHARE_DIR "/Templates/Ovik_KRV_Tessel_Template.xlsx"));
+    scf.setTF_DrivePathFilenameExtnXL(templatePath);
     scf.setTF_ProjectSummaryWS(QStringLiteral("Project Summary"));
     scf.setTF_ChartDataWS(QStringLiteral("Chart Data"));
     scf.setOF_DrivePathFilenameExtnXL(output);
@@ -552,6 +560,70 @@ QString MeasureCase(const Case& c, int runs) {
     return 0;
 }
 
+// The small project against templates with one and three more worksheets of 25 million empty
+// cells (25 rows of a million) that the run never edits, each run a process of its own.
+[[maybe_unused]] int RunUnedited(const QString& folder) {
+    constexpr int kRows = 25;
+    constexpr int kCellsPerRow = 1000000;
+    const ProjectSize size = kSizes[0];
+    const int first = DaySerial(QDate(2026, 1, 5));
+    const int cutOff = first + size.days / 2;
+    const QString source = QDir(folder).filePath(QStringLiteral("project.xlsx"));
+    QString error;
+    if (!bench::WriteProject(source, bench::MakeProject(size.tasks, size.days, first, cutOff),
+                             bench::Flavour::SharedStrings, error)) {
+        std::printf("could not write the data source workbook: %s\n", qPrintable(error));
+        return 1;
+    }
+    QStringList summary;
+    for (const int sheets : {1, 3}) {
+        const QString name = QStringLiteral("unedited_%1").arg(sheets);
+        const QString templatePath = QDir(folder).filePath(name + QStringLiteral(".xlsx"));
+        const QString dataFile = QDir(folder).filePath(name + QStringLiteral(".krvc"));
+        if (!bench::WriteTemplateWithUneditedSheets(kDefaultTemplate, templatePath, sheets, kRows,
+                                                    kCellsPerRow, error)) {
+            std::printf("could not write the template: %s\n", qPrintable(error));
+            return 1;
+        }
+        DefineProject(source, QDir(folder).filePath(name + QStringLiteral("_output.xlsx")), cutOff,
+                      templatePath);
+        if (!WriteDataFile(dataFile)) {
+            std::printf("could not write the data file %s\n", qPrintable(dataFile));
+            return 1;
+        }
+        const bench::ProcessRun run = bench::RunProcess(QCoreApplication::applicationFilePath(),
+                                                        {dataFile, QStringLiteral("1")});
+        if (!run.ok) {
+            std::printf("the run failed:\n%s\n", qPrintable(run.output));
+            return 1;
+        }
+        std::printf("%d unedited sheet(s): the stages of the template\n", sheets);
+        // From the last opening of the template on: the output's stages.
+        const std::vector<bench::StageTime> stages = bench::StagesOf(run.output);
+        size_t from = 0;
+        for (size_t i = 0; i < stages.size(); ++i) {
+            if (stages[i].text.startsWith(QLatin1String("Opening the Template"))) {
+                from = i;
+            }
+        }
+        for (size_t i = from; i < stages.size(); ++i) {
+            std::printf("  %9.3f s %7ld faults  %s\n", stages[i].seconds, stages[i].faults,
+                        qPrintable(stages[i].text));
+        }
+        summary << QStringLiteral("%1 unedited sheet(s) of %2 empty cells each (template %3 "
+                                  "KiB): run %4 s, peak %5 MiB")
+                       .arg(sheets)
+                       .arg(kRows * kCellsPerRow)
+                       .arg(double(QFileInfo(templatePath).size()) / 1024.0, 0, 'f', 0)
+                       .arg(bench::RunSecondsOf(run.output), 0, 'f', 3)
+                       .arg(bench::PeakOf(run.output), 0, 'f', 1);
+    }
+    for (const QString& line : summary) {
+        std::printf("summary: %s\n", qPrintable(line));
+    }
+    return 0;
+}
+
 #ifdef KRV_BENCH_WINDOW
 // The same project run headless and as the Process command drives it from the window, with the
 // real progress window shown offscreen; the medians of a few runs of each.
@@ -636,6 +708,9 @@ int main(int argc, char** argv) {
 #ifdef KRV_BENCH_WINDOW
     return RunWindowed(globals, folder.path());
 #else
+    if (args.size() == 1 && args[0] == QLatin1String("unedited")) {
+        return RunUnedited(folder.path());
+    }
     if (args.size() == 2 && !generated) {
         return RunDataFile(globals, args[0], args[1].toInt());
     }
@@ -645,8 +720,8 @@ int main(int argc, char** argv) {
                                                               : kSizes[1].tasks;
         return RunGenerated(folder.path(), tasks, args.size() == 2 ? args[1] : QString());
     }
-    std::printf("usage: bench_run [small | large [shared | libre | inline] | <data file> "
-                "<definition number>]\n");
+    std::printf("usage: bench_run [small | large [shared | libre | inline] | unedited | "
+                "<data file> <definition number>]\n");
     return 2;
 #endif
 }

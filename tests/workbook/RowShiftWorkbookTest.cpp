@@ -201,3 +201,43 @@ TEST_F(RowShiftWorkbookTest, RefusedInsertChangesNothing) {
               "SUM('Chart Data'!B8:B10)");
     EXPECT_EQ(parts.at("xl/charts/chart1.xml"), kParts.at("xl/charts/chart1.xml"));
 }
+
+TEST_F(RowShiftWorkbookTest, ASheetWhoseFormulasNameNoChangedSheetIsLeftUnreadAndUntouched) {
+    // Notes names another sheet in a formula and the changed one only in a text; its second row
+    // has no number, which a walk over its rows would write in.
+    const std::string notes =
+        R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<sheetData><row r="1"><c r="A1"><f>Summary!A1*2</f><v>12</v></c></row>
+<row><c t="inlineStr"><is><t>Chart Data</t></is></c></row></sheetData></worksheet>)";
+    std::map<std::string, std::string> parts = kParts;
+    const auto insertBefore = [&parts](const char* part, const std::string& end,
+                                       const std::string& text) {
+        std::string& xml = parts.at(part);
+        xml.insert(xml.rfind(end), text);
+    };
+    insertBefore("[Content_Types].xml", "</Types>",
+                 R"(<Override PartName="/xl/worksheets/sheet3.xml" ContentType="application/)"
+                 R"(vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)");
+    insertBefore("xl/workbook.xml", "</sheets>",
+                 R"(<sheet name="Notes" sheetId="3" r:id="rId4"/>)");
+    insertBefore(
+        "xl/_rels/workbook.xml.rels", "</Relationships>",
+        R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/)"
+        R"(officeDocument/2006/relationships/worksheet" Target="worksheets/sheet3.xml"/>)");
+    parts["xl/worksheets/sheet3.xml"] = notes;
+    writeZip(source(), parts);
+
+    Workbook wb = app.workbooks().open(source());
+    wb.worksheets().item(2).activate();
+    detail::changeRows(*wb.model(), 0, RowChange::remove(9, 1));
+    detail::changeRows(*wb.model(), 0, RowChange::insert(9, 3));
+    wb.worksheets().item(1).activate();
+    wb.model()->sheet(0).setValue(9, 2, CellValue::number(1.5));
+    EXPECT_FALSE(wb.model()->package().isParsed("xl/worksheets/sheet3.xml"));
+    wb.saveAs(output());
+
+    const auto saved = readZip(output());
+    EXPECT_EQ(saved.at("xl/worksheets/sheet3.xml"), notes);
+    EXPECT_EQ(at(saved.at("xl/worksheets/sheet2.xml"), "//c[@r='A1']/f"),
+              "SUM('Chart Data'!B8:B12)");
+}

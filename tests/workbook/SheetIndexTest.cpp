@@ -125,3 +125,30 @@ TEST(SheetIndex, AFormulaInTheLastRowsOfALargeSheetHasItRecalculatedWhenSaved) {
     EXPECT_NE(wbtest::readParts(saved)["xl/workbook.xml"].find("fullCalcOnLoad=\"1\""),
               std::string::npos);
 }
+
+TEST(SheetIndex, ARowTheIndexCannotNumberIsNamedForWhatIsWrongWithIt) {
+    const struct {
+        const char* rows;
+        const char* fault;
+    } cases[] = {
+        {R"(<row r="2"/><row r=""><c><v>1</v></c></row>)", "holds a row whose number is empty."},
+        {R"(<row r=" "/>)", "holds a row whose number is empty."},
+        {R"(<row r="x2"/>)", R"(holds a row numbered "x2", which is not a number.)"},
+        {R"(<row r="1048576"/><row><c><v>1</v></c></row>)",
+         "holds a row without a number after row 1048576, the last row of a worksheet."},
+        {R"(<row r="0"/>)", "holds the row 0, outside the worksheet."},
+        {R"(<row r="1048577"/>)", "holds the row 1048577, outside the worksheet."},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("rows.xlsx"));
+        wbtest::writeWorkbook(path, c.rows);
+        const QString error = wbtest::errorOf([&] {
+            Application app;
+            app.workbooks().open(path).worksheets().item(1).usedRange();
+        });
+        EXPECT_EQ(error, QStringLiteral("The part xl/worksheets/sheet1.xml of rows.xlsx ") +
+                             QString::fromUtf8(c.fault))
+            << c.rows;
+    }
+}

@@ -232,6 +232,29 @@ std::string Package::bytes(const std::string& part) const {
     return readOriginal(entry, part);
 }
 
+void Package::scan(const std::string& part,
+                   const std::function<void(std::string_view)>& take) const {
+    const auto it = entries_.find(part);
+    const Entry* entry = it == entries_.end() ? nullptr : &it->second;
+    if (entry == nullptr || entry->removed || (entry->doc && entry->modified) ||
+        entry->replacement) {
+        take(bytes(part));
+        return;
+    }
+    // Nothing is kept, so a large part needs no count ahead: the reader counts as it goes.
+    PartReader reader(archive_, entry->index, archiveBytes_.size(), inflatedTotal_,
+                      QString::fromStdString(part), fileName_);
+    if (entry->countedAhead) {
+        reader.countedAhead(*entry->countedAhead);
+    }
+    constexpr size_t kPiece = size_t(1) << 20;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
+    while (const size_t got = reader.read(piece.get(), kPiece)) {
+        take(std::string_view(piece.get(), got));
+    }
+    countInflated(*entry, reader.total());
+}
+
 pugi::xml_document& Package::xml(const std::string& part) {
     const auto it = entries_.find(part);
     if (it == entries_.end() || it->second.removed) {

@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct zip;
@@ -90,6 +92,9 @@ public:
 
     // The part's current bytes (serialised again when its XML was edited).
     std::string bytes(const std::string& part) const;
+    // Hands the part's current text to `take` piece by piece, in order, without keeping it: an
+    // untouched part is inflated once, within the limits a parse of it would meet.
+    void scan(const std::string& part, const std::function<void(std::string_view)>& take) const;
     // The part's XML tree, parsed on first use with whitespace-only text kept.
     pugi::xml_document& xml(const std::string& part);
     bool isParsed(const std::string& part) const;

@@ -143,8 +143,10 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
         SheetModel& sheet = workbook.sheet(i);
         const std::string host = workbook.sheetName(i).toStdString();
         const bool own = i == worksheet;
-        pugi::xml_document& doc = sheet.doc();
-        bool modified = shiftWorksheet(doc, host, changed, change);
+        // Another sheet's part changes only where its formulas name the changed sheet: one that
+        // cannot is not parsed for it.
+        bool modified = (own || sheet.mayReferTo(worksheet)) &&
+                        shiftWorksheet(sheet.doc(), host, changed, change);
         for (const Relationship& rel : package.relationships(sheet.part())) {
             if (!package.has(rel.target))
                 continue;
@@ -153,7 +155,7 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
                 const TableShift result =
                     shiftTable(package.xml(rel.target), host, changed, change);
                 if (result == TableShift::Deleted) {
-                    removeTable(package, doc, sheet.part(), rel);
+                    removeTable(package, sheet.doc(), sheet.part(), rel);
                     modified = true;
                     continue;
                 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -266,6 +267,28 @@ bool indexCells(pugi::xml_node row, std::vector<pugi::xml_node>& cells, const ch
     return true;
 }
 
+// What is wrong with a row the index cannot place: its number ("r", else the one after the row
+// before) outside the worksheet, or none it can read.
+QString rowFault(const pugi::xml_attribute& r, int previous) {
+    if (!r) {
+        return QStringLiteral("holds a row without a number after row %1, the last row of a "
+                              "worksheet")
+            .arg(previous);
+    }
+    const std::string_view text(r.value());
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) {
+        return QStringLiteral("holds a row whose number is empty");
+    }
+    const char first = text[start];
+    if ((first < '0' || first > '9') && first != '-' && first != '+') {
+        return QStringLiteral("holds a row numbered \"%1\", which is not a number")
+            .arg(QString::fromUtf8(r.value()));
+    }
+    return QStringLiteral("holds the row %1, outside the worksheet")
+        .arg(QString::fromUtf8(r.value()));
+}
+
 // Sheets of fewer rows are indexed on one thread.
 constexpr size_t kRowsIndexedInParallel = 4096;
 constexpr size_t kIndexThreads = 4;
@@ -354,11 +377,10 @@ void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* 
     }
     int rowNumber = 0;
     for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
-        const long long number = row.attribute("r").as_llong(rowNumber + 1);
+        const pugi::xml_attribute numbered = row.attribute("r");
+        const long long number = numbered.as_llong(rowNumber + 1);
         if (number < 1 || number > kMaxRows) {
-            throw workbook_.unreadablePart(part_,
-                                           QStringLiteral("holds the row %1, outside the worksheet")
-                                               .arg(QString::fromUtf8(row.attribute("r").value())));
+            throw workbook_.unreadablePart(part_, rowFault(numbered, rowNumber));
         }
         const int r = static_cast<int>(number);
         rowNumber = r;
@@ -756,17 +778,31 @@ CellRect SheetModel::usedRange() {
 
 bool SheetModel::hasFormulas() {
     if (!workbook_.package().isParsed(part_)) {
-        const std::string bytes = workbook_.package().bytes(part_);
-        // With or without a prefix ("<f>", "<x:f>"); a false find only sets recalculation.
-        for (const char* formula : {"<f>", "<f ", ":f>", ":f "}) {
-            if (bytes.find(formula) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
+        return textMarks().formulas; // a false find only sets recalculation
     }
     ensureIndex();
     return formulas_;
+}
+
+const SheetTextMarks& SheetModel::textMarks() {
+    if (!textMarks_) {
+        std::vector<std::string> names;
+        for (int i = 0; i < workbook_.worksheetCount(); ++i) {
+            names.push_back(workbook_.sheetName(i).toStdString());
+        }
+        SheetTextScan scan(names);
+        workbook_.package().scan(part_, [&scan](std::string_view piece) { scan.take(piece); });
+        textMarks_ = scan.marks();
+    }
+    return *textMarks_;
+}
+
+bool SheetModel::mayReferTo(int worksheet) {
+    if (workbook_.package().isParsed(part_)) {
+        return true;
+    }
+    const std::vector<bool>& mayName = textMarks().mayName;
+    return worksheet < 0 || size_t(worksheet) >= mayName.size() || mayName[size_t(worksheet)];
 }
 
 pugi::xml_node SheetModel::childInOrder(const char* name) {

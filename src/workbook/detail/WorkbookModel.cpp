@@ -228,9 +228,12 @@ void WorkbookModel::activate(int index) {
             entry.model->setTabSelected(true);
             continue;
         }
-        // Only sheets that are selected now need their part changed.
+        // Only sheets that are selected now need their part changed; a worksheet's text is
+        // read for it once.
         if (!package_->isParsed(entry.part) &&
-            package_->bytes(entry.part).find("tabSelected=\"") == std::string::npos) {
+            !(entry.model
+                  ? entry.model->textMarks().tabSelected
+                  : package_->bytes(entry.part).find("tabSelected=\"") != std::string::npos)) {
             continue;
         }
         if (entry.model) {

@@ -1,0 +1,14 @@
+#pragma once
+
+// A template whose extra worksheets the run never edits, for measuring what such sheets cost a
+// run: each holds the same empty cells, many to a row, which take next to nothing compressed.
+#include <QString>
+
+namespace bench {
+
+// Copies the template at `from` to `to` with `sheets` more worksheets ("Unedited 1", ...) of
+// `rows` rows of `cellsPerRow` empty cells each; false with `error` set on failure.
+bool WriteTemplateWithUneditedSheets(const QString& from, const QString& to, int sheets, int rows,
+                                     int cellsPerRow, QString& error);
+
+} // namespace bench
