@@ -125,11 +125,11 @@ void TSamplePathRecord::Write(const QString& file) const {
 
 bool TSamplePathRecord::Contains(int n, TSamplePathKind kind, const QString& value) const {
     const auto found = Values.find({n, kind});
-    return !value.isEmpty() && found != Values.end() && found->second.contains(value);
+    return found != Values.end() && found->second.contains(value);
 }
 
 bool TSamplePathRecord::Add(int n, TSamplePathKind kind, const QString& value) {
-    if (value.isEmpty() || Contains(n, kind, value)) {
+    if (Contains(n, kind, value)) {
         return false;
     }
     Values[{n, kind}].append(value);

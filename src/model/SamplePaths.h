@@ -38,9 +38,10 @@ public:
     // one. Raises platform::Exception.
     void Write(const QString& file) const;
 
-    // An empty value is never recorded: a path without a file name has nothing to move.
+    // An empty path is recorded too: one the sample wrote empty moves as the sample's own did
+    // (to the bare folder), one the user emptied stays empty.
     bool Contains(int n, TSamplePathKind kind, const QString& value) const;
-    // False when the value was recorded already (or is empty).
+    // False when the value was recorded already.
     bool Add(int n, TSamplePathKind kind, const QString& value);
     void ForEach(const std::function<void(int, TSamplePathKind, const QString&)>& visit) const;
 

@@ -248,6 +248,7 @@ TEST_F(OpenSampleCommand, EveryPathTheUserSetIsKeptWhetherOrNotItExists) {
         {"a workbook on a drive not mounted, named as the sample's", kSourceKey,
          QStringLiteral("/media/usb-drive/Tasks.xlsx")},
         {"a relative workbook path", kSourceKey, QStringLiteral("../Tasks.xlsx")},
+        {"a workbook path the user emptied", kSourceKey, QString()},
         {"a template of the user's on a drive not mounted", kTemplateKey,
          QStringLiteral("/media/usb-drive/Templates/Mine.xlsx")},
         {"a relative template path", kTemplateKey, QStringLiteral("Templates/") + kTemplateName},
@@ -329,7 +330,8 @@ TEST_F(OpenSampleCommand, TheSamplesTemplateIsTheRunningInstallations) {
 }
 
 // The record of what the sample wrote keeps every path exactly: characters outside Latin-1, an
-// "=" inside, several values for one path of one definition, and definitions apart.
+// "=" inside, an empty path, several values for one path of one definition, and definitions
+// apart.
 TEST(SamplePathRecord, KeepsEveryPathExactly) {
     QTemporaryDir folder;
     const QString file = TSamplePathRecord::FileOf(folder.filePath(QStringLiteral("Sample.krvc")));
@@ -342,7 +344,7 @@ TEST(SamplePathRecord, KeepsEveryPathExactly) {
     EXPECT_TRUE(record.Add(2, TSamplePathKind::Template, values[1]));
     EXPECT_TRUE(record.Add(2, TSamplePathKind::Template, values[2]));
     EXPECT_FALSE(record.Add(2, TSamplePathKind::Template, values[2]));
-    EXPECT_FALSE(record.Add(3, TSamplePathKind::Output, QString()));
+    EXPECT_TRUE(record.Add(3, TSamplePathKind::Output, QString()));
     record.Write(file);
 
     const TSamplePathRecord read = TSamplePathRecord::Read(file);
@@ -351,7 +353,8 @@ TEST(SamplePathRecord, KeepsEveryPathExactly) {
     EXPECT_TRUE(read.Contains(2, TSamplePathKind::Template, values[2]));
     EXPECT_FALSE(read.Contains(1, TSamplePathKind::Template, values[1]));
     EXPECT_FALSE(read.Contains(2, TSamplePathKind::Source, values[0]));
-    EXPECT_FALSE(read.Contains(3, TSamplePathKind::Output, QString()));
+    EXPECT_TRUE(read.Contains(3, TSamplePathKind::Output, QString()));
+    EXPECT_FALSE(read.Contains(3, TSamplePathKind::Source, QString()));
 }
 
 } // namespace
