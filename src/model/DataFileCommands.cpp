@@ -8,6 +8,7 @@
 #include "model/FileDialogs.h"
 #include "model/ModelUtils.h"
 #include "model/SampleCopy.h"
+#include "model/SamplePaths.h"
 #include "model/ovDV.h"
 #include "model/ovSD.h"
 #include "platform/FileAccess.h"
@@ -18,6 +19,8 @@
 #include "services/ovUIL.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 using platform::Format;
 
@@ -163,11 +166,16 @@ bool TovDF::OpenUserSample() {
             1230);
         return false;
     }
+    // The user's copy moves only the sample's own paths, and records where it moved them.
+    std::optional<TSampleCopyOpening> copy;
+    if (AD != nullptr && !IsInstalledSample(path, AD->getSampleDPFE())) {
+        copy.emplace(path, AD->getSampleDPFE());
+    }
     if (!OpenDataFile(path, true)) {
         return false;
     }
-    if (SDs != nullptr && AD != nullptr && !IsInstalledSample(path, AD->getSampleDPFE())) {
-        MoveSampleSourcesToCopy(*SDs, QFileInfo(path).absolutePath());
+    if (copy) {
+        copy->Finish();
     }
     FinishOpen(path, false);
     return true;

@@ -1,19 +1,14 @@
 #include "SampleCopy.h"
 
-#include "model/ovSCF.h"
-#include "model/ovSD.h"
+#include "model/SamplePaths.h"
 #include "platform/FileWrite.h"
 #include "services/INI_Utils.h"
-#include "services/PathUtils.h"
 #include "services/ShellUtils.h"
-#include "services/ovAD.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <algorithm>
 
 namespace {
 
@@ -74,14 +69,6 @@ bool samePlace(const QString& a, const QString& b) {
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
-// True when the folder part of path is one of the folders.
-bool inAnyFolder(const QString& path, const QStringList& folders) {
-    const QString own = ExtractFilePath(path);
-    return !own.isEmpty() && std::ranges::any_of(folders, [&](const QString& folder) {
-        return !folder.isEmpty() && samePlace(own, folder);
-    });
-}
-
 } // namespace
 
 QString UserSampleFolder() {
@@ -105,6 +92,7 @@ QString PrepareUserSample(const QString& installedDataFile) {
         }
         // The data file is written last: its presence means the copy is complete.
         const QByteArray text = relocatedDataFile(installed.absoluteFilePath(), copy);
+        RecordSampleCopy(copyPath, text);
         QSaveFile file(copyPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
             !platform::commitSaveFile(file)) {
@@ -114,28 +102,6 @@ QString PrepareUserSample(const QString& installedDataFile) {
     } catch (const std::exception&) {
         return installedDataFile;
     }
-}
-
-void MoveSampleSourcesToCopy(TovSDs& list, const QString& copyFolder) {
-    const QDir copy(copyFolder);
-    const QStringList sampleFolder = {AD != nullptr ? AD->getSamplePath() : QString()};
-    for (int n = 1; n <= list.getCount(); ++n) {
-        TovSCF& files = *list.getItems(n)->SCF;
-        if (!files.getDSF_FilenameExtnXL().isEmpty() &&
-            inAnyFolder(files.getDSF_DrivePathFilenameExtnXL(), sampleFolder)) {
-            files.setDSF_DrivePathFilenameExtnXL(copy.filePath(files.getDSF_FilenameExtnXL()));
-        }
-    }
-}
-
-bool IsSampleOwnFile(const QString& path, const QStringList& sampleFolders) {
-    return ExtractFilePath(path).isEmpty() || inAnyFolder(path, sampleFolders) ||
-           !QFileInfo(path).isFile();
-}
-
-bool IsSampleOwnOutput(const QString& path, const QStringList& sampleFolders) {
-    const QString folder = ExtractFilePath(path);
-    return inAnyFolder(path, sampleFolders) || folder.isEmpty() || !QFileInfo(folder).isDir();
 }
 
 bool IsInstalledSample(const QString& path, const QString& installedDataFile) {

@@ -2,11 +2,10 @@
 
 #include "model/ModelPrefs.h"
 #include "model/ModelUtils.h"
-#include "model/SampleCopy.h"
+#include "model/SamplePaths.h"
 #include "model/XLLimits.h"
 #include "model/ovDV.h"
 #include "services/TextIds.h"
-#include "services/ovAD.h"
 #include "services/ovUIL.h"
 
 using namespace modelutil;
@@ -170,25 +169,10 @@ bool TovSCF::Validate(int n, bool sample) {
         }
     };
 
-    // The sample's own paths move to this installation: those naming nothing here, the Data
-    // Source and Output File naming the installed sample's folder or the user's copy's, the
-    // Template File naming the installed Templates or sample folder (the copy holds no template
-    // of the sample's: one there is the user's). A workbook, template or output folder of the
-    // user's that exists elsewhere is kept as the user saved it in their copy.
+    // The sample's own paths move to this installation; those the user set in their copy of it
+    // stay as they are.
     if (sample) {
-        const QString samplePath = AD != nullptr ? AD->getSamplePath() : QString();
-        const QString exePath = AD != nullptr ? AD->getExePath() : TovAD::DefaultProgramFolder();
-        const QString templates = exePath + QStringLiteral("Templates/");
-        const QString copyFolder = UserSampleFolder();
-        if (IsSampleOwnFile(getDSF_DrivePathFilenameExtnXL(), {samplePath, copyFolder})) {
-            setDSF_DrivePathFilenameExtnXL(samplePath + getDSF_FilenameExtnXL());
-        }
-        if (IsSampleOwnFile(getTF_DrivePathFilenameExtnXL(), {templates, samplePath})) {
-            setTF_DrivePathFilenameExtnXL(templates + getTF_FilenameExtnXL());
-        }
-        if (IsSampleOwnOutput(getOF_DrivePathFilenameExtnXL(), {samplePath, copyFolder})) {
-            setOF_DrivePathFilenameExtnXL(prefs->getDefaultOFFolder() + getOF_FilenameExtnXL());
-        }
+        MoveSamplePaths(*this, n);
     }
 
     cut(c1, getDSF_DrivePathFilenameExtnXL(), MaxPathLength,

@@ -48,8 +48,8 @@ public:
     // The first worksheet row of the chart data block.
     static int getChartDataFirstRow() { return 8; }
 
-    // Post-load repair of definition n; sample moves the sample's own paths (those naming its
-    // folders or nothing here) to this installation and keeps the user's existing ones.
+    // Post-load repair of definition n; sample moves the sample's own paths to this installation
+    // and keeps those the user set (MoveSamplePaths).
     // True when a stored value changed (the sample move does not count).
     [[nodiscard]] bool Validate(int n, bool sample);
 

@@ -2,7 +2,9 @@
 
 #include "model/ModelPrefs.h"
 #include "model/SampleCopy.h"
+#include "model/SamplePaths.h"
 #include "model/ovSCF.h"
+#include "platform/ScopeGuard.h"
 #include "services/INI_Utils.h"
 #include "services/ovAD.h"
 
@@ -11,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -104,22 +108,66 @@ protected:
         home = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(Path(QStringLiteral("home"))));
         ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("home/Documents"))));
-        TGlobalObjectsSetup setup;
-        setup.ProgramFolder = Path(QStringLiteral("share"));
-        ad = std::make_unique<TGlobalObjects>(
-            std::initializer_list<TGlobalObject>{TGlobalObject::goAD}, setup);
-        const QString samples = QFileInfo(AD->getSampleDPFE()).absolutePath();
-        ASSERT_TRUE(QDir().mkpath(samples));
-        TIniDocument ini(DataPath(QStringLiteral("example.krvc")));
-        ini.WriteString(kFiles, kSourceKey, samples + QStringLiteral("/Tasks.xlsx"));
-        writeFile(AD->getSampleDPFE(), ini.ToBytes());
-        writeFile(samples + QStringLiteral("/Tasks.xlsx"), "workbook");
+        install(kInstalled);
     }
     void TearDown() override {
         ad.reset();
         qputenv("HOME", home);
         DataFileFixture::TearDown();
     }
+
+    // Runs the program of the installation in folder (under the test's folder). Its sample, as
+    // the installation writes it, names the workbook beside it, the installation's template and
+    // output workbooks in its own folder.
+    void install(const QString& folder) {
+        ad.reset();
+        TGlobalObjectsSetup setup;
+        setup.ProgramFolder = Path(folder);
+        ad = std::make_unique<TGlobalObjects>(
+            std::initializer_list<TGlobalObject>{TGlobalObject::goAD}, setup);
+        const QString samples = AD->getSamplePath();
+        ASSERT_TRUE(QDir().mkpath(samples));
+        ASSERT_TRUE(QDir().mkpath(templates()));
+        TIniDocument ini(DataPath(QStringLiteral("example.krvc")));
+        ini.WriteString(kFiles, kSourceKey, samples + QStringLiteral("Tasks.xlsx"));
+        ini.WriteString(kFiles, kTemplateKey, templateFile());
+        ini.WriteString(kFiles, kOutputKey, samples + kOutputName);
+        writeFile(AD->getSampleDPFE(), ini.ToBytes());
+        writeFile(samples + QStringLiteral("Tasks.xlsx"), "workbook");
+        writeFile(templateFile(), "template");
+    }
+
+    QString templates() const { return AD->getExePath() + QStringLiteral("Templates/"); }
+    QString templateFile() const { return templates() + kTemplateName; }
+    static QString inCopy(const QString& name) { return QDir(UserSampleFolder()).filePath(name); }
+    static QString defaultOutput() { return ModelPrefs()->getDefaultOFFolder() + kOutputName; }
+
+    // Edits the first definition's paths in the copy as the user would have saved them.
+    static void saveInCopy(const QString& copy, const QString& key, const QString& value) {
+        TIniDocument edited(copy);
+        edited.WriteString(kFiles, key, value);
+        writeFile(copy, edited.ToBytes());
+    }
+
+    // Open Sample Data File; Yes when it asks whether to open the copy that is open again.
+    bool openSample() {
+        dlg.answers = {mrYes};
+        const bool opened = DF->OpenSample();
+        dlg.answers.clear();
+        return opened;
+    }
+
+    static QStringList paths() {
+        const TovSCF& files = *SDs->getItems(1)->SCF;
+        return {files.getDSF_DrivePathFilenameExtnXL(), files.getTF_DrivePathFilenameExtnXL(),
+                files.getOF_DrivePathFilenameExtnXL()};
+    }
+
+    static inline const QString kInstalled = QStringLiteral("usr/share/ovik-krv-tessel");
+    static inline const QString kBuildTree = QStringLiteral("src/build/share/ovik-krv-tessel");
+    static inline const QString kUserInstall = QStringLiteral("home/.local/share/ovik-krv-tessel");
+    static inline const QString kTemplateName = QStringLiteral("Ovik_KRV_Tessel_Template.xlsx");
+    static inline const QString kOutputName = QStringLiteral("Sample_Output.xlsx");
 
     QByteArray home;
     std::unique_ptr<TGlobalObjects> ad;
@@ -135,8 +183,8 @@ TEST_F(OpenSampleCommand, TheUsersCopyReadsItsOwnWorkbook) {
     EXPECT_FALSE(DF->getModified());
     // The copy names its own folder for the output; the open moves it to the default output
     // folder as it moves the installed sample's.
-    EXPECT_EQ(files.getOF_DrivePathFilenameExtnXL(),
-              ModelPrefs()->getDefaultOFFolder() + QStringLiteral("Ovik_KRV_Tessel_Output.xlsx"));
+    EXPECT_EQ(TIniDocument(DF->getDPFE()).ReadString(kFiles, kOutputKey, {}), inCopy(kOutputName));
+    EXPECT_EQ(files.getOF_DrivePathFilenameExtnXL(), defaultOutput());
     const QString templateFile = files.getTF_DrivePathFilenameExtnXL();
     const QString outputFile = files.getOF_DrivePathFilenameExtnXL();
 
@@ -182,6 +230,131 @@ TEST_F(OpenSampleCommand, TheUsersOwnPathsInTheCopyAreKept) {
     EXPECT_EQ(files.getOF_DrivePathFilenameExtnXL(), output);
     EXPECT_FALSE(DF->getModified());
     EXPECT_EQ(ReadAll(copy), saved);
+}
+
+// A path the user set stays exactly as saved whether or not it names anything on this machine
+// now; the paths the sample set move as before. Each case edits one path of a fresh copy, as a
+// copy made by this version and as one an earlier version made (no record of what it was made
+// with).
+TEST_F(OpenSampleCommand, EveryPathTheUserSetIsKeptWhetherOrNotItExists) {
+    struct Case {
+        const char* what;
+        QString key;
+        QString saved;
+    };
+    const std::vector<Case> cases = {
+        {"a workbook moved away for a moment", kSourceKey,
+         Path(QStringLiteral("home/Projects/away/Plan.xlsx"))},
+        {"a workbook on a drive not mounted, named as the sample's", kSourceKey,
+         QStringLiteral("/media/usb-drive/Tasks.xlsx")},
+        {"a relative workbook path", kSourceKey, QStringLiteral("../Tasks.xlsx")},
+        {"a workbook path the user emptied", kSourceKey, QString()},
+        {"a template of the user's on a drive not mounted", kTemplateKey,
+         QStringLiteral("/media/usb-drive/Templates/Mine.xlsx")},
+        {"a relative template path", kTemplateKey, QStringLiteral("Templates/") + kTemplateName},
+        {"an output file in a folder not made yet", kOutputKey,
+         Path(QStringLiteral("home/Reports/2026/Result.xlsx"))},
+        {"an output file in a relative folder", kOutputKey, QStringLiteral("out/o1.xlsx")},
+        {"a relative output file above the current folder", kOutputKey,
+         QStringLiteral("../reports/") + kOutputName},
+    };
+    const QStringList keys = {kSourceKey, kTemplateKey, kOutputKey};
+    for (const bool recorded : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (recorded ? "" : ", earlier copy"));
+            QDir(UserSampleFolder()).removeRecursively();
+            const QString copy = PrepareUserSample(AD->getSampleDPFE());
+            if (!recorded) {
+                QFile::remove(TSamplePathRecord::FileOf(copy));
+            }
+            saveInCopy(copy, c.key, c.saved);
+
+            ASSERT_TRUE(openSample());
+            QStringList want = {inCopy(QStringLiteral("Tasks.xlsx")), templateFile(),
+                                defaultOutput()};
+            want[keys.indexOf(c.key)] = c.saved;
+            EXPECT_EQ(paths(), want);
+            EXPECT_FALSE(DF->getModified());
+        }
+    }
+}
+
+// The sample always used the running installation's template: a copy made by the program run
+// from its build tree takes the installed program's template once that opens it, and the build
+// tree's again when that opens it next, whether the user saved in between or not.
+TEST_F(OpenSampleCommand, TheSamplesTemplateIsTheRunningInstallations) {
+    install(kBuildTree);
+    const QString buildTemplate = templateFile();
+    ASSERT_TRUE(openSample());
+    const QString copy = DF->getDPFE();
+    EXPECT_EQ(paths()[1], buildTemplate);
+
+    install(kInstalled);
+    ASSERT_TRUE(openSample());
+    EXPECT_EQ(paths(),
+              QStringList({inCopy(QStringLiteral("Tasks.xlsx")), templateFile(), defaultOutput()}));
+    EXPECT_FALSE(DF->getModified());
+    // Opened again unsaved by the build tree, and saved by the installed program.
+    install(kBuildTree);
+    ASSERT_TRUE(openSample());
+    EXPECT_EQ(paths()[1], buildTemplate);
+    install(kInstalled);
+    ASSERT_TRUE(openSample());
+    DF->setModified(true);
+    ASSERT_TRUE(DF->Save());
+    ASSERT_EQ(TIniDocument(copy).ReadString(kFiles, kTemplateKey, {}), templateFile());
+    install(kBuildTree);
+    ASSERT_TRUE(openSample());
+    EXPECT_EQ(paths()[1], buildTemplate);
+
+    // A copy an earlier version made in the build tree and saved after opening it there.
+    QDir(UserSampleFolder()).removeRecursively();
+    ASSERT_EQ(PrepareUserSample(AD->getSampleDPFE()), copy);
+    QFile::remove(TSamplePathRecord::FileOf(copy));
+    saveInCopy(copy, kOutputKey, defaultOutput());
+    install(kInstalled);
+    ASSERT_TRUE(openSample());
+    EXPECT_EQ(paths(),
+              QStringList({inCopy(QStringLiteral("Tasks.xlsx")), templateFile(), defaultOutput()}));
+    // Its first opening recorded what it moved, the template and the output file it kept where
+    // they were: another installation, with another default output folder, moves them again.
+    TovModelPrefsDefault otherPrefs;
+    otherPrefs.DefaultOFFolderDDLItemIndex = 3;
+    otherPrefs.DefaultOFFolderOther = Path(QStringLiteral("home/Results/"));
+    setModelPrefs(&otherPrefs);
+    const platform::ScopeExit restorePrefs([] { setModelPrefs(nullptr); });
+    install(kUserInstall);
+    ASSERT_TRUE(openSample());
+    EXPECT_EQ(paths(), QStringList({inCopy(QStringLiteral("Tasks.xlsx")), templateFile(),
+                                    otherPrefs.DefaultOFFolderOther + kOutputName}));
+}
+
+// The record of what the sample wrote keeps every path exactly: characters outside Latin-1, an
+// "=" inside, an empty path, several values for one path of one definition, and definitions
+// apart.
+TEST(SamplePathRecord, KeepsEveryPathExactly) {
+    QTemporaryDir folder;
+    const QString file = TSamplePathRecord::FileOf(folder.filePath(QStringLiteral("Sample.krvc")));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(folder.path()).absolutePath());
+    const QStringList values = {QStringLiteral("/home/\u0416\u043a/Dok=umenty/Tasks.xlsx"),
+                                QStringLiteral("/opt/a/Templates/T.xlsx"),
+                                QStringLiteral("/opt/b/Templates/T.xlsx")};
+    TSamplePathRecord record;
+    EXPECT_TRUE(record.Add(1, TSamplePathKind::Source, values[0]));
+    EXPECT_TRUE(record.Add(2, TSamplePathKind::Template, values[1]));
+    EXPECT_TRUE(record.Add(2, TSamplePathKind::Template, values[2]));
+    EXPECT_FALSE(record.Add(2, TSamplePathKind::Template, values[2]));
+    EXPECT_TRUE(record.Add(3, TSamplePathKind::Output, QString()));
+    record.Write(file);
+
+    const TSamplePathRecord read = TSamplePathRecord::Read(file);
+    EXPECT_TRUE(read.Contains(1, TSamplePathKind::Source, values[0]));
+    EXPECT_TRUE(read.Contains(2, TSamplePathKind::Template, values[1]));
+    EXPECT_TRUE(read.Contains(2, TSamplePathKind::Template, values[2]));
+    EXPECT_FALSE(read.Contains(1, TSamplePathKind::Template, values[1]));
+    EXPECT_FALSE(read.Contains(2, TSamplePathKind::Source, values[0]));
+    EXPECT_TRUE(read.Contains(3, TSamplePathKind::Output, QString()));
+    EXPECT_FALSE(read.Contains(3, TSamplePathKind::Source, QString()));
 }
 
 } // namespace

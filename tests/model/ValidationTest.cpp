@@ -3,7 +3,6 @@
 #include "platform/FileAccess.h"
 #include "services/ovAD.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -302,61 +301,4 @@ TEST_F(ModelTest, PostLoadMovesTheSamplePathsWithoutMarkingModified) {
     EXPECT_EQ(sd->SCF->getTF_DrivePathFilenameExtnXL(),
               QStringLiteral("/opt/krv/Templates/T.xlsx"));
     EXPECT_EQ(sd->SCF->getOF_DrivePathFilenameExtnXL(), QStringLiteral("/srv/out/Result.xlsx"));
-}
-
-// Opening the sample moves only the sample's own paths: those naming the sample's folders (the
-// template: the installed Templates folder) or nothing on this machine. What the user pointed
-// their copy at and exists here stays as saved.
-TEST_F(ModelTest, PostLoadOfTheSampleKeepsTheUsersExistingPaths) {
-    const QString program = dir.filePath(QStringLiteral("prog/"));
-    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("Samples")));
-    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("Templates")));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("mine"))));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
-    TGlobalObjectsSetup setup;
-    setup.ProgramFolder = program;
-    TGlobalObjects ad({TGlobalObject::goAD}, setup);
-    prefs.DefaultOFFolderDDLItemIndex = 3;
-    prefs.DefaultOFFolderOther = dir.filePath(QStringLiteral("out/"));
-    const QString samples = program + QStringLiteral("Samples/");
-    const QString templates = program + QStringLiteral("Templates/");
-    const QString out = prefs.DefaultOFFolderOther;
-    const QString tasks = makeFile(QStringLiteral("mine/tasks.xlsx"));
-    const QString mineTemplate = makeFile(QStringLiteral("mine/tpl.xlsx"));
-    const QString sampleBook = makeFile(QStringLiteral("prog/Samples/Sample.xlsx"));
-    const QString sampleTemplate = makeFile(QStringLiteral("prog/Samples/T.xlsx"));
-    const QString mine = dir.filePath(QStringLiteral("mine/"));
-    const QString gone = dir.filePath(QStringLiteral("gone/"));
-
-    struct Case {
-        QString source, templateFile, output;         // as saved
-        QString wantSource, wantTemplate, wantOutput; // after the open
-    };
-    const std::vector<Case> cases = {
-        // The user's own existing workbook, template and output folder: kept.
-        {tasks, mineTemplate, mine + QStringLiteral("out.xlsx"), tasks, mineTemplate,
-         mine + QStringLiteral("out.xlsx")},
-        // Files and a folder that do not exist here: moved.
-        {mine + QStringLiteral("lost.xlsx"), mine + QStringLiteral("lostT.xlsx"),
-         gone + QStringLiteral("o.xlsx"), samples + QStringLiteral("lost.xlsx"),
-         templates + QStringLiteral("lostT.xlsx"), out + QStringLiteral("o.xlsx")},
-        // Existing files of the installed sample's folder: the sample's own, moved.
-        {sampleBook, sampleTemplate, samples + QStringLiteral("r.xlsx"), sampleBook,
-         templates + QStringLiteral("T.xlsx"), out + QStringLiteral("r.xlsx")},
-    };
-    for (size_t i = 0; i < cases.size(); ++i) {
-        TovSD* sd = addSD(QStringLiteral("Sample %1").arg(i));
-        sd->SCF->setDSF_DrivePathFilenameExtnXL(cases[i].source);
-        sd->SCF->setTF_DrivePathFilenameExtnXL(cases[i].templateFile);
-        sd->SCF->setOF_DrivePathFilenameExtnXL(cases[i].output);
-    }
-    EXPECT_FALSE(SDs->ValidateSDsAfterLoad(true));
-    EXPECT_EQ(DV->getDFVErrCount(), 0);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(i);
-        const TovSCF& files = *SDs->getItems(static_cast<int>(i) + 1)->SCF;
-        EXPECT_EQ(files.getDSF_DrivePathFilenameExtnXL(), cases[i].wantSource);
-        EXPECT_EQ(files.getTF_DrivePathFilenameExtnXL(), cases[i].wantTemplate);
-        EXPECT_EQ(files.getOF_DrivePathFilenameExtnXL(), cases[i].wantOutput);
-    }
 }
