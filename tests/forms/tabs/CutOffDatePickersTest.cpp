@@ -9,6 +9,8 @@
 #include "support/FakeTabHost.h"
 #include "support/ModelGlobals.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -136,6 +138,34 @@ TEST_F(CutOffDatePickers, StoringThePageTakesADigitStillBeingTyped) {
         EXPECT_EQ(sd().SCO->getCutOffDate(), dayOf(QDate(2026, 9, 2)));
         EXPECT_EQ(p.picker->text(), QStringLiteral("02-Sep-2026"));
         EXPECT_GE(p.host->modifiedMarks, 1);
+    }
+}
+
+// A pasted whole date is taken as it stands over the whole text or a part; an impossible one is
+// refused, not moved to another day.
+TEST_F(CutOffDatePickers, APastedDateIsTakenWholeOrRefused) {
+    const QDate start(2026, 9, 30);
+    const struct {
+        const char* clipboard;
+        std::optional<TDatePart> selected; // none: the whole text
+        QDate expected;                    // null: refused
+    } cases[] = {
+        {"15-Apr-2026", std::nullopt, {2026, 4, 15}},
+        {"15-Apr-2026", TDatePart::Day, {2026, 4, 15}},
+        {"31-Feb-2026", std::nullopt, {}},
+    };
+    for (const Picker& p : pickers()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + ": " + c.clipboard);
+            ShowDate(p, start);
+            datepickertest::select(p.picker, c.selected);
+            QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+            QTest::keyClick(p.picker, Qt::Key_V, Qt::ControlModifier);
+            const QDate expected = c.expected.isValid() ? c.expected : start;
+            EXPECT_EQ(p.picker->text(), TDateTyping::format(expected));
+            EXPECT_EQ(p.value(), dayOf(expected));
+            EXPECT_EQ(p.host->modifiedMarks, c.expected.isValid() ? 1 : 0);
+        }
     }
 }
 
