@@ -1,5 +1,6 @@
 #include "forms/tabs/Tab_PD.h"
 
+#include "controls/ovDatePicker.h"
 #include "forms/FormMetrics.h"
 #include "forms/MainIcons.h"
 #include "forms/SlotGuard.h"
@@ -16,7 +17,6 @@
 #include "services_ui/TextMetrics.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -143,7 +143,7 @@ struct TTab_PD::Controls {
     std::array<QPushButton*, tabpd::kWorkbookCount> OpenButtons{};
     std::array<TStatusImage*, tabpd::kStatusCount> Images{};
     QLabel* Lbl_PD_CutOffDate = nullptr;
-    QDateEdit* DTP_PD_CutOffDate = nullptr;
+    TovDatePicker* DTP_PD_CutOffDate = nullptr;
     QLabel* Lbl_PD_Note = nullptr;
 };
 
@@ -205,10 +205,8 @@ void TTab_PD::CreateControls() {
     }
 
     C->Lbl_PD_CutOffDate = new QLabel(Framed(UIT(txt::CutOffDate)), this);
-    C->DTP_PD_CutOffDate = new QDateEdit(this);
-    C->DTP_PD_CutOffDate->setCalendarPopup(true);
-    C->DTP_PD_CutOffDate->setLocale(QLocale::c());
-    C->DTP_PD_CutOffDate->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    C->DTP_PD_CutOffDate = new TovDatePicker(this);
+    C->DTP_PD_CutOffDate->setObjectName(QStringLiteral("DTP_PD_CutOffDate"));
     C->DTP_PD_CutOffDate->setDateRange(tabpd::MinimumDate(), tabpd::MaximumDate());
     C->DTP_PD_CutOffDate->setToolTip(UIT(txt::SelectDateAllTasksInProjectWereInspected));
     // At least as wide as the date and the pop-up button need in the desktop's style.
@@ -308,7 +306,7 @@ void TTab_PD::ConnectControls() {
         connect(C->OpenButtons[idx(workbook)], &QPushButton::clicked, this,
                 [this, workbook] { GuardSlot([this, workbook] { OpenClicked(workbook); }); });
     }
-    connect(C->DTP_PD_CutOffDate, &QDateEdit::dateChanged, this,
+    connect(C->DTP_PD_CutOffDate, &TovDatePicker::dateChanged, this,
             [this] { GuardSlot([this] { CutOffDateEdited(); }); });
 }
 
@@ -390,6 +388,8 @@ void TTab_PD::Store() {
     if (!PageEnabled || sd == nullptr || !HasDefinitionValues) {
         return;
     }
+    // A date being typed is part of what the page holds.
+    C->DTP_PD_CutOffDate->commitTyping();
     if (tabpd::Store(Values, *sd)) {
         Host.DataFileChanged();
     }

@@ -1,5 +1,6 @@
 #include "forms/tabs/Tab_SCO.h"
 
+#include "controls/ovDatePicker.h"
 #include "controls/ovVLabel.h"
 #include "forms/SlotGuard.h"
 #include "forms/StatusImage.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -135,7 +135,7 @@ TTab_SCO::TTab_SCO(ITabHost& host, QWidget* parent)
       CB_SCO_GenerateACT(checkBox(this, 122, Hint(956, 957), "CB_SCO_GenerateACT")),
       CB_SCO_GenerateTGT(checkBox(this, 123, Hint(958, 959), "CB_SCO_GenerateTGT")),
       Lbl_SCO_CutOffDate(label(this, 124, "Lbl_SCO_CutOffDate")),
-      DTP_SCO_CutOffDate(named(new QDateEdit(this), "DTP_SCO_CutOffDate")),
+      DTP_SCO_CutOffDate(named(new TovDatePicker(this), "DTP_SCO_CutOffDate")),
       Lbl_SCO_CutOffDate_Note1(label(this, 125, "Lbl_SCO_CutOffDate_Note1")),
       Lbl_SCO_CutOffDate_Note2(label(this, 126, "Lbl_SCO_CutOffDate_Note2")),
       Lbl_SCO_CutOffDate_Note3(label(this, 127, "Lbl_SCO_CutOffDate_Note3")),
@@ -147,9 +147,6 @@ TTab_SCO::TTab_SCO(ITabHost& host, QWidget* parent)
       DDL_SCO_CostQty(quantityList(this, 135, Hint(966), "DDL_SCO_CostQty")),
       Img_SCO_SCO(named(new TStatusImage(this), "Img_SCO_SCO")),
       Img_SCO_QAO(named(new TStatusImage(this), "Img_SCO_QAO")) {
-    DTP_SCO_CutOffDate->setLocale(QLocale::c());
-    DTP_SCO_CutOffDate->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    DTP_SCO_CutOffDate->setCalendarPopup(true);
     DTP_SCO_CutOffDate->setDateRange(dateOfDay(static_cast<int>(TovSCO::MinCutOffDate)),
                                      dateOfDay(static_cast<int>(TovSCO::MaxCutOffDate)));
     DTP_SCO_CutOffDate->setToolTip(Hint(960));
@@ -310,7 +307,7 @@ void TTab_SCO::ConnectEdits() {
                            CB_SCO_GraphMH, CB_SCO_GraphCost}) {
         connect(box, &QCheckBox::toggled, this, edit);
     }
-    connect(DTP_SCO_CutOffDate, &QDateEdit::dateChanged, this, edit);
+    connect(DTP_SCO_CutOffDate, &TovDatePicker::dateChanged, this, edit);
     connect(DDL_SCO_MHQty, &QComboBox::currentIndexChanged, this, edit);
     connect(DDL_SCO_CostQty, &QComboBox::currentIndexChanged, this, edit);
 }
@@ -453,6 +450,8 @@ void TTab_SCO::Store() {
     if (!State.enabled()) {
         return;
     }
+    // A date being typed is part of what the page holds.
+    DTP_SCO_CutOffDate->commitTyping();
     TovSD* definition = ActiveDefinition();
     if (definition != nullptr && State.Store(*definition)) {
         Host.DataFileChanged();

@@ -7,12 +7,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class TovVLabel;
 class TSCOLegendPicture;
 class TSCOPreview;
 class TStatusImage;
+class TovDatePicker;
 class TovSD;
 
 // The S Curve Options tab of the main window: which data sets to generate, the cut off date,
@@ -72,7 +72,7 @@ private:
     QCheckBox* CB_SCO_GenerateACT;
     QCheckBox* CB_SCO_GenerateTGT;
     QLabel* Lbl_SCO_CutOffDate;
-    QDateEdit* DTP_SCO_CutOffDate;
+    TovDatePicker* DTP_SCO_CutOffDate;
     QLabel* Lbl_SCO_CutOffDate_Note1;
     QLabel* Lbl_SCO_CutOffDate_Note2;
     QLabel* Lbl_SCO_CutOffDate_Note3;

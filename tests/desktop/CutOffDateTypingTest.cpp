@@ -1,0 +1,101 @@
+// The cut off date pickers of the main window on the real X server, driven by the server's own
+// mouse and keyboard: a click on a part of the date and digits or letters typed replace that
+// part, and a whole date typed over Ctrl+A is taken.
+#include "DesktopSupport.h"
+
+#include "controls/DatePickerTesting.h"
+#include "forms/main/F_Main.h"
+#include "model/ovDF.h"
+#include "support/FakeStdDlg.h"
+#include "support/ProgramGlobals.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace desktopsupport;
+
+bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// A click of the server's mouse on a part of the picker's date.
+bool clickPart(const QDateEdit* picker, TDatePart part) {
+    const QPoint at =
+        datepickertest::fieldOf(picker)->mapToGlobal(datepickertest::pointOf(picker, part));
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool typeKeys(const char* text) {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                    QString::fromLatin1(text)});
+}
+
+class CutOffDateOnTheDesktop : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!onRealDisplay()) {
+            GTEST_SKIP() << "needs the private X server of scripts/xvfb-session";
+        }
+        globals = std::make_unique<testsupport::ProgramGlobals>();
+        window = std::make_unique<TUF_Main>();
+        DF->setView(window.get());
+        ASSERT_TRUE(showAndSettle(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }, 10000));
+        window->action(QStringLiteral("MI_File_OpenSDF"))->trigger();
+        DF->setModified(false);
+    }
+    void TearDown() override {
+        window.reset();
+        globals.reset();
+    }
+
+    std::unique_ptr<testsupport::ProgramGlobals> globals;
+    testsupport::FakeStdDlg dlg;
+    std::unique_ptr<TUF_Main> window;
+};
+
+TEST_F(CutOffDateOnTheDesktop, AClickOnAPartAndTheKeysTypedReplaceIt) {
+    QTabWidget* pages = window->pages();
+    for (const auto& [index, name] :
+         {std::pair{tabPD, "DTP_PD_CutOffDate"}, std::pair{tabSCO, "DTP_SCO_CutOffDate"}}) {
+        SCOPED_TRACE(name);
+        pages->setCurrentIndex(index);
+        auto* picker = pages->widget(index)->findChild<QDateEdit*>(QLatin1String(name));
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, 10000));
+        ASSERT_TRUE(picker->isEnabled());
+        picker->setDate(QDate(2026, 9, 30));
+        settle(100);
+        const auto shows = [&](const QDate& date) {
+            return QTest::qWaitFor([&] { return picker->date() == date; }, 10000);
+        };
+
+        ASSERT_TRUE(clickPart(picker, TDatePart::Day));
+        ASSERT_TRUE(typeKeys("15"));
+        EXPECT_TRUE(shows(QDate(2026, 9, 15))) << picker->text().toStdString();
+
+        ASSERT_TRUE(clickPart(picker, TDatePart::Month));
+        ASSERT_TRUE(typeKeys("apr"));
+        EXPECT_TRUE(shows(QDate(2026, 4, 15))) << picker->text().toStdString();
+        EXPECT_EQ(picker->text(), QStringLiteral("15-Apr-2026"));
+        settle(300); // the field drawn on the screen
+        saveScreenshot(window.get(), QStringLiteral("cut_off_date_typed_") + QLatin1String(name));
+
+        ASSERT_TRUE(xdotool(
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a")}));
+        ASSERT_TRUE(typeKeys("01-Jun-2027"));
+        EXPECT_TRUE(shows(QDate(2027, 6, 1))) << picker->text().toStdString();
+        EXPECT_EQ(picker->text(), QStringLiteral("01-Jun-2027"));
+        EXPECT_TRUE(DF->getModified());
+    }
+}
+
+} // namespace
