@@ -8,8 +8,8 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -110,27 +110,46 @@ QByteArray nativeFolder(const QString& target) {
     return QFile::encodeName(QFileInfo(target).path());
 }
 
-// The length of the name of the locked file ("PREFIX" PID "-" RANDOM) that name belongs to, or 0
-// when name is no temporary file of a save.
+// The length of the name of the locked file ("PREFIX" PID "-" RANDOM) that name begins with, or
+// 0 when it begins with none. PID is a process id as a save writes it (decimal, no leading zero),
+// RANDOM kRandomDigits lowercase hexadecimal digits.
 qsizetype claimLength(const QByteArray& name, const QByteArray& prefix) {
     if (!name.startsWith(prefix)) {
         return 0;
     }
     qsizetype at = prefix.size();
     const qsizetype digits = at;
-    while (at < name.size() && name.at(at) >= '0' && name.at(at) <= '9') {
+    while (at < name.size() && name.at(at) >= '0' && name.at(at) <= '9' && at - digits < 10) {
         ++at;
     }
-    if (at == digits || at >= name.size() || name.at(at) != '-') {
+    if (at == digits || name.at(digits) == '0' || at >= name.size() || name.at(at) != '-') {
         return 0;
     }
     ++at;
     for (int n = 0; n < kRandomDigits; ++n, ++at) {
-        if (at >= name.size() || !isxdigit(static_cast<unsigned char>(name.at(at)))) {
+        const char c = at < name.size() ? name.at(at) : '\0';
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
             return 0;
         }
     }
     return at;
+}
+
+// Whether what follows the locked file's name in a name of its group is a name a save makes:
+// nothing (the locked file), the archive companion, or the temporary file the archive library
+// makes beside it (the archive's name, "." and six letters or digits) and renames into it.
+bool isSaveName(const QByteArray& rest) {
+    const QByteArray archive(SaveTemp::kArchiveSuffix);
+    if (rest.isEmpty() || rest == archive) {
+        return true;
+    }
+    constexpr qsizetype kLibraryDigits = 6;
+    if (!rest.startsWith(archive + '.') || rest.size() != archive.size() + 1 + kLibraryDigits) {
+        return false;
+    }
+    return std::all_of(rest.begin() + archive.size() + 1, rest.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
 }
 
 // Mode bits a file created now gets: 0666 less the process's umask. Read without changing it
@@ -160,12 +179,12 @@ int removeStaleSaveTemps(const QString& target) {
     if (dir == nullptr) {
         return 0;
     }
-    // Each locked file with the names that begin with its own.
+    // Each locked file with the names of its companions.
     std::map<QByteArray, std::vector<QByteArray>> groups;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         const qsizetype length = claimLength(name, prefix);
-        if (length > 0) {
+        if (length > 0 && isSaveName(name.mid(length))) {
             groups[name.left(length)].push_back(name);
         }
     }
@@ -259,6 +278,7 @@ SaveTemp::~SaveTemp() {
 }
 
 QString SaveTemp::companion(const QString& suffix) {
+    Q_ASSERT(suffix == QLatin1String(kArchiveSuffix));
     companions_ << path_ + suffix;
     return companions_.back();
 }

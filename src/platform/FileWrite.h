@@ -31,9 +31,9 @@ SaveTarget resolveSaveTarget(const QString& path);
 // A temporary file beside the file a save replaces, named ".NAME.krvsave-PID-RANDOM" after the
 // target NAME, created for the owner alone (0600) and held under an exclusive flock() for as long
 // as this object lives. A save killed midway leaves it unlocked: the next save of the same target
-// removes such leftovers, with any companion whose name begins with the leftover's, and never one
-// whose lock is held, so never the file of a save still running (its pid is in the name only to
-// tell a reader whose it was).
+// removes such leftovers with their companions (see companion), and never one whose lock is held,
+// so never the file of a save still running (its pid is in the name only to tell a reader whose
+// it was).
 class SaveTemp {
 public:
     // Raises platform::Exception when the file cannot be made.
@@ -44,8 +44,9 @@ public:
     SaveTemp& operator=(const SaveTemp&) = delete;
 
     const QString& path() const { return path_; }
-    // The name of a file that another writer makes from this one's (path() + suffix); it goes
-    // with this file, leftovers included.
+    // The name of a file that another writer makes by name from this one's (path() + suffix); it
+    // goes with this file, leftovers included. The suffix is kArchiveSuffix, the one the clean-up
+    // of killed saves knows.
     QString companion(const QString& suffix);
     // Renames file (path() or a companion) over the target. A target that existed keeps its mode,
     // and its owner and group as far as this process may set them; with modeFrom (an existing
@@ -56,6 +57,9 @@ public:
     // the target keeps its old contents.
     void commit(const QString& file, const QString& modeFrom = QString());
 
+    // The suffix of the archive a library writes beside the temporary file.
+    static constexpr const char* kArchiveSuffix = ".zip";
+
 private:
     QString target_;
     QString path_;
@@ -64,8 +68,10 @@ private:
     int fd_ = -1;
 };
 
-// Removes the leftovers of killed saves of target (see SaveTemp); what cannot be removed stays.
-// Returns how many files were removed.
+// Removes the leftovers of killed saves of target (see SaveTemp): an unlocked temporary file
+// with its archive companion and the library's own temporary file of that archive (companion
+// + "." + 6 letters or digits), under exactly the names the saves make; a name that only begins
+// like one stays. What cannot be removed stays. Returns how many files were removed.
 int removeStaleSaveTemps(const QString& target);
 
 // Writes all of data to the device and flushes it. A write cut short (a full disk) is retried, so

@@ -241,19 +241,35 @@ TEST_F(SaveTemps, LeftoversOfKilledSavesGoAndTheFilesOfARunningSaveStay) {
     const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    // Names of the user's that only look alike.
-    write(path(QStringLiteral(".out.xlsx.krvsave-notes")), "mine");
-    write(path(QStringLiteral("out.xlsx.krvsave-1-0badc0de")), "mine");
+    // Names of the user's that only look alike, or only begin like the names a save makes.
+    const QStringList mine = {
+        QStringLiteral(".out.xlsx.krvsave-0badc0de-1"),
+        QStringLiteral(".out.xlsx.krvsave-042-0badc0de"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0BADC0DE"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de-notes"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de.zip.Ab12Cd.old"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de.zip.Ab12"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de.zipped"),
+        QStringLiteral(".out.xlsx.krvsave-4343-feedf00d.zip~"),
+        QStringLiteral(".out.xlsx.krvsave-notes"),
+        QStringLiteral("out.xlsx.krvsave-1-0badc0de"),
+    };
+    for (const QString& name : mine) {
+        write(path(name), "mine");
+    }
 
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
     EXPECT_EQ(platform::removeStaleSaveTemps(target), 3);
-    EXPECT_EQ(entries(), QStringList({QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00"),
-                                      QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00.zip"),
-                                      QStringLiteral(".out.xlsx.krvsave-notes"),
-                                      QStringLiteral("out.xlsx.krvsave-1-0badc0de")}));
+    EXPECT_EQ(sorted(entries()),
+              sorted(QStringList({QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00"),
+                                  QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00.zip")}) +
+                     mine));
     ::close(held);
     { platform::SaveTemp next(target); } // a save removes them before it writes
-    EXPECT_EQ(entries(), QStringList({QStringLiteral(".out.xlsx.krvsave-notes"),
-                                      QStringLiteral("out.xlsx.krvsave-1-0badc0de")}));
+    EXPECT_EQ(sorted(entries()), sorted(mine));
 }
 
 TEST_F(SaveTemps, ASaveKilledWithSigkillLeavesFilesTheNextSaveRemoves) {
