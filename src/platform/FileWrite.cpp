@@ -33,7 +33,8 @@ SaveTarget failure(const QString& path, int error) {
 std::atomic<SyncCall> syncCall{&::fsync};
 
 // Flushes what fd holds to the disk: 0, or the errno of the failure. A file system that cannot
-// flush at all (EINVAL, ENOTSUP) is no failure: there is nothing more a save can do there.
+// flush at all (EINVAL, ENOTSUP, ENOSYS, EROFS) is no failure: there is nothing more a save can
+// do there.
 int flushToDisk(int fd) {
     for (;;) {
         if (syncCall.load()(fd) == 0) {
@@ -43,7 +44,9 @@ int flushToDisk(int fd) {
         if (error == EINTR) {
             continue;
         }
-        return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
+        const bool cannotFlush = error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ||
+                                 error == ENOSYS || error == EROFS;
+        return cannotFlush ? 0 : error;
     }
 }
 
@@ -62,15 +65,13 @@ QString flushFolder(const QString& folder) {
         if (errno == EACCES) {
             return {};
         }
-        return QStringLiteral("the folder %1 could not be opened to flush it to the disk, so a "
-                              "power cut may undo the save: %2")
+        return QStringLiteral("the folder %1 could not be opened to flush it to the disk: %2")
             .arg(folder, qt_error_string(errno));
     }
     const int error = flushToDisk(fd);
     ::close(fd);
     if (error != 0) {
-        return QStringLiteral("the folder %1 could not be flushed to the disk, so a power cut may "
-                              "undo the save: %2")
+        return QStringLiteral("the folder %1 could not be flushed to the disk: %2")
             .arg(folder, qt_error_string(error));
     }
     return {};
@@ -150,6 +151,25 @@ bool isSaveName(const QByteArray& rest) {
     return std::all_of(rest.begin() + archive.size() + 1, rest.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     });
+}
+
+// Opens the file a writer made by name, to flush it: for writing, as some network file systems
+// flush only through a descriptor open for writing; for reading where the writer left the file
+// without write permission. Opened before its mode changes, while it is still the writer's.
+int openToFlush(const QByteArray& native) {
+    int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    return fd;
+}
+
+// Whether fd is the file under the name native (not one that took its place).
+bool namesTheFile(int fd, const QByteArray& native) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(native.constData(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
 // Mode bits a file created now gets: 0666 less the process's umask. Read without changing it
@@ -245,14 +265,9 @@ SaveTemp::SaveTemp(const QString& target) : target_(target) {
         }
         // Another save's clean-up may take the new file's lock first and remove it: the lock is
         // then held on a file no longer there, and a new name is tried.
-        if (::flock(fd, LOCK_EX) == 0) {
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(fd, &held) != 0 || ::stat(native.constData(), &named) != 0 ||
-                held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
-                ::close(fd);
-                continue;
-            }
+        if (::flock(fd, LOCK_EX) == 0 && !namesTheFile(fd, native)) {
+            ::close(fd);
+            continue;
         }
         fd_ = fd;
         path_ = candidate;
@@ -277,29 +292,36 @@ SaveTemp::~SaveTemp() {
     }
 }
 
+bool SaveTemp::openFile(QFile& file) {
+    return file.open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle);
+}
+
 QString SaveTemp::companion(const QString& suffix) {
     Q_ASSERT(suffix == QLatin1String(kArchiveSuffix));
     companions_ << path_ + suffix;
     return companions_.back();
 }
 
-void SaveTemp::commit(const QString& file, const QString& modeFrom) {
+QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlush folder) {
     const QByteArray native = QFile::encodeName(file);
     const QByteArray targetNative = QFile::encodeName(target_);
-    // The file renamed is flushed through a descriptor of its own: its writer may have written it
-    // through another, or made it anew under the name. Opened before its mode changes, while it
-    // is still the writer's to read.
-    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == EACCES) {
-        fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    }
+    // The file renamed is flushed through the descriptor that wrote it (openFile); a file that
+    // another writer made by name (a companion, or a file made anew under the name) through one
+    // opened here.
+    const bool ownFile = file == path_ && namesTheFile(fd_, native);
+    const int fd = ownFile ? fd_ : openToFlush(native);
     if (fd < 0) {
         raise(file, errno);
     }
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+        ~Closer() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } closer{ownFile ? -1 : fd};
     struct stat like {};
     const bool fromSource = !modeFrom.isEmpty();
     const QByteArray likeNative = QFile::encodeName(fromSource ? modeFrom : target_);
@@ -327,9 +349,10 @@ void SaveTemp::commit(const QString& file, const QString& modeFrom) {
         raise(target_, errno);
     }
     committed_ = file;
-    if (const QString failed = flushFolder(QFileInfo(target_).path()); !failed.isEmpty()) {
-        throw Exception(target_ + QStringLiteral(": ") + failed);
+    if (folder == FolderFlush::ByCaller) {
+        return {};
     }
+    return flushFolder(QFileInfo(target_).path());
 }
 
 SaveTarget resolveSaveTarget(const QString& path) {
@@ -395,7 +418,7 @@ bool writeAll(QIODevice& device, const QByteArray& data) {
     return file == nullptr || file->flush();
 }
 
-bool commitSaveFile(QSaveFile& file, QString* reason) {
+bool commitSaveFile(QSaveFile& file, QString* reason, QString* unflushed) {
     const auto fail = [&](const QString& text) {
         if (reason != nullptr) {
             *reason = text;
@@ -416,7 +439,11 @@ bool commitSaveFile(QSaveFile& file, QString* reason) {
     if (!file.commit()) {
         return fail(file.errorString());
     }
-    return syncFolderOf(file.fileName(), reason);
+    QString folderReason;
+    if (!syncFolderOf(file.fileName(), &folderReason) && unflushed != nullptr) {
+        *unflushed = folderReason;
+    }
+    return true;
 }
 
 bool syncFolderOf(const QString& file, QString* reason) {

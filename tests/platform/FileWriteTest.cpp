@@ -179,7 +179,7 @@ TEST_F(SaveTemps, AReplacedFileKeepsItsModeABackupTakesItsSourcesAndANewFileTheU
         platform::SaveTemp temp(target);
         EXPECT_EQ(testsupport::permissionsOf(temp.path()), 0600u); // private while written
         write(temp.path(), "new");
-        temp.commit(temp.path());
+        EXPECT_EQ(temp.commit(temp.path()), QString());
     }
     EXPECT_EQ(read(target), QByteArray("new"));
     EXPECT_EQ(testsupport::permissionsOf(target), 0600u);
@@ -191,14 +191,14 @@ TEST_F(SaveTemps, AReplacedFileKeepsItsModeABackupTakesItsSourcesAndANewFileTheU
     {
         platform::SaveTemp temp(backup);
         write(temp.path(), "new");
-        temp.commit(temp.path(), target);
+        EXPECT_EQ(temp.commit(temp.path(), target), QString());
     }
     EXPECT_EQ(testsupport::permissionsOf(backup), 0640u);
 
     const mode_t mask = ::umask(027);
     {
         platform::SaveTemp temp(path(QStringLiteral("fresh.xlsx")));
-        temp.commit(temp.path());
+        EXPECT_EQ(temp.commit(temp.path()), QString());
     }
     ::umask(mask);
     EXPECT_EQ(testsupport::permissionsOf(path(QStringLiteral("fresh.xlsx"))), 0640u);
@@ -221,7 +221,7 @@ TEST_F(SaveTemps, AnUncommittedFileGoesWithItsCompanionsAndACommittedCompanionSt
         platform::SaveTemp temp(target);
         const QString archive = temp.companion(QStringLiteral(".zip"));
         write(archive, "workbook");
-        temp.commit(archive);
+        EXPECT_EQ(temp.commit(archive), QString());
     }
     EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
     EXPECT_EQ(read(target), QByteArray("workbook"));
