@@ -108,6 +108,7 @@ bool TovProcess::Run(int index) {
         // Lines of an earlier operation must not head this run's messages.
         XL->Errors.clear();
     }
+    OutputUnflushed.clear();
     try {
         LoadRunSettings(index);
         CheckOutputIsNotInput();
@@ -125,6 +126,7 @@ bool TovProcess::Run(int index) {
         SaveOutputFile();
         CloseProgressWindow();
         FreeRunData();
+        WarnOutputUnflushed();
         return true;
     } catch (const platform::EAbort&) {
         ReportRunEnd(QStringLiteral("UP001"), QString());
@@ -273,6 +275,16 @@ void TovProcess::ReportRunEnd(const QString& key, const QString& details) {
     const QStringList lines = engine::FailureLines(details);
     FreeRunData();
     engine::ShowCloseMessage(sdkWarning, key, lines, txt::CloseDialogue_1243);
+}
+
+void TovProcess::WarnOutputUnflushed() {
+    if (OutputUnflushed.isEmpty()) {
+        return;
+    }
+    engine::ShowCloseMessage(sdkWarning, QStringLiteral("UP026"),
+                             {Format(UIT(txt::FollowingWasSavedButPower), {OFDesc}), QString(),
+                              OFPath, QString(), Format(UIT(txt::Details_1423), {OutputUnflushed})},
+                             txt::CloseDialogue_1243);
 }
 
 void TovProcess::FreeRunData() {

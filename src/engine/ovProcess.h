@@ -161,6 +161,8 @@ private:
     void CloseProgressWindow();
     // The abort and failure paths: quits Excel, frees the run data and shows the dialogue.
     void ReportRunEnd(const QString& key, const QString& details);
+    // "UP026" after a run whose Output File was saved but whose folder could not be flushed.
+    void WarnOutputUnflushed();
 
     QString StepLineFormat = QStringLiteral(" [%.2d] %s ");
     QString SubLineFormat = QStringLiteral(" [--] %s ");
@@ -181,6 +183,8 @@ private:
     bool MHExpendedToDate = false;
     bool CostExpendedToDate = false;
     bool OverwriteConfirmed = false;
+    // Why a power cut may undo the save of the Output File; empty when nothing can.
+    QString OutputUnflushed;
 
     QString DSFDesc;
     QString DSFPath;

@@ -191,7 +191,9 @@ void TovProcess::SaveOutputFile() {
             RaiseLines(OutputFileExistsLines());
         }
         stages().step(Format(UIT(txt::Saving), {TFDesc, OFDesc}));
-        xl().SaveWorkbookAs(OFDesc, OFPath);
+        // Saved once the new file is in place: a folder that could not be flushed after the
+        // rename is a warning at the end of the run, not a failed run.
+        OutputUnflushed = xl().SaveWorkbookAs(OFDesc, OFPath);
         xl().setFileDesc(OFDesc);
         xl().setFilePath(OFPath);
         stages().complete();

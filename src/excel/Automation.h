@@ -123,6 +123,9 @@ public:
     virtual std::shared_ptr<Worksheet> worksheet(int index) = 0;
     virtual std::shared_ptr<Worksheet> worksheet(const QString& name) = 0;
     virtual void saveAs(const SaveAsArgs& args) = 0;
+    // Why a power cut may undo the last saveAs, which saved (the folder that holds the new name
+    // could not be flushed to the disk); empty when nothing can undo it.
+    virtual QString saveUnflushed() { return {}; }
     virtual void close(bool saveChanges, int lcid) = 0;
 };
 

@@ -215,6 +215,7 @@ public:
     }
     void saveAs(const SaveAsArgs& args) override {
         const ConversionWait wait;
+        unflushed_.clear();
         guarded([&] {
             workbook::FileFormat format = workbook::FileFormat::Xlsx;
             if (args.fileFormat == kFormatExcel8 ||
@@ -224,15 +225,17 @@ public:
                          .compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)) {
                 format = workbook::FileFormat::Xls;
             }
-            book_.saveAs(args.fileName, format);
+            unflushed_ = book_.saveAs(args.fileName, format);
         });
     }
+    QString saveUnflushed() override { return unflushed_; }
     void close(bool, int) override {
         guarded([&] { book_.close(); });
     }
 
 private:
     workbook::Workbook book_;
+    QString unflushed_;
 };
 
 class EngineApplication : public Application {

@@ -468,10 +468,11 @@ void TovXL::SetBackgroundColour(const QString& cell, int colour) {
     }
 }
 
-void TovXL::SaveWorkbookAs(const QString& newDesc, const QString& newPath) {
+QString TovXL::SaveWorkbookAs(const QString& newDesc, const QString& newPath) {
     if (TovXLAdapter* a = dispatch()) {
-        a->SaveWorkbookAs(newDesc, newPath);
+        return a->SaveWorkbookAs(newDesc, newPath);
     }
+    return {};
 }
 
 void TovXL::CloseWorkbook(bool saveChanges) {

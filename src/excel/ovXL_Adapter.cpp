@@ -462,7 +462,8 @@ void TovXLAdapter::SetBackgroundColour(const QString& cell, int colour) {
           });
 }
 
-void TovXLAdapter::SaveWorkbookAs(const QString& newDesc, const QString& newPath) {
+QString TovXLAdapter::SaveWorkbookAs(const QString& newDesc, const QString& newPath) {
+    QString unflushed;
     Frame(
         [&] {
             automation::SaveAsArgs args;
@@ -480,6 +481,7 @@ void TovXLAdapter::SaveWorkbookAs(const QString& newDesc, const QString& newPath
             args.addToMru = false;
             args.lcid = LCID;
             book().saveAs(args);
+            unflushed = book().saveUnflushed();
             Owner.setFileDesc(newDesc);
             Owner.setFilePath(newPath);
         },
@@ -489,6 +491,7 @@ void TovXLAdapter::SaveWorkbookAs(const QString& newDesc, const QString& newPath
                 Format(QStringLiteral("%s: %s"), {Owner.getFileDesc(), Owner.getFilePath()}),
                 Format(QStringLiteral("%s: %s"), {newDesc, newPath})};
         });
+    return unflushed;
 }
 
 void TovXLAdapter::CloseWorkbook(bool saveChanges) {

@@ -56,7 +56,8 @@ public:
     void InsertNumber(const QString& cell, double number);
     void SetFontColour(const QString& cell, int colour);
     void SetBackgroundColour(const QString& cell, int colour);
-    void SaveWorkbookAs(const QString& newDesc, const QString& newPath);
+    // Returns why a power cut may undo the save (see automation::Workbook::saveUnflushed).
+    QString SaveWorkbookAs(const QString& newDesc, const QString& newPath);
     void CloseWorkbook(bool saveChanges);
     void QuitExcel();
 

@@ -69,17 +69,32 @@ void CheckReplaceable(const QString& path) {
     }
 }
 
-void CopyFileContents(const QString& src, const QString& dst) {
-    QByteArray bytes;
+namespace {
+
+QByteArray ReadSource(const QString& src) {
     try {
-        bytes = platform::readRegularFile(src, MaxDataFileBytes);
+        return platform::readRegularFile(src, MaxDataFileBytes);
     } catch (const platform::Exception& e) {
         throw platform::Exception(src + QStringLiteral(": ") + e.message());
     }
+}
+
+} // namespace
+
+void CopyFileContents(const QString& src, const QString& dst) {
+    const QByteArray bytes = ReadSource(src);
     QFile out(dst);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
         !platform::writeAll(out, bytes)) {
         throw platform::Exception(dst + QStringLiteral(": ") + out.errorString());
+    }
+}
+
+void CopyFileContents(const QString& src, platform::SaveTemp& dst) {
+    const QByteArray bytes = ReadSource(src);
+    QFile out;
+    if (!dst.openFile(out) || !platform::writeAll(out, bytes)) {
+        throw platform::Exception(dst.path() + QStringLiteral(": ") + out.errorString());
     }
 }
 
@@ -96,9 +111,18 @@ QString BackupPath(const QString& path, int k) {
     return modelutil::ChangeFileExt(path, ext);
 }
 
-void ReplaceFile(platform::SaveTemp& temp, const QString& path, const QString& modeFrom) {
+namespace {
+
+void RenameOver(platform::SaveTemp& temp, const QString& path, const QString& modeFrom) {
     CheckReplaceable(path);
-    temp.commit(temp.path(), modeFrom);
+    (void)temp.commit(temp.path(), modeFrom, platform::FolderFlush::ByCaller);
+}
+
+} // namespace
+
+QString ReplaceFile(platform::SaveTemp& temp, const QString& path, const QString& modeFrom) {
+    CheckReplaceable(path);
+    return temp.commit(temp.path(), modeFrom);
 }
 
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {
@@ -128,8 +152,13 @@ void BackupDataFile(const QString& path, bool incremental, const TCopier& copier
     std::vector<PendingCopy> pending;
     for (const Copy& c : plan) {
         pending.push_back({c.Source, c.Target, std::make_unique<platform::SaveTemp>(c.Target)});
+        platform::SaveTemp& temp = *pending.back().Temp;
         try {
-            (copier ? copier : CopyFileContents)(c.Source, pending.back().Temp->path());
+            if (copier) {
+                copier(c.Source, temp.path());
+            } else {
+                CopyFileContents(c.Source, temp);
+            }
         } catch (const platform::Exception& e) {
             throw platform::Exception(UIT(txt::UnableToCreateBackupData) + QLatin1Char(' ') +
                                       c.Target + QStringLiteral(" (") + e.message() +
@@ -137,7 +166,7 @@ void BackupDataFile(const QString& path, bool incremental, const TCopier& copier
         }
     }
     for (PendingCopy& p : pending) {
-        ReplaceFile(*p.Temp, p.Target, p.Source);
+        RenameOver(*p.Temp, p.Target, p.Source);
     }
 }
 

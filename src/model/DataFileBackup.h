@@ -22,6 +22,8 @@ inline constexpr qint64 MaxDataFileBytes = TIniDocument::MaxFileBytes;
 // read: a device, a FIFO or a longer file is refused without being read.
 using TCopier = std::function<void(const QString& src, const QString& dst)>;
 void CopyFileContents(const QString& src, const QString& dst);
+// The same into the temporary file of a save, written through its own descriptor.
+void CopyFileContents(const QString& src, platform::SaveTemp& dst);
 
 // Whether the extension marks a backup data file: it begins with "~krvc" in any case.
 bool IsBackupExtension(const QString& path);
@@ -33,7 +35,8 @@ QString BackupPath(const QString& path, int k);
 // copy becomes copy 1; then the data file becomes the ".~krvc" copy. All copies are made to
 // temporary files first; only when every one succeeded are they renamed into place. A copy or
 // target whose state cannot be examined is reported in the standard dialogue (U004, U006) and
-// stops the backup.
+// stops the backup. The folder is left for the replacement of the data file to flush, once after
+// the last rename (ReplaceFile): the copies are renamed in the data file's folder.
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier = {});
 
 // Raises when the file at path may not be replaced: anything but a regular file stands there (a
@@ -41,6 +44,8 @@ void BackupDataFile(const QString& path, bool incremental, const TCopier& copier
 void CheckReplaceable(const QString& path);
 // Renames the temporary file over path (replacing it) after CheckReplaceable. The file keeps the
 // mode of the file it replaces, or takes modeFrom's when given (a backup takes its source's).
-void ReplaceFile(platform::SaveTemp& temp, const QString& path, const QString& modeFrom = {});
+// Flushes the folder after the rename; returns why a power cut may undo the replacement when the
+// folder could not be flushed (the file is replaced all the same), else an empty text.
+QString ReplaceFile(platform::SaveTemp& temp, const QString& path, const QString& modeFrom = {});
 
 } // namespace datafile

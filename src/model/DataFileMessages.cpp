@@ -77,4 +77,12 @@ void WarnNotSaved(const QString& path, const QString& details) {
     WarnClose(QStringLiteral("UDF020"), lines, 1221);
 }
 
+void WarnSavedNotFlushed(const QString& path, const QString& details) {
+    QStringList lines = {
+        platform::Format(UIT(txt::FollowingWasSavedButPower), {UIT(txt::DataFile_722)}), QString(),
+        path, QString()};
+    lines << DetailsLines(details);
+    WarnClose(QStringLiteral("UDF027"), lines, 1221);
+}
+
 } // namespace datafile

@@ -18,5 +18,7 @@ void WarnClose(const QString& key, const QStringList& lines, int closeHint);
 QStringList DetailsLines(const QString& message);
 // "UDF020": the data file could not be saved to path, with the details.
 void WarnNotSaved(const QString& path, const QString& details);
+// "UDF027": the data file was saved to path, but a power cut may undo the save, with the reason.
+void WarnSavedNotFlushed(const QString& path, const QString& details);
 
 } // namespace datafile

@@ -86,9 +86,8 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         } else {
             datafile::WriteHeader(ini, 0, 0);
         }
-        QFile file(temp.path());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            !platform::writeAll(file, ini.ToBytes())) {
+        QFile file;
+        if (!temp.openFile(file) || !platform::writeAll(file, ini.ToBytes())) {
             throw platform::Exception(file.errorString());
         }
         file.close();
@@ -96,9 +95,14 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
             datafile::BackupDataFile(target.path,
                                      Preferences != nullptr && Preferences->getIncBackup());
         }
-        datafile::ReplaceFile(temp, target.path);
+        // From the rename on the file is saved: a folder that could not be flushed after it is
+        // told as a warning, not as a failed save.
+        const QString unflushed = datafile::ReplaceFile(temp, target.path);
         Modified = false;
         ProgressEnd();
+        if (!unflushed.isEmpty()) {
+            datafile::WarnSavedNotFlushed(path, unflushed);
+        }
         return true;
     } catch (const std::exception& e) {
         ProgressEnd();

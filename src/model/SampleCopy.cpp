@@ -16,21 +16,56 @@ const QLatin1String kFilesSectionEnd("\\SCF");
 const QLatin1String kDataSourceKey("DSF_DrivePathFilenameExtnXL");
 const QLatin1String kOutputKey("OF_DrivePathFilenameExtnXL");
 
+// Copies the workbook source to target (which does not exist) through a temporary file beside
+// it, flushed to the disk before it is renamed into place. Raises platform::Exception when the
+// temporary file cannot be made; false when the copy fails otherwise.
+bool copyWorkbook(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    platform::SaveTemp temp(target);
+    QFile out;
+    if (!temp.openFile(out)) {
+        return false;
+    }
+    constexpr qint64 kChunk = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kChunk);
+        if (chunk.isEmpty() || !platform::writeAll(out, chunk)) {
+            return false;
+        }
+    }
+    // The folder is flushed once after the last workbook (copyWorkbooks).
+    (void)temp.commit(temp.path(), source, platform::FolderFlush::ByCaller);
+    // A copy of a read-only installed file is read-only too; the user's copy is theirs.
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    return true;
+}
+
 // Copies the sample's workbooks (everything beside the data file but data files) that the copy
-// folder does not hold yet.
+// folder does not hold yet. The data file, written after them, says that the copy is complete:
+// so the workbooks and their names are flushed to the disk first, the folder once after the last
+// rename. A folder that cannot be flushed leaves them copied, as it leaves a save saved.
 bool copyWorkbooks(const QDir& installed, const QDir& copy, const QString& dataFileName) {
     const QFileInfoList files = installed.entryInfoList(QDir::Files);
+    bool copied = false;
     for (const QFileInfo& file : files) {
         if (file.fileName() == dataFileName ||
             file.suffix().startsWith(QLatin1String("krv"), Qt::CaseInsensitive)) {
             continue;
         }
         const QString target = copy.filePath(file.fileName());
-        if (!QFileInfo::exists(target) && !QFile::copy(file.filePath(), target)) {
+        if (QFileInfo::exists(target)) {
+            continue;
+        }
+        if (!copyWorkbook(file.filePath(), target)) {
             return false;
         }
-        // A copy of a read-only installed file is read-only too; the user's copy is theirs.
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        copied = true;
+    }
+    if (copied) {
+        platform::syncFolderOf(copy.filePath(dataFileName));
     }
     return true;
 }
@@ -90,7 +125,8 @@ QString PrepareUserSample(const QString& installedDataFile) {
             !copyWorkbooks(installed.absoluteDir(), copy, installed.fileName())) {
             return installedDataFile;
         }
-        // The data file is written last: its presence means the copy is complete.
+        // The data file is written last: its presence means the copy is complete. A folder that
+        // cannot be flushed after its rename leaves it saved, and the copy is used.
         const QByteArray text = relocatedDataFile(installed.absoluteFilePath(), copy);
         RecordSampleCopy(copyPath, text);
         QSaveFile file(copyPath);

@@ -8,8 +8,8 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -33,7 +33,8 @@ SaveTarget failure(const QString& path, int error) {
 std::atomic<SyncCall> syncCall{&::fsync};
 
 // Flushes what fd holds to the disk: 0, or the errno of the failure. A file system that cannot
-// flush at all (EINVAL, ENOTSUP) is no failure: there is nothing more a save can do there.
+// flush at all (EINVAL, ENOTSUP, ENOSYS, EROFS) is no failure: there is nothing more a save can
+// do there.
 int flushToDisk(int fd) {
     for (;;) {
         if (syncCall.load()(fd) == 0) {
@@ -43,7 +44,9 @@ int flushToDisk(int fd) {
         if (error == EINTR) {
             continue;
         }
-        return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ? 0 : error;
+        const bool cannotFlush = error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP ||
+                                 error == ENOSYS || error == EROFS;
+        return cannotFlush ? 0 : error;
     }
 }
 
@@ -62,15 +65,13 @@ QString flushFolder(const QString& folder) {
         if (errno == EACCES) {
             return {};
         }
-        return QStringLiteral("the folder %1 could not be opened to flush it to the disk, so a "
-                              "power cut may undo the save: %2")
+        return QStringLiteral("the folder %1 could not be opened to flush it to the disk: %2")
             .arg(folder, qt_error_string(errno));
     }
     const int error = flushToDisk(fd);
     ::close(fd);
     if (error != 0) {
-        return QStringLiteral("the folder %1 could not be flushed to the disk, so a power cut may "
-                              "undo the save: %2")
+        return QStringLiteral("the folder %1 could not be flushed to the disk: %2")
             .arg(folder, qt_error_string(error));
     }
     return {};
@@ -110,27 +111,65 @@ QByteArray nativeFolder(const QString& target) {
     return QFile::encodeName(QFileInfo(target).path());
 }
 
-// The length of the name of the locked file ("PREFIX" PID "-" RANDOM) that name belongs to, or 0
-// when name is no temporary file of a save.
+// The length of the name of the locked file ("PREFIX" PID "-" RANDOM) that name begins with, or
+// 0 when it begins with none. PID is a process id as a save writes it (decimal, no leading zero),
+// RANDOM kRandomDigits lowercase hexadecimal digits.
 qsizetype claimLength(const QByteArray& name, const QByteArray& prefix) {
     if (!name.startsWith(prefix)) {
         return 0;
     }
     qsizetype at = prefix.size();
     const qsizetype digits = at;
-    while (at < name.size() && name.at(at) >= '0' && name.at(at) <= '9') {
+    while (at < name.size() && name.at(at) >= '0' && name.at(at) <= '9' && at - digits < 10) {
         ++at;
     }
-    if (at == digits || at >= name.size() || name.at(at) != '-') {
+    if (at == digits || name.at(digits) == '0' || at >= name.size() || name.at(at) != '-') {
         return 0;
     }
     ++at;
     for (int n = 0; n < kRandomDigits; ++n, ++at) {
-        if (at >= name.size() || !isxdigit(static_cast<unsigned char>(name.at(at)))) {
+        const char c = at < name.size() ? name.at(at) : '\0';
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
             return 0;
         }
     }
     return at;
+}
+
+// Whether what follows the locked file's name in a name of its group is a name a save makes:
+// nothing (the locked file), the archive companion, or the temporary file the archive library
+// makes beside it (the archive's name, "." and six letters or digits) and renames into it.
+bool isSaveName(const QByteArray& rest) {
+    const QByteArray archive(SaveTemp::kArchiveSuffix);
+    if (rest.isEmpty() || rest == archive) {
+        return true;
+    }
+    constexpr qsizetype kLibraryDigits = 6;
+    if (!rest.startsWith(archive + '.') || rest.size() != archive.size() + 1 + kLibraryDigits) {
+        return false;
+    }
+    return std::all_of(rest.begin() + archive.size() + 1, rest.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Opens the file a writer made by name, to flush it: for writing, as some network file systems
+// flush only through a descriptor open for writing; for reading where the writer left the file
+// without write permission. Opened before its mode changes, while it is still the writer's.
+int openToFlush(const QByteArray& native) {
+    int fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    return fd;
+}
+
+// Whether fd is the file under the name native (not one that took its place).
+bool namesTheFile(int fd, const QByteArray& native) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(native.constData(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
 // Mode bits a file created now gets: 0666 less the process's umask. Read without changing it
@@ -160,12 +199,12 @@ int removeStaleSaveTemps(const QString& target) {
     if (dir == nullptr) {
         return 0;
     }
-    // Each locked file with the names that begin with its own.
+    // Each locked file with the names of its companions.
     std::map<QByteArray, std::vector<QByteArray>> groups;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         const qsizetype length = claimLength(name, prefix);
-        if (length > 0) {
+        if (length > 0 && isSaveName(name.mid(length))) {
             groups[name.left(length)].push_back(name);
         }
     }
@@ -226,14 +265,9 @@ SaveTemp::SaveTemp(const QString& target) : target_(target) {
         }
         // Another save's clean-up may take the new file's lock first and remove it: the lock is
         // then held on a file no longer there, and a new name is tried.
-        if (::flock(fd, LOCK_EX) == 0) {
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(fd, &held) != 0 || ::stat(native.constData(), &named) != 0 ||
-                held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
-                ::close(fd);
-                continue;
-            }
+        if (::flock(fd, LOCK_EX) == 0 && !namesTheFile(fd, native)) {
+            ::close(fd);
+            continue;
         }
         fd_ = fd;
         path_ = candidate;
@@ -258,28 +292,36 @@ SaveTemp::~SaveTemp() {
     }
 }
 
+bool SaveTemp::openFile(QFile& file) {
+    return file.open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle);
+}
+
 QString SaveTemp::companion(const QString& suffix) {
+    Q_ASSERT(suffix == QLatin1String(kArchiveSuffix));
     companions_ << path_ + suffix;
     return companions_.back();
 }
 
-void SaveTemp::commit(const QString& file, const QString& modeFrom) {
+QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlush folder) {
     const QByteArray native = QFile::encodeName(file);
     const QByteArray targetNative = QFile::encodeName(target_);
-    // The file renamed is flushed through a descriptor of its own: its writer may have written it
-    // through another, or made it anew under the name. Opened before its mode changes, while it
-    // is still the writer's to read.
-    int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == EACCES) {
-        fd = ::open(native.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    }
+    // The file renamed is flushed through the descriptor that wrote it (openFile); a file that
+    // another writer made by name (a companion, or a file made anew under the name) through one
+    // opened here.
+    const bool ownFile = file == path_ && namesTheFile(fd_, native);
+    const int fd = ownFile ? fd_ : openToFlush(native);
     if (fd < 0) {
         raise(file, errno);
     }
     struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+        ~Closer() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } closer{ownFile ? -1 : fd};
     struct stat like {};
     const bool fromSource = !modeFrom.isEmpty();
     const QByteArray likeNative = QFile::encodeName(fromSource ? modeFrom : target_);
@@ -307,9 +349,10 @@ void SaveTemp::commit(const QString& file, const QString& modeFrom) {
         raise(target_, errno);
     }
     committed_ = file;
-    if (const QString failed = flushFolder(QFileInfo(target_).path()); !failed.isEmpty()) {
-        throw Exception(target_ + QStringLiteral(": ") + failed);
+    if (folder == FolderFlush::ByCaller) {
+        return {};
     }
+    return flushFolder(QFileInfo(target_).path());
 }
 
 SaveTarget resolveSaveTarget(const QString& path) {
@@ -375,7 +418,7 @@ bool writeAll(QIODevice& device, const QByteArray& data) {
     return file == nullptr || file->flush();
 }
 
-bool commitSaveFile(QSaveFile& file, QString* reason) {
+bool commitSaveFile(QSaveFile& file, QString* reason, QString* unflushed) {
     const auto fail = [&](const QString& text) {
         if (reason != nullptr) {
             *reason = text;
@@ -396,7 +439,11 @@ bool commitSaveFile(QSaveFile& file, QString* reason) {
     if (!file.commit()) {
         return fail(file.errorString());
     }
-    return syncFolderOf(file.fileName(), reason);
+    QString folderReason;
+    if (!syncFolderOf(file.fileName(), &folderReason) && unflushed != nullptr) {
+        *unflushed = folderReason;
+    }
+    return true;
 }
 
 bool syncFolderOf(const QString& file, QString* reason) {

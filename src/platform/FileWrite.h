@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
 class QSaveFile;
 
 namespace platform {
@@ -28,12 +29,17 @@ struct SaveTarget {
 // owner: another user's link there is a trap, and the save fails (EACCES, path the link).
 SaveTarget resolveSaveTarget(const QString& path);
 
+// Whether SaveTemp::commit flushes the folder after its rename, or leaves that to its caller,
+// which renames more files into the same folder and flushes it once after the last
+// (syncFolderOf): a flush of the folder covers every rename made in it before.
+enum class FolderFlush { AfterRename, ByCaller };
+
 // A temporary file beside the file a save replaces, named ".NAME.krvsave-PID-RANDOM" after the
 // target NAME, created for the owner alone (0600) and held under an exclusive flock() for as long
 // as this object lives. A save killed midway leaves it unlocked: the next save of the same target
-// removes such leftovers, with any companion whose name begins with the leftover's, and never one
-// whose lock is held, so never the file of a save still running (its pid is in the name only to
-// tell a reader whose it was).
+// removes such leftovers with their companions (see companion), and never one whose lock is held,
+// so never the file of a save still running (its pid is in the name only to tell a reader whose
+// it was).
 class SaveTemp {
 public:
     // Raises platform::Exception when the file cannot be made.
@@ -44,17 +50,29 @@ public:
     SaveTemp& operator=(const SaveTemp&) = delete;
 
     const QString& path() const { return path_; }
-    // The name of a file that another writer makes from this one's (path() + suffix); it goes
-    // with this file, leftovers included.
+    // Opens file (closed) on the descriptor of path() for writing (unbuffered), so that commit
+    // flushes the new contents through the descriptor that wrote them: some network file systems
+    // flush nothing through another, or refuse a descriptor open for reading. The descriptor
+    // stays this object's. False with file's errorString() when it cannot be opened.
+    bool openFile(QFile& file);
+    // The name of a file that another writer makes by name from this one's (path() + suffix); it
+    // goes with this file, leftovers included. The suffix is kArchiveSuffix, the one the clean-up
+    // of killed saves knows.
     QString companion(const QString& suffix);
     // Renames file (path() or a companion) over the target. A target that existed keeps its mode,
     // and its owner and group as far as this process may set them; with modeFrom (an existing
     // file) the mode comes from that file instead, as a backup copy takes its source's. A new
     // target gets the mode a new file gets (0666 less the umask). The file is flushed to the disk
-    // before the rename and the folder after it, so that a power cut leaves the old contents or
-    // the new, never an empty file. Raises platform::Exception; when the file cannot be flushed
-    // the target keeps its old contents.
-    void commit(const QString& file, const QString& modeFrom = QString());
+    // before the rename and (unless folder says the caller does it) the folder after it, so that a
+    // power cut leaves the old contents or the new, never an empty file. Raises
+    // platform::Exception when the file is not saved; when the file cannot be flushed the target
+    // keeps its old contents. A folder that cannot be flushed after the rename leaves the file
+    // saved: the return says why a power cut may undo the save (empty when it cannot).
+    [[nodiscard]] QString commit(const QString& file, const QString& modeFrom = QString(),
+                                 FolderFlush folder = FolderFlush::AfterRename);
+
+    // The suffix of the archive a library writes beside the temporary file.
+    static constexpr const char* kArchiveSuffix = ".zip";
 
 private:
     QString target_;
@@ -64,8 +82,10 @@ private:
     int fd_ = -1;
 };
 
-// Removes the leftovers of killed saves of target (see SaveTemp); what cannot be removed stays.
-// Returns how many files were removed.
+// Removes the leftovers of killed saves of target (see SaveTemp): an unlocked temporary file
+// with its archive companion and the library's own temporary file of that archive (companion
+// + "." + 6 letters or digits), under exactly the names the saves make; a name that only begins
+// like one stays. What cannot be removed stays. Returns how many files were removed.
 int removeStaleSaveTemps(const QString& target);
 
 // Writes all of data to the device and flushes it. A write cut short (a full disk) is retried, so
@@ -77,9 +97,10 @@ bool writeAll(QIODevice& device, const QByteArray& data);
 // Commits a QSaveFile so that a power cut cannot undo the save: QSaveFile::commit() flushes the
 // file to the disk but ignores a failure, and leaves the folder that gets the new name unflushed.
 // Here a failed flush of the file cancels the save (the old file stays); the folder is flushed
-// after the rename. False when the file was not saved, or its folder could not be flushed, with
-// the reason in *reason.
-bool commitSaveFile(QSaveFile& file, QString* reason = nullptr);
+// after the rename. False when the file was not saved, with the reason in *reason. True when it
+// was, also when its folder could not be flushed: *unflushed then says why a power cut may undo
+// the save (it is left as it is otherwise).
+bool commitSaveFile(QSaveFile& file, QString* reason = nullptr, QString* unflushed = nullptr);
 
 // Flushes the folder that holds file to the disk, so that a file renamed into it keeps its new
 // name after a power cut. False with the reason in *reason when it could not. A folder this

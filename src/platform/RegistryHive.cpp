@@ -5,8 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cerrno>
 
 namespace platform {
 namespace {
@@ -291,15 +292,41 @@ QByteArray RegistryHive::save(const QString& path) const {
         throw RegistryError(QStringLiteral("Unable to create the registry folder %1.")
                                 .arg(QDir::toNativeSeparators(folder)));
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
+    const auto failure = [&](const QString& reason) {
+        return RegistryError(QStringLiteral("Unable to write the registry file %1: %2")
+                                 .arg(QDir::toNativeSeparators(path), reason));
+    };
+    // Saved as every file is: through a link the file it names is replaced, but another user's
+    // link is not followed in a folder everyone may write (the registry folder may be one), and
+    // the new contents are renamed over the file from a temporary file beside it.
+    const SaveTarget target = resolveSaveTarget(path);
+    if (target.failed()) {
+        throw failure(target.errorText);
+    }
+    // A hive the user may not write stays as it is.
+    if (const QFileInfo existing(target.path); existing.exists() && !existing.isWritable()) {
+        throw failure(qt_error_string(EACCES));
+    }
     const QByteArray data = serialize();
     QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, data) ||
-        !commitSaveFile(file, &reason)) {
-        throw RegistryError(QStringLiteral("Unable to write the registry file %1: %2")
-                                .arg(QDir::toNativeSeparators(path),
-                                     reason.isEmpty() ? file.errorString() : reason));
+    bool written = false;
+    try {
+        SaveTemp temp(target.path);
+        QFile file;
+        if (temp.openFile(file) && writeAll(file, data)) {
+            // The settings are written at every change of a preference, a window's place or the
+            // recent files: a folder that cannot be flushed would warn at each. A power cut can at
+            // worst bring back the whole hive as it was before the change.
+            (void)temp.commit(temp.path());
+            written = true;
+        } else {
+            reason = file.errorString();
+        }
+    } catch (const Exception& e) {
+        reason = e.message();
+    }
+    if (!written) {
+        throw failure(reason);
     }
     return data;
 }

@@ -48,7 +48,8 @@ public:
     // Code page 1252 when the text fits it, else UTF-8 with a byte-order mark.
     QByteArray ToBytes() const;
     // Writes the whole document to its file through a temporary file and a rename; raises
-    // platform::Exception on failure, leaving any previous file as it was.
+    // platform::Exception on failure, leaving any previous file as it was. A folder that cannot
+    // be flushed to the disk after the rename leaves the file written, and is no failure.
     void UpdateFile() const;
 
     // Reads an integer value the way the Windows edition does (see ReadInteger).

@@ -60,8 +60,8 @@ Worksheet Workbook::activeSheet() const {
     return Worksheet(model_, index);
 }
 
-void Workbook::saveAs(const QString& path, FileFormat format) const {
-    model_->saveAs(path, format);
+QString Workbook::saveAs(const QString& path, FileFormat format) const {
+    return model_->saveAs(path, format);
 }
 
 void Workbook::close() const {

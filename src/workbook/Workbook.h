@@ -43,8 +43,10 @@ public:
     Worksheet activeSheet() const;
 
     // Writes the workbook to `path` through a temporary file and a rename; from then on the
-    // workbook is the new file. Xls goes through the .xls conversion.
-    void saveAs(const QString& path, FileFormat format = FileFormat::Xlsx) const;
+    // workbook is the new file. Xls goes through the .xls conversion. Raises workbook::Error when
+    // it is not saved. A save whose folder could not be flushed to the disk after the rename is
+    // saved: the return says why a power cut may undo it (empty when it cannot).
+    QString saveAs(const QString& path, FileFormat format = FileFormat::Xlsx) const;
     // Drops the workbook; changes are never saved.
     void close() const;
 

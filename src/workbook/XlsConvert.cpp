@@ -169,7 +169,7 @@ QByteArray XlsConverter::toXlsx(const QByteArray& xlsBytes, const QString& xlsPa
                    QFileInfo(xlsPath).fileName());
 }
 
-void XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath) const {
+QString XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath) const {
     if (!available())
         fail(QStringLiteral("The workbook %1 cannot be saved in the .xls format: this needs "
                             "LibreOffice, and LibreOffice was not found (no soffice program on "
@@ -195,13 +195,13 @@ void XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath) co
     } catch (const platform::Exception& e) {
         fail(QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()));
     }
-    QFile out(temp->path());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !platform::writeAll(out, xls))
+    QFile out;
+    if (!temp->openFile(out) || !platform::writeAll(out, xls))
         fail(QStringLiteral("The workbook %1 cannot be written: %2.")
                  .arg(xlsPath, out.errorString()));
     out.close();
     try {
-        temp->commit(temp->path());
+        return temp->commit(temp->path());
     } catch (const platform::Exception& e) {
         fail(QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()));
     }

@@ -43,8 +43,9 @@ public:
     // The same for the bytes of an .xls workbook read from `xlsPath` (named in messages).
     QByteArray toXlsx(const QByteArray& xlsBytes, const QString& xlsPath) const;
     // Saves an .xlsx package as an .xls workbook at the path (written through a temporary file
-    // and a rename).
-    void toXls(const QByteArray& xlsxBytes, const QString& xlsPath) const;
+    // and a rename). Once the new file is in place the save stands: returns why a power cut may
+    // undo it (its folder could not be flushed to the disk), else an empty text.
+    QString toXls(const QByteArray& xlsxBytes, const QString& xlsPath) const;
 
 private:
     QByteArray convert(const QByteArray& input, const QString& inputSuffix, const QString& filter,

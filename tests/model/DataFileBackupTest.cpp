@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/FailingSync.h"
 #include "platform/FileAccess.h"
+#include "platform/RecordingSync.h"
 #include "services/StdDlg.h"
 #include "support/FileSizeLimit.h"
 #include "support/NonRegularFiles.h"
@@ -377,6 +378,73 @@ TEST_F(DataFileBackups, ASaveThatDoesNotReachTheDiskKeepsTheOldFileAndSaysSo) {
     EXPECT_EQ(FolderEntries().filter(Q("krvsave")), QStringList());
     ASSERT_TRUE(DF->Save());
     EXPECT_NE(ReadAll(path), saved);
+}
+
+// A save whose new file is in place although the folder could not be flushed after the rename is
+// saved: Save keeps the path, Save As moves the document to the new one (a later Save goes there
+// without asking to overwrite it), neither leaves the document modified, and a warning says that a
+// power cut may undo the save, naming the folder and the reason.
+TEST_F(DataFileBackups, ASaveWhoseFolderCannotBeFlushedIsSavedWithAWarning) {
+    const QString path = OpenSavedFile();
+    const QString other = Path(Q("b.krvc"));
+    prefs.BackupDF = true;
+    for (const bool saveAs : {false, true}) {
+        const QString description = saveAs ? Q("Three") : Q("Two");
+        SDs->getItems(1)->setDescription(description);
+        DF->setModified(true);
+        dlg.shown.clear();
+        dialogs.answers = {other};
+        {
+            const testsupport::FailingSync failing(testsupport::FailingSync::What::Folders);
+            EXPECT_TRUE(saveAs ? DF->SaveAs() : DF->Save()) << saveAs;
+            EXPECT_EQ(failing.failures(), 1) << saveAs;
+        }
+        const QString saved = saveAs ? other : path;
+        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF027")})) << saveAs;
+        const QStringList& lines = dlg.shown[0].lines;
+        EXPECT_TRUE(lines.value(0).contains(Q("power cut"))) << lines.join(Q("|")).toStdString();
+        EXPECT_EQ(lines.value(2), saved);
+        EXPECT_TRUE(lines.value(4).contains(QFileInfo(saved).absolutePath()))
+            << lines.join(Q("|")).toStdString();
+        EXPECT_TRUE(lines.value(4).contains(QString::fromLocal8Bit(std::strerror(EIO))))
+            << lines.join(Q("|")).toStdString();
+        EXPECT_EQ(DF->getDPFE(), saved);
+        EXPECT_FALSE(DF->getModified()) << saveAs;
+        EXPECT_TRUE(ReadAll(saved).contains(description.toUtf8())) << saveAs;
+    }
+    EXPECT_TRUE(QFile::exists(datafile::BackupPath(path, 0)));
+    dlg.shown.clear();
+    DF->setModified(true);
+    ASSERT_TRUE(DF->Save());
+    EXPECT_EQ(dlg.keys(), QStringList());
+}
+
+// A save with incremental backups renames up to eleven files into the folder: each file is
+// flushed before its rename through the descriptor that wrote it, and the folder once, after the
+// last rename (the data file's).
+TEST_F(DataFileBackups, ASaveWithIncrementalBackupsFlushesTheFolderOnceAfterTheLastRename) {
+    const QString path = OpenSavedFile();
+    prefs.BackupDF = true;
+    prefs.IncBackup = true;
+    for (int k = 0; k <= 9; ++k) {
+        WriteAll(datafile::BackupPath(path, k), QByteArray("copy ") + QByteArray::number(k));
+    }
+    SDs->getItems(1)->setDescription(Q("Two"));
+    DF->setModified(true);
+    const testsupport::RecordingSync sync(path);
+    ASSERT_TRUE(DF->Save());
+    ASSERT_EQ(sync.flushes().size(), 12u);
+    EXPECT_EQ(sync.folderFlushes(), 1);
+    EXPECT_TRUE(sync.flushes().back().folder);
+    EXPECT_EQ(sync.flushes().back().watchedThen, testsupport::inodeOf(path))
+        << "flushed before the data file's rename";
+    for (size_t i = 0; i + 1 < sync.flushes().size(); ++i) {
+        const testsupport::RecordingSync::Flush& flush = sync.flushes()[i];
+        EXPECT_FALSE(flush.folder) << i;
+        EXPECT_GT(flush.size, 0) << i;
+        EXPECT_EQ(flush.position, flush.size) << i << ": not through the descriptor that wrote it";
+    }
+    EXPECT_EQ(Copy(path, 9), QByteArray("copy 8"));
 }
 
 // Another user's link at the data file's name in a shared folder with the sticky bit (as /tmp

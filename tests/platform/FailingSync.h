@@ -9,13 +9,15 @@
 namespace testsupport {
 
 // While it lives, the flush of a file (or of a folder) to the disk fails with EIO, as it does on a
-// disk that fails underneath; the other flushes are done. failures() tells how many failed.
+// disk that fails underneath, or with the error given; the other flushes are done. failures()
+// tells how many failed.
 class FailingSync {
 public:
     enum class What { Files, Folders };
 
-    explicit FailingSync(What what) : previous_(platform::replaceSyncCall(&call)) {
+    explicit FailingSync(What what, int error = EIO) : previous_(platform::replaceSyncCall(&call)) {
         failing() = what;
+        errorCode() = error;
         count() = 0;
     }
     ~FailingSync() { platform::replaceSyncCall(previous_); }
@@ -33,11 +35,15 @@ private:
         static int n = 0;
         return n;
     }
+    static int& errorCode() {
+        static int error = EIO;
+        return error;
+    }
     static int call(int fd) {
         struct stat info {};
         if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) == (failing() == What::Folders)) {
             ++count();
-            errno = EIO;
+            errno = errorCode();
             return -1;
         }
         return ::fsync(fd);

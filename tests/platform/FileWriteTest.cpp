@@ -179,7 +179,7 @@ TEST_F(SaveTemps, AReplacedFileKeepsItsModeABackupTakesItsSourcesAndANewFileTheU
         platform::SaveTemp temp(target);
         EXPECT_EQ(testsupport::permissionsOf(temp.path()), 0600u); // private while written
         write(temp.path(), "new");
-        temp.commit(temp.path());
+        EXPECT_EQ(temp.commit(temp.path()), QString());
     }
     EXPECT_EQ(read(target), QByteArray("new"));
     EXPECT_EQ(testsupport::permissionsOf(target), 0600u);
@@ -191,14 +191,14 @@ TEST_F(SaveTemps, AReplacedFileKeepsItsModeABackupTakesItsSourcesAndANewFileTheU
     {
         platform::SaveTemp temp(backup);
         write(temp.path(), "new");
-        temp.commit(temp.path(), target);
+        EXPECT_EQ(temp.commit(temp.path(), target), QString());
     }
     EXPECT_EQ(testsupport::permissionsOf(backup), 0640u);
 
     const mode_t mask = ::umask(027);
     {
         platform::SaveTemp temp(path(QStringLiteral("fresh.xlsx")));
-        temp.commit(temp.path());
+        EXPECT_EQ(temp.commit(temp.path()), QString());
     }
     ::umask(mask);
     EXPECT_EQ(testsupport::permissionsOf(path(QStringLiteral("fresh.xlsx"))), 0640u);
@@ -221,7 +221,7 @@ TEST_F(SaveTemps, AnUncommittedFileGoesWithItsCompanionsAndACommittedCompanionSt
         platform::SaveTemp temp(target);
         const QString archive = temp.companion(QStringLiteral(".zip"));
         write(archive, "workbook");
-        temp.commit(archive);
+        EXPECT_EQ(temp.commit(archive), QString());
     }
     EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
     EXPECT_EQ(read(target), QByteArray("workbook"));
@@ -241,19 +241,35 @@ TEST_F(SaveTemps, LeftoversOfKilledSavesGoAndTheFilesOfARunningSaveStay) {
     const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    // Names of the user's that only look alike.
-    write(path(QStringLiteral(".out.xlsx.krvsave-notes")), "mine");
-    write(path(QStringLiteral("out.xlsx.krvsave-1-0badc0de")), "mine");
+    // Names of the user's that only look alike, or only begin like the names a save makes.
+    const QStringList mine = {
+        QStringLiteral(".out.xlsx.krvsave-0badc0de-1"),
+        QStringLiteral(".out.xlsx.krvsave-042-0badc0de"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0BADC0DE"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de-notes"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de.zip.Ab12Cd.old"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de.zip.Ab12"),
+        QStringLiteral(".out.xlsx.krvsave-4242-0badc0de.zipped"),
+        QStringLiteral(".out.xlsx.krvsave-4343-feedf00d.zip~"),
+        QStringLiteral(".out.xlsx.krvsave-notes"),
+        QStringLiteral("out.xlsx.krvsave-1-0badc0de"),
+    };
+    for (const QString& name : mine) {
+        write(path(name), "mine");
+    }
 
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
     EXPECT_EQ(platform::removeStaleSaveTemps(target), 3);
-    EXPECT_EQ(entries(), QStringList({QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00"),
-                                      QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00.zip"),
-                                      QStringLiteral(".out.xlsx.krvsave-notes"),
-                                      QStringLiteral("out.xlsx.krvsave-1-0badc0de")}));
+    EXPECT_EQ(sorted(entries()),
+              sorted(QStringList({QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00"),
+                                  QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00.zip")}) +
+                     mine));
     ::close(held);
     { platform::SaveTemp next(target); } // a save removes them before it writes
-    EXPECT_EQ(entries(), QStringList({QStringLiteral(".out.xlsx.krvsave-notes"),
-                                      QStringLiteral("out.xlsx.krvsave-1-0badc0de")}));
+    EXPECT_EQ(sorted(entries()), sorted(mine));
 }
 
 TEST_F(SaveTemps, ASaveKilledWithSigkillLeavesFilesTheNextSaveRemoves) {

@@ -2,10 +2,13 @@
 #include "platform/Registry.h"
 #include "support/TempRegistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -254,6 +257,44 @@ TEST(Registry, TheMachineHiveIsReadOnlyAndAnUnreadableUserHiveIsNeverReplaced) {
     EXPECT_THROW(r.writeInteger(RegistryRoot::CurrentUser, kUP, QStringLiteral("N"), 1),
                  RegistryError);
     EXPECT_EQ(reg.readUserHive(), QByteArray("this is not a hive\n"));
+}
+
+// The registry folder may be one that everyone may write with the sticky bit (/tmp): there the
+// user hive's name is followed through a link of the user's own, but another user's link is not
+// followed, and the file it names stays as it is.
+TEST(Registry, TheUserHiveIsNotWrittenThroughAnotherUsersLinkInASharedFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a link of another user's takes root";
+    }
+    TempRegistry reg;
+    const QString shared = reg.folder() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const ScopedEnv folder(platform::kRegistryFolderVariable, shared);
+    const platform::Registry r(platform::registryFiles(reg.machineHive()));
+    const QString hive = shared + QStringLiteral("/user.reg");
+    const QString victim = reg.folder() + QStringLiteral("/victim.reg");
+    const QByteArray theirs =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Theirs]\n\n";
+    for (const uid_t owner : {uid_t(0), uid_t(65534)}) {
+        const bool own = owner == 0;
+        TempRegistry::write(victim, theirs);
+        QFile::remove(hive);
+        ASSERT_TRUE(QFile::link(victim, hive));
+        ASSERT_EQ(::lchown(QFile::encodeName(hive).constData(), owner, owner), 0);
+        QString message;
+        try {
+            r.writeInteger(RegistryRoot::CurrentUser, kUP, QStringLiteral("N"), 1);
+        } catch (const RegistryError& e) {
+            message = e.message();
+        }
+        EXPECT_EQ(message.isEmpty(), own) << message.toStdString();
+        EXPECT_EQ(TempRegistry::read(victim) == theirs, !own);
+        EXPECT_TRUE(QFileInfo(hive).isSymLink()) << own;
+        if (!own) {
+            EXPECT_TRUE(message.contains(hive)) << message.toStdString();
+        }
+    }
 }
 
 TEST(Registry, ABatchWritesOnceOnCommitAndDiscardsWithout) {

@@ -1,15 +1,18 @@
 #include "FailingSync.h"
+#include "RecordingSync.h"
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
 #include "platform/RegistryHive.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,51 +21,8 @@
 namespace {
 
 using testsupport::FailingSync;
-
-ino_t inodeOf(const QString& path) {
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
-
-// Records every flush to the disk: what was flushed, and which file the watched name held then.
-class RecordingSync {
-public:
-    struct Flush {
-        ino_t inode;
-        bool folder;
-        ino_t watchedThen;
-    };
-
-    explicit RecordingSync(const QString& watched) : previous_(platform::replaceSyncCall(&call)) {
-        watched_() = watched;
-        flushes_().clear();
-    }
-    ~RecordingSync() { platform::replaceSyncCall(previous_); }
-    RecordingSync(const RecordingSync&) = delete;
-    RecordingSync& operator=(const RecordingSync&) = delete;
-
-    const std::vector<Flush>& flushes() const { return flushes_(); }
-
-private:
-    static QString& watched_() {
-        static QString path;
-        return path;
-    }
-    static std::vector<Flush>& flushes_() {
-        static std::vector<Flush> list;
-        return list;
-    }
-    static int call(int fd) {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) {
-            return -1;
-        }
-        flushes_().push_back({info.st_ino, S_ISDIR(info.st_mode), inodeOf(watched_())});
-        return ::fsync(fd);
-    }
-
-    platform::SyncCall previous_;
-};
+using testsupport::inodeOf;
+using testsupport::RecordingSync;
 
 class SaveSync : public ::testing::Test {
 protected:
@@ -84,7 +44,9 @@ protected:
 };
 
 // The file renamed into place is on the disk before the rename, however its writer made it, and
-// the folder is flushed after it.
+// the folder is flushed after it. The file is flushed through the descriptor that wrote it, or,
+// when another writer made it by name, through one open for writing: some network file systems
+// refuse to flush through a descriptor open for reading, or flush only what it wrote.
 TEST_F(SaveSync, TheFileRenamedIsFlushedBeforeTheRenameAndTheFolderAfter) {
     enum class Writer { ThroughItsOwnDescriptor, Companion, MadeAnewUnderTheName };
     for (const Writer writer :
@@ -107,15 +69,22 @@ TEST_F(SaveSync, TheFileRenamedIsFlushedBeforeTheRenameAndTheFolderAfter) {
                                    QFile::encodeName(file).constData()),
                           0);
             } else {
-                write(file, "new");
+                QFile out;
+                ASSERT_TRUE(temp.openFile(out));
+                ASSERT_EQ(out.write("new"), 3);
             }
-            temp.commit(file);
+            EXPECT_EQ(temp.commit(file), QString()) << n;
         }
         ASSERT_EQ(read(target), QByteArray("new")) << n;
         ASSERT_EQ(sync.flushes().size(), 2u) << n;
-        EXPECT_FALSE(sync.flushes()[0].folder) << n;
-        EXPECT_EQ(sync.flushes()[0].inode, inodeOf(target)) << n;
-        EXPECT_EQ(sync.flushes()[0].watchedThen, old) << n << ": flushed after the rename";
+        const RecordingSync::Flush& flush = sync.flushes()[0];
+        EXPECT_FALSE(flush.folder) << n;
+        EXPECT_EQ(flush.inode, inodeOf(target)) << n;
+        EXPECT_EQ(flush.watchedThen, old) << n << ": flushed after the rename";
+        EXPECT_NE(flush.access, O_RDONLY) << n;
+        if (writer == Writer::ThroughItsOwnDescriptor) {
+            EXPECT_EQ(flush.position, 3) << "not the descriptor that wrote the file";
+        }
         EXPECT_TRUE(sync.flushes()[1].folder) << n;
         EXPECT_EQ(sync.flushes()[1].inode, inodeOf(dir.path())) << n;
         EXPECT_EQ(sync.flushes()[1].watchedThen, inodeOf(target)) << n << ": before the rename";
@@ -124,47 +93,73 @@ TEST_F(SaveSync, TheFileRenamedIsFlushedBeforeTheRenameAndTheFolderAfter) {
 }
 
 // A file that cannot be flushed is not renamed into place: the old file stays whole, and the
-// failure names the file and the reason. A folder that cannot be flushed is a failed save too,
-// although the new file is in place. Nothing is left beside the file.
-TEST_F(SaveSync, AFailedFlushIsAFailedSaveNamingTheFileAndTheReason) {
-    const struct {
-        FailingSync::What what;
-        const char* contents;
-        const char* says;
-    } cases[] = {
-        {FailingSync::What::Files, "old", "the new contents could not be flushed to the disk"},
-        {FailingSync::What::Folders, "new", "could not be flushed to the disk"},
-    };
-    for (const auto& c : cases) {
-        const QString target = path(QStringLiteral("book.krvc"));
+// failure names the file and the reason. A folder that cannot be flushed after the rename leaves
+// the file saved: the commit says why a power cut may undo it, naming the folder and the reason.
+// Nothing is left beside the file.
+TEST_F(SaveSync, AFileThatCannotBeFlushedIsNotSavedAndAFolderLeavesItSavedWithTheReason) {
+    const QString target = path(QStringLiteral("book.krvc"));
+    for (const FailingSync::What what : {FailingSync::What::Files, FailingSync::What::Folders}) {
+        const bool files = what == FailingSync::What::Files;
         write(target, "old");
         QString message;
+        QString unflushed;
         {
-            const FailingSync failing(c.what);
+            const FailingSync failing(what);
             platform::SaveTemp temp(target);
             write(temp.path(), "new");
             try {
-                temp.commit(temp.path());
+                unflushed = temp.commit(temp.path());
             } catch (const platform::Exception& e) {
                 message = e.message();
             }
-            EXPECT_EQ(failing.failures(), 1) << c.says;
+            EXPECT_EQ(failing.failures(), 1) << files;
         }
-        EXPECT_EQ(read(target), QByteArray(c.contents)) << c.says;
-        EXPECT_TRUE(message.contains(target)) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
-        EXPECT_TRUE(message.contains(eio())) << message.toStdString();
-        if (c.what == FailingSync::What::Folders) {
-            EXPECT_TRUE(message.contains(dir.path())) << message.toStdString();
+        if (files) {
+            EXPECT_EQ(read(target), QByteArray("old"));
+            EXPECT_TRUE(message.contains(target)) << message.toStdString();
+            EXPECT_TRUE(message.contains(
+                QStringLiteral("the new contents could not be flushed to the disk")))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(eio())) << message.toStdString();
+        } else {
+            EXPECT_EQ(message, QString()) << "a failed save";
+            EXPECT_EQ(read(target), QByteArray("new"));
+            EXPECT_TRUE(unflushed.contains(dir.path())) << unflushed.toStdString();
+            EXPECT_TRUE(unflushed.contains(eio())) << unflushed.toStdString();
         }
-        EXPECT_EQ(entries(), QStringList({QStringLiteral("book.krvc")})) << c.says;
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("book.krvc")})) << files;
     }
 }
 
-// The saves through QSaveFile: a file that cannot be flushed is not committed, and a folder that
-// cannot be flushed fails the save; the folder flushed is the one of the file at the end of the
-// link, after the rename.
-TEST_F(SaveSync, SavesThroughQSaveFileFlushTheFileAndTheFolderAndReportAFailure) {
+// A file system that cannot flush at all says so with one of these errors: the save goes on as
+// where the flush is done, for the file and for the folder.
+TEST_F(SaveSync, AFileSystemThatCannotFlushIsNoFailure) {
+    const QString target = path(QStringLiteral("book.krvc"));
+    for (const int error : {EINVAL, ENOTSUP, ENOSYS, EROFS}) {
+        for (const FailingSync::What what :
+             {FailingSync::What::Files, FailingSync::What::Folders}) {
+            const std::string label = std::strerror(error);
+            write(target, "old");
+            const FailingSync failing(what, error);
+            platform::SaveTemp temp(target);
+            write(temp.path(), "new");
+            QString unflushed;
+            try {
+                unflushed = temp.commit(temp.path());
+            } catch (const platform::Exception& e) {
+                ADD_FAILURE() << label << ": " << e.message().toStdString();
+            }
+            EXPECT_EQ(failing.failures(), 1) << label;
+            EXPECT_EQ(unflushed, QString()) << label;
+            EXPECT_EQ(read(target), QByteArray("new")) << label;
+        }
+    }
+}
+
+// The saves through QSaveFile and the settings hive: a file that cannot be flushed is not
+// saved, and a folder that cannot be flushed leaves the file saved, with the reason; the folder
+// flushed is the one of the file at the end of the link, after the rename.
+TEST_F(SaveSync, SavesThroughQSaveFileAndTheHiveFlushTheFileAndTheFolder) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
     const QString real = path(QStringLiteral("real/settings.reg"));
     const QString link = path(QStringLiteral("settings.reg"));
@@ -187,18 +182,37 @@ TEST_F(SaveSync, SavesThroughQSaveFileFlushTheFileAndTheFolderAndReportAFailure)
     }
     EXPECT_EQ(read(real), QByteArray("new"));
 
+    for (const FailingSync::What what : {FailingSync::What::Files, FailingSync::What::Folders}) {
+        const bool files = what == FailingSync::What::Files;
+        write(real, "old");
+        QString reason;
+        QString unflushed;
+        {
+            const FailingSync failing(what);
+            QSaveFile file(link);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("new");
+            EXPECT_EQ(platform::commitSaveFile(file, &reason, &unflushed), !files);
+            EXPECT_EQ(failing.failures(), 1);
+        }
+        EXPECT_EQ(read(real), QByteArray(files ? "old" : "new"));
+        EXPECT_TRUE((files ? reason : unflushed).contains(eio()))
+            << reason.toStdString() << unflushed.toStdString();
+        if (!files) {
+            EXPECT_TRUE(unflushed.contains(path(QStringLiteral("real"))))
+                << unflushed.toStdString();
+        }
+    }
+
     platform::RegistryHive hive;
     hive.setValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Test"), QStringLiteral("Value"),
                   platform::RegValue::number(7));
-    const struct {
-        FailingSync::What what;
-        bool replaced;
-    } cases[] = {{FailingSync::What::Files, false}, {FailingSync::What::Folders, true}};
-    for (const auto& c : cases) {
+    for (const FailingSync::What what : {FailingSync::What::Files, FailingSync::What::Folders}) {
+        const bool files = what == FailingSync::What::Files;
         write(real, "old");
         QString message;
         {
-            const FailingSync failing(c.what);
+            const FailingSync failing(what);
             try {
                 hive.save(link);
             } catch (const platform::RegistryError& e) {
@@ -206,9 +220,14 @@ TEST_F(SaveSync, SavesThroughQSaveFileFlushTheFileAndTheFolderAndReportAFailure)
             }
             EXPECT_EQ(failing.failures(), 1);
         }
-        EXPECT_TRUE(message.contains(link)) << message.toStdString();
-        EXPECT_TRUE(message.contains(eio())) << message.toStdString();
-        EXPECT_EQ(read(real) != QByteArray("old"), c.replaced) << message.toStdString();
+        if (files) {
+            EXPECT_TRUE(message.contains(link)) << message.toStdString();
+            EXPECT_TRUE(message.contains(eio())) << message.toStdString();
+        } else {
+            EXPECT_EQ(message, QString()) << "a written hive is no failure";
+        }
+        EXPECT_EQ(read(real) != QByteArray("old"), !files) << message.toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QDir(path(QStringLiteral("real"))).entryList(QDir::Files | QDir::Hidden),
                   QStringList({QStringLiteral("settings.reg")}));
     }

@@ -38,14 +38,22 @@ QStringList entriesOf(const QString& folder) {
         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The failure of saving a workbook at path, through the converter for an .xls name.
-QString saveFailure(Application& app, const XlsConverter& converter, const QString& path) {
+// The failure of saving a workbook at path, through the converter for an .xls name; what the
+// save says may undo it goes to *unflushed.
+QString saveFailure(Application& app, const XlsConverter& converter, const QString& path,
+                    QString* unflushed = nullptr) {
+    QString said;
+    QString error;
     if (path.endsWith(QStringLiteral(".xls"))) {
-        return errorOf([&] { converter.toXls("PK", path); });
+        error = errorOf([&] { said = converter.toXls("PK", path); });
+    } else {
+        const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
+        error = errorOf([&] { said = book.saveAs(path); });
+        book.close();
     }
-    const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
-    const QString error = errorOf([&] { book.saveAs(path); });
-    book.close();
+    if (unflushed != nullptr) {
+        *unflushed = said;
+    }
     return error;
 }
 
@@ -152,8 +160,10 @@ TEST(SaveThroughLink, AnotherUsersLinkInASharedStickyFolderIsRefused) {
 }
 
 // A workbook (.xlsx or .xls) whose new contents cannot be flushed to the disk is not saved: the
-// old file stays whole, nothing is left beside it, and the failure names the file and reason.
-TEST(SaveThroughLink, AWorkbookThatCannotBeFlushedToTheDiskLeavesTheOldFile) {
+// old file stays whole, nothing is left beside it, and the failure names the file and reason. One
+// whose new file is in place although its folder could not be flushed is saved: the save says why
+// a power cut may undo it, naming the folder and the reason.
+TEST(SaveThroughLink, AWorkbookIsSavedOnceItsNewContentsAreOnTheDisk) {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
@@ -161,20 +171,33 @@ TEST(SaveThroughLink, AWorkbookThatCannotBeFlushedToTheDiskLeavesTheOldFile) {
     writeFile(converted, "new workbook");
     const XlsConverter converter =
         copyingConverter(dir, converted, dir.filePath(QStringLiteral("converter-ran")));
+    const QString eio = QString::fromLocal8Bit(strerror(EIO));
 
     Application app;
-    for (const QString& name : {QStringLiteral("Report.xlsx"), QStringLiteral("Report.xls")}) {
-        const QString path = out + QLatin1Char('/') + name;
-        writeFile(path, "the previous report");
-        QString error;
-        {
-            const testsupport::FailingSync failing(testsupport::FailingSync::What::Files);
-            error = saveFailure(app, converter, path);
-            EXPECT_GE(failing.failures(), 1) << name.toStdString();
+    using What = testsupport::FailingSync::What;
+    for (const What what : {What::Files, What::Folders}) {
+        for (const QString& name : {QStringLiteral("Report.xlsx"), QStringLiteral("Report.xls")}) {
+            const std::string label = name.toStdString() + (what == What::Files ? " file" : "");
+            const QString path = out + QLatin1Char('/') + name;
+            writeFile(path, "the previous report");
+            QString error;
+            QString unflushed;
+            {
+                const testsupport::FailingSync failing(what);
+                error = saveFailure(app, converter, path, &unflushed);
+                EXPECT_GE(failing.failures(), 1) << label;
+            }
+            if (what == What::Files) {
+                EXPECT_TRUE(error.contains(path)) << error.toStdString();
+                EXPECT_TRUE(error.contains(eio)) << error.toStdString();
+                EXPECT_EQ(contentsOf(path), QByteArray("the previous report")) << label;
+            } else {
+                EXPECT_EQ(error, QStringLiteral("no error")) << label;
+                EXPECT_NE(contentsOf(path), QByteArray("the previous report")) << label;
+                EXPECT_TRUE(unflushed.contains(out)) << unflushed.toStdString();
+                EXPECT_TRUE(unflushed.contains(eio)) << unflushed.toStdString();
+            }
         }
-        EXPECT_TRUE(error.contains(path)) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EIO)))) << error.toStdString();
-        EXPECT_EQ(contentsOf(path), QByteArray("the previous report")) << name.toStdString();
     }
     EXPECT_EQ(entriesOf(out),
               QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));

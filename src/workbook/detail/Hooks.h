@@ -23,8 +23,9 @@ std::string convertXlsToXlsx(const QString& path, const std::string& fileBytes,
                              const QString& password);
 
 // Converts the .xlsx package written at `xlsxPath` into a .xls workbook at `xlsPath` (Save As
-// with file format 56). Raises workbook::Error with a description on failure.
+// with file format 56). Raises workbook::Error with a description on failure; returns why a power
+// cut may undo the save (XlsConverter::toXls).
 // Stub: detail/XlsHookStub.cpp.
-void convertXlsxToXls(const QString& xlsxPath, const QString& xlsPath);
+QString convertXlsxToXls(const QString& xlsxPath, const QString& xlsPath);
 
 } // namespace workbook::detail

@@ -557,7 +557,7 @@ void Package::stopDeflating() {
     deflating_.reset();
 }
 
-void Package::writeTo(const QString& path) {
+QString Package::writeTo(const QString& path) {
     // Through a symbolic link the file it names is replaced and the link stays.
     const platform::SaveTarget target = platform::resolveSaveTarget(path);
     if (target.failed()) {
@@ -641,7 +641,7 @@ void Package::writeTo(const QString& path) {
     }
     // The workbook replaced keeps its mode and group.
     try {
-        claim->commit(temporary);
+        return claim->commit(temporary);
     } catch (const platform::Exception& e) {
         throw Error(kRejectedReference,
                     QStringLiteral("Unable to write the file %1: %2.").arg(path, e.message()));

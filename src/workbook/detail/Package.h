@@ -126,8 +126,10 @@ public:
     // Drops what deflateAhead started and not yet written.
     void stopDeflating();
     // Writes the package to `path`: untouched parts copied without recompression, changed
-    // parts deflated at a fast level. Raises workbook::Error on failure.
-    void writeTo(const QString& path);
+    // parts deflated at a fast level. Raises workbook::Error when it is not written. Once the
+    // new file is in place the save stands: returns why a power cut may undo it (its folder could
+    // not be flushed to the disk), else an empty text.
+    QString writeTo(const QString& path);
 
 private:
     // Hands a changed part to the deflating threads (once).

@@ -305,7 +305,7 @@ void WorkbookModel::makePlainWorkbook() {
     }
 }
 
-void WorkbookModel::saveAs(const QString& path, FileFormat format) {
+QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
     ensureOpen();
     bool formulas = false;
     std::vector<std::string> finished;
@@ -333,6 +333,7 @@ void WorkbookModel::saveAs(const QString& path, FileFormat format) {
     if (format == FileFormat::Xlsx || format == FileFormat::Xls) {
         makePlainWorkbook();
     }
+    QString unflushed;
     if (format == FileFormat::Xls) {
         QTemporaryDir folder;
         if (!folder.isValid()) {
@@ -342,12 +343,15 @@ void WorkbookModel::saveAs(const QString& path, FileFormat format) {
         }
         const QString intermediate =
             folder.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
-        package_->writeTo(intermediate);
-        convertXlsxToXls(intermediate, path);
+        // The intermediate package is gone with its folder: only the .xls workbook's folder
+        // matters to a power cut.
+        (void)package_->writeTo(intermediate);
+        unflushed = convertXlsxToXls(intermediate, path);
     } else {
-        package_->writeTo(path);
+        unflushed = package_->writeTo(path);
     }
     fullName_ = path;
+    return unflushed;
 }
 
 void WorkbookModel::close() {

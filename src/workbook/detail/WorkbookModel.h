@@ -54,7 +54,9 @@ public:
     // <fault>."
     Error unreadablePart(const std::string& part, const QString& fault) const;
 
-    void saveAs(const QString& path, FileFormat format);
+    // Raises workbook::Error when the workbook is not saved; returns why a power cut may undo the
+    // save (its folder could not be flushed), else an empty text.
+    QString saveAs(const QString& path, FileFormat format);
     void close();
 
     ApplicationState* application = nullptr;

@@ -19,14 +19,14 @@ std::string convertXlsToXlsx(const QString& path, const std::string& fileBytes, 
     return std::string(xlsx.constData(), size_t(xlsx.size()));
 }
 
-void convertXlsxToXls(const QString& xlsxPath, const QString& xlsPath) {
+QString convertXlsxToXls(const QString& xlsxPath, const QString& xlsPath) {
     QFile in(xlsxPath);
     if (!in.open(QIODevice::ReadOnly))
         throw Error(kRejectedReference,
                     QStringLiteral("The workbook %1 cannot be saved: %2 cannot be "
                                    "read: %3.")
                         .arg(xlsPath, xlsxPath, in.errorString()));
-    XlsConverter().toXls(in.readAll(), xlsPath);
+    return XlsConverter().toXls(in.readAll(), xlsPath);
 }
 
 } // namespace workbook::detail
