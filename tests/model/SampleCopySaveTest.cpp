@@ -75,13 +75,14 @@ TEST_F(SampleCopySave, TheWorkbooksAndTheirNamesReachTheDiskBeforeTheDataFile) {
         lastWorkbook = std::max(lastWorkbook, workbook);
     }
     EXPECT_LT(lastWorkbook, dataFile);
-    // The folder between them, for the workbooks' names, and after the data file.
+    // The folder once after the workbooks, for their names, once after the record of the
+    // sample's own paths, and once after the data file.
     const auto& flushes = sync.flushes();
     const auto folder = std::find_if(flushes.begin() + lastWorkbook, flushes.end(),
                                      [](const RecordingSync::Flush& f) { return f.folder; });
     ASSERT_NE(folder, flushes.end());
     EXPECT_LT(folder - flushes.begin(), dataFile) << "the workbooks' names are not flushed first";
-    EXPECT_EQ(sync.folderFlushes(), 2);
+    EXPECT_EQ(sync.folderFlushes(), 3);
     EXPECT_TRUE(flushes.back().folder);
 }
 
@@ -97,7 +98,8 @@ TEST_F(SampleCopySave, AFolderThatCannotBeFlushedLeavesTheCopyInUse) {
     for (const QString& name : kWorkbooks) {
         EXPECT_EQ(read(copied(name)), "workbook " + name.toUtf8());
     }
-    EXPECT_EQ(QDir(UserSampleFolder()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    // The workbooks, the record of the sample's own paths and the data file.
+    EXPECT_EQ(QDir(UserSampleFolder()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
 } // namespace
