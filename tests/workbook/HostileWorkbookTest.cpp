@@ -196,10 +196,10 @@ const RefusedCase kRefusedCases[] = {
      },
      {"xl/worksheets/sheet1.xml", "damaged"}},
     // An inflation bomb: a well-formed sheet of less than a megabyte whose tree would take
-    // gigabytes.
+    // gigabytes, more than its file justifies long before it passes the part's limits.
     {"sheet_of_more_cells_than_a_workbook_holds",
      [](const QString& path) { writeBomb(path, "<c/>", 151'000'000); },
-     {"xl/worksheets/sheet1.xml", "elements"}},
+     {"xl/worksheets/sheet1.xml", "more memory"}},
 };
 
 // The description of the failure of opening the workbook and reading every cell.
@@ -243,11 +243,14 @@ TEST(HostileWorkbook, TreeNodesAndAttributesCountedAsThePartInflates) {
         const char* text;
         uint64_t nodes;
         uint64_t attributes;
+        uint64_t texts;      // of the nodes
+        uint64_t valueTexts; // of the texts, those an end tag follows
     } cases[] = {
-        {R"(<c r="A1"><v>1</v></c>)", 3, 1},
-        {R"(<a><b x="1" y="2"/>text</a>)", 3, 2},
-        {"<a>\n  <b/>\n</a>", 4, 0},
-        {R"(<?xml version="1.0"?><a/>)", 2, 1},
+        {R"(<c r="A1"><v>1</v></c>)", 3, 1, 1, 1},
+        {R"(<a><b x="1" y="2"/>text</a>)", 3, 2, 1, 1},
+        {"<a>\n  <b/>\n</a>", 4, 0, 2, 1},
+        {R"(<?xml version="1.0"?><a/>)", 2, 1, 0, 0},
+        {"<t><![CDATA[a</b]]></t><u>x</u>", 4, 0, 1, 2},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("parts.zip"));
@@ -274,6 +277,9 @@ TEST(HostileWorkbook, TreeNodesAndAttributesCountedAsThePartInflates) {
                 } catch (const Error& e) {
                     return e.description();
                 }
+                EXPECT_EQ(reader.counted().texts, cases[i].texts) << cases[i].text << piece;
+                EXPECT_EQ(reader.counted().valueTexts, cases[i].valueTexts)
+                    << cases[i].text << piece;
                 return {};
             };
             const auto& c = cases[i];
