@@ -306,6 +306,34 @@ TEST(MemoryBudget, WhatAllPartsTakeTogetherIsChecked) {
                 AllOf(HasSubstr("book.xlsx"), HasSubstr("memory")));
 }
 
+// A part the engine never reads takes nothing, however much it would take: the workbook opens
+// and is saved with the part copied as it was.
+TEST(MemoryBudget, PartsTheEngineNeverReadsCostNothing) {
+    Parts parts = withSheetRows(R"(<row r="1"><c r="A1"><v>7</v></c></row>)");
+    parts["docProps/custom.xml"] = "<Properties>" + kMark + "</Properties>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("properties.xlsx"));
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    writeWorkbook(path, parts, "docProps/custom.xml", "<c/>", 50'000'000);
+    {
+        Application app;
+        const Workbook book = app.workbooks().open(path);
+        EXPECT_EQ(book.worksheets().item(1).range(QStringLiteral("A1")).value2(),
+                  CellValue::number(7));
+        book.saveAs(saved);
+    }
+    const auto sizeAndCrc = [](const QString& file) {
+        int error = 0;
+        zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        zip_stat(archive, "docProps/custom.xml", 0, &stat);
+        zip_discard(archive);
+        return std::pair{stat.size, stat.crc};
+    };
+    EXPECT_EQ(sizeAndCrc(saved), sizeAndCrc(path));
+}
+
 namespace {
 
 // pugixml's allocator failing from the next call on, as long as it lives.

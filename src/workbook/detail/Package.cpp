@@ -147,7 +147,7 @@ Package::Package(std::string archiveBytes, const QString& fileName,
     allowance_ =
         allowance ? *allowance : detail::memoryAllowance(archiveBytes_.size(), availableMemory());
     try {
-        projectXmlParts();
+        projectAtOpen();
     } catch (...) {
         zip_discard(archive_);
         archive_ = nullptr;

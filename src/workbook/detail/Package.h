@@ -164,8 +164,8 @@ private:
         uint64_t projection = 0;
         uint64_t indexProjection = 0;
     };
-    // Projects the parts named as XML, which any workbook reads, when the package is opened.
-    void projectXmlParts();
+    // Projects, when the package is opened, the parts the engine reads as XML.
+    void projectAtOpen();
     // Projects what the parts not yet projected among `parts` take; while all projected parts
     // together pass the allowance, the largest not yet counted is read through and counted,
     // and the workbook is refused once it is certain to pass it.

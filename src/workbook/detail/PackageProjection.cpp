@@ -16,9 +16,18 @@ bool endsWithIgnoringCase(const std::string& name, const char* suffix) {
     return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, suffix) == 0;
 }
 
-// Parts projected when the package is opened: those named as XML. Any other part is projected
-// when it is first parsed.
-bool namedAsXml(const std::string& part) {
+// Parts projected when the package is opened: those named as XML, but for the folders of parts
+// the engine never reads (a pivot cache's records may be most of a real workbook). Any other
+// part is projected when it is first parsed.
+bool projectedAtOpen(const std::string& part) {
+    static const char* const unread[] = {
+        "docProps/",       "customXml/",        "xl/theme/",          "xl/pivotCache/",
+        "xl/pivotTables/", "xl/externalLinks/", "xl/printerSettings/"};
+    for (const char* folder : unread) {
+        if (strncasecmp(part.c_str(), folder, std::strlen(folder)) == 0) {
+            return false;
+        }
+    }
     return endsWithIgnoringCase(part, ".xml") || endsWithIgnoringCase(part, ".rels") ||
            endsWithIgnoringCase(part, ".vml");
 }
@@ -33,14 +42,14 @@ QString mebibytes(uint64_t bytes) {
 
 } // namespace
 
-void Package::projectXmlParts() {
-    std::vector<std::string> xmlParts;
+void Package::projectAtOpen() {
+    std::vector<std::string> parts;
     for (const std::string& part : order_) {
-        if (namedAsXml(part)) {
-            xmlParts.push_back(part);
+        if (projectedAtOpen(part)) {
+            parts.push_back(part);
         }
     }
-    project(xmlParts);
+    project(parts);
 }
 
 void Package::project(const std::vector<std::string>& parts) {
