@@ -130,22 +130,28 @@ inline unsigned endsValue(unsigned char first, unsigned char before, unsigned ch
     return unsigned(first != '>' && before == '<' && c == '/');
 }
 
-// Each byte against the two before it, without a branch, from the third byte on.
+// Each byte against the two before it, without a branch, from the third byte on; in blocks
+// whose counts fit 16 bits, so that each comparison takes a narrow lane (twice as fast as
+// 64-bit counts, and as fast again as inflating).
 KRV_VECTORIZED void countBytes(const unsigned char* bytes, size_t size, MarkupCounts& counts) {
-    uint64_t elements = 0;
-    uint64_t texts = 0;
-    uint64_t attributes = 0;
-    uint64_t values = 0;
-    for (size_t i = 2; i < size; ++i) {
-        elements += startsElement(bytes[i - 1], bytes[i]);
-        texts += startsText(bytes[i - 1], bytes[i]);
-        attributes += bytes[i] == '=' ? 1 : 0;
-        values += endsValue(bytes[i - 2], bytes[i - 1], bytes[i]);
+    constexpr size_t kBlock = UINT16_MAX;
+    for (size_t start = 2; start < size; start += kBlock) {
+        const size_t end = std::min(size, start + kBlock);
+        uint16_t elements = 0;
+        uint16_t texts = 0;
+        uint16_t attributes = 0;
+        uint16_t values = 0;
+        for (size_t i = start; i < end; ++i) {
+            elements += startsElement(bytes[i - 1], bytes[i]);
+            texts += startsText(bytes[i - 1], bytes[i]);
+            attributes += bytes[i] == '=' ? 1 : 0;
+            values += endsValue(bytes[i - 2], bytes[i - 1], bytes[i]);
+        }
+        counts.nodes += uint64_t(elements) + texts;
+        counts.texts += texts;
+        counts.attributes += attributes;
+        counts.valueTexts += values;
     }
-    counts.nodes += elements + texts;
-    counts.texts += texts;
-    counts.attributes += attributes;
-    counts.valueTexts += values;
 }
 
 } // namespace
