@@ -260,6 +260,12 @@ QString outcomeOf(const ChildRun& run, BombInput::Use use) {
             message << line.trimmed();
         }
     }
+    // The run's message without the definition's name and the file's path: what failed, and
+    // why.
+    const QStringList why = message.filter(QRegularExpression(QStringLiteral("^(Unable|Details)")));
+    if (!why.isEmpty()) {
+        return why.join(u' ');
+    }
     if (!message.isEmpty()) {
         return message.join(QStringLiteral(" / "));
     }
@@ -308,6 +314,11 @@ std::vector<BombInput> bombInputs() {
         });
     };
     return {
+        {QStringLiteral("sample"), QStringLiteral("the sample as it is installed"), Use::DataSource,
+         [](const QString& path) {
+             QFile::remove(path);
+             return QFile::copy(QString::fromUtf8(kSample), path);
+         }},
         {QStringLiteral("cells-56MB"), QStringLiteral("task sheet row of 56 MB of <c/>"),
          Use::DataSource, emptyCells(56)},
         {QStringLiteral("cells-100MB"), QStringLiteral("task sheet row of 25 million <c/>"),

@@ -19,9 +19,10 @@ struct BombInput {
     std::function<bool(const QString& path)> write;
 };
 
-// The inputs of a few megabytes at most that inflate to gigabytes: empty cells in the task sheet
-// and in a template's extra sheets, styles of empty cell formats, shared strings of long strings
-// and of unknown elements, and that padding in three parts at once.
+// The sample as it is installed, and inputs of a few megabytes at most that inflate to
+// gigabytes: empty cells in the task sheet and in a template's extra sheets, styles of empty cell
+// formats, shared strings of long strings and of unknown elements, and that padding in three
+// parts at once.
 std::vector<BombInput> bombInputs();
 
 // Writes each input into `folder`, processes it in a process of its own (the data source and

@@ -237,13 +237,17 @@ std::string Package::bytes(const std::string& part) const {
                                             .arg(QString::fromStdString(part), fileName_));
     }
     const Entry& entry = it->second;
-    if (entry.doc && entry.modified) {
-        return serialise(*entry.doc, entry.points);
+    try {
+        if (entry.doc && entry.modified) {
+            return serialise(*entry.doc, entry.points);
+        }
+        if (entry.replacement) {
+            return *entry.replacement;
+        }
+        return readOriginal(entry, part);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(part);
     }
-    if (entry.replacement) {
-        return *entry.replacement;
-    }
-    return readOriginal(entry, part);
 }
 
 pugi::xml_document& Package::xml(const std::string& part) {
