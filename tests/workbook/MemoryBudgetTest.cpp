@@ -198,9 +198,8 @@ Parts withStyles(const std::string& formats) {
             formats + "</cellXfs></styleSheet>");
 }
 
-// The template with a sheet added that holds `rows`.
-Parts templateWithSheet(const std::string& rows) {
-    Parts parts = wbtest::readParts(wbtest::fixture("template.xlsx"));
+// The parts with a sheet "Padding" added that holds `rows`.
+Parts withSheetAdded(Parts parts, const std::string& rows) {
     std::string& workbook = parts.at("xl/workbook.xml");
     workbook.insert(workbook.find("</sheets>"),
                     R"(<sheet name="Padding" sheetId="90" r:id="rIdPadding"/>)");
@@ -246,8 +245,9 @@ TEST(MemoryBudget, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) {
         {"empty_cell_formats_in_the_styles", withStyles(kMark), "xl/styles.xml", "<xf/>",
          2'500'000},
         {"a_template_sheet_the_run_never_edits",
-         templateWithSheet("<row r=\"1\">" + kMark + "</row>"), "xl/worksheets/padding.xml", "<c/>",
-         5'000'000},
+         withSheetAdded(wbtest::readParts(wbtest::fixture("template.xlsx")),
+                        "<row r=\"1\">" + kMark + "</row>"),
+         "xl/worksheets/padding.xml", "<c/>", 5'000'000},
         // A slot for each column up to the last cell of each row: 128 KiB a row.
         {"cells_in_the_last_column_of_each_row", withSheetRows(kMark), kSheetPart,
          R"(<row><c r="XFD1"/></row>)", 3'000},
@@ -304,6 +304,26 @@ TEST(MemoryBudget, WhatAllPartsTakeTogetherIsChecked) {
     EXPECT_EQ(failure(total * 5 / 4), QStringLiteral("no error")); // room for the sheet's index
     EXPECT_THAT(failure(largest * 3 / 2).toStdString(),
                 AllOf(HasSubstr("book.xlsx"), HasSubstr("memory")));
+}
+
+// A large part read through for its limits when it is parsed is projected from its counts from
+// then on: what a sheet's index takes after it does not refuse a workbook whose parts fit.
+TEST(MemoryBudget, APartCountedWhenItIsParsedIsProjectedFromItsCounts) {
+    const Parts parts = withSheetAdded(
+        withSharedStrings(std::string(kCountedAheadSize + 1, ' ')),
+        repeat(R"(<row><c r="XFD1"><v>8</v></c></row>)", 4)); // 128 KiB of index a row
+    uint64_t bounds = 0; // what the parts may take as far as their sizes tell
+    for (const auto& [part, text] : parts) {
+        bounds += projectedMemoryBound(text.size(), part == "xl/sharedStrings.xml" ? PartUse::Tables
+                                                                                   : PartUse::Tree);
+    }
+    // Room for the first sheet's index of a cell, not for the other's.
+    WorkbookModel model(std::make_unique<Package>(packageBytes(parts), QStringLiteral("book.xlsx"),
+                                                  MemoryAllowance{bounds + 1024, false}),
+                        QStringLiteral("/book.xlsx"));
+    EXPECT_EQ(model.sheet(0).value(1, 1), CellValue::text(QStringLiteral("a")));
+    EXPECT_EQ(model.sheet(1).value(4, kMaxColumns), CellValue::number(8));
+    EXPECT_LT(model.package().projectedMemory(), bounds / 10);
 }
 
 // A part the engine never reads takes nothing, however much it would take: the workbook opens

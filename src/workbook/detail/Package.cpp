@@ -121,14 +121,14 @@ Package::Package(std::string archiveBytes, const QString& fileName,
         order_.push_back(part);
         Entry& entry = entries_[part];
         entry.index = i;
-        entry.declaredSize = kMaxPartSize; // unless the directory declares its size
         // Refused before anything is inflated when the directory declares more than a
         // workbook can hold (parts are then held to their declared sizes as they inflate).
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive_, zip_uint64_t(i), 0, &stat) == 0 &&
             (stat.valid & ZIP_STAT_SIZE) != 0) {
-            entry.declaredSize = stat.size;
+            entry.size = stat.size;
+            entry.sizeKnown = true;
             declaredTotal += stat.size;
             if (stat.size > kMaxPartSize || declaredTotal > kMaxInflatedTotal) {
                 zip_discard(archive_);

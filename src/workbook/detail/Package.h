@@ -157,10 +157,11 @@ private:
         // Read through within the limits before it was parsed: what its text makes.
         mutable std::optional<MarkupCounts> countedAhead;
         // What it is projected to take (see MemoryBudget.h): from its counts once counted, else
-        // the most a text of its declared size can take.
+        // the most a text of its size (as declared, else as large as a part may be) can take.
         bool projected = false;
         PartUse use = PartUse::Tree;
-        uint64_t declaredSize = 0;
+        uint64_t size = 0;
+        bool sizeKnown = false;
         uint64_t projection = 0;
         uint64_t indexProjection = 0;
     };

@@ -57,6 +57,11 @@ void Package::project(const std::vector<std::string>& parts) {
         Entry& entry = entries_.at(part);
         if (!entry.projected && entry.index >= 0 && !entry.replacement && !entry.removed) {
             entry.projected = true;
+        }
+    }
+    // Parts read through for their limits since they were projected now count as counted.
+    for (auto& [part, entry] : entries_) {
+        if (entry.projected) {
             setProjection(entry);
         }
     }
@@ -77,9 +82,10 @@ void Package::project(const std::vector<std::string>& parts) {
 }
 
 void Package::setProjection(Entry& entry) const {
-    entry.projection = entry.countedAhead ? detail::projectedMemory(entry.declaredSize,
-                                                                    *entry.countedAhead, entry.use)
-                                          : projectedMemoryBound(entry.declaredSize, entry.use);
+    entry.projection =
+        entry.countedAhead
+            ? detail::projectedMemory(entry.size, *entry.countedAhead, entry.use)
+            : projectedMemoryBound(entry.sizeKnown ? entry.size : kMaxPartSize, entry.use);
 }
 
 uint64_t Package::projectedTotal() const {
@@ -97,8 +103,7 @@ uint64_t Package::projectedMemory() const {
 }
 
 uint64_t Package::leastTaken(const Entry& entry) {
-    return saturatingSum(entry.countedAhead ? entry.projection : entry.declaredSize,
-                         entry.indexProjection);
+    return saturatingSum(entry.countedAhead ? entry.projection : entry.size, entry.indexProjection);
 }
 
 void Package::countForProjection(Entry& entry, const std::string& part) {
@@ -115,10 +120,12 @@ void Package::countForProjection(Entry& entry, const std::string& part) {
             refuseProjection(saturatingSum(others, takes), part, takes);
         }
     };
-    refuseBeyond(entry.declaredSize);
+    refuseBeyond(entry.size);
     entry.countedAhead = reader.readThrough([&] {
         refuseBeyond(detail::projectedMemory(reader.total(), reader.counted(), entry.use));
     });
+    entry.size = reader.total();
+    entry.sizeKnown = true;
     setProjection(entry);
 }
 
