@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace workbook {
 
@@ -100,7 +101,14 @@ std::shared_ptr<detail::WorkbookModel> openModel(const QString& path, const QStr
 } // namespace
 
 Workbook Workbooks::open(const QString& path, const QString& password) const {
-    std::shared_ptr<detail::WorkbookModel> model = openModel(path, password);
+    std::shared_ptr<detail::WorkbookModel> model;
+    try {
+        model = openModel(path, password);
+    } catch (const std::bad_alloc&) {
+        throw Error(kRejectedReference,
+                    QStringLiteral("There was not enough memory to open the workbook %1.")
+                        .arg(QFileInfo(path).fileName()));
+    }
     model->application = state_.get();
     state_->workbooks.push_back(model);
     state_->active = model;

@@ -2,6 +2,7 @@
 // never opened as empty or half read; damaged or hostile input does not crash, hang or exhaust
 // memory.
 #include "WorkbookTestSupport.h"
+#include "support/DeflatedRepeat.h"
 #include "support/TaskSheetMarkup.h"
 
 #include "workbook/Application.h"
@@ -17,7 +18,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
-#include <zlib.h>
 
 using namespace workbook;
 using testing::AllOf;
@@ -84,136 +84,14 @@ void writeDeclaringSizes(const QString& path, const Parts& parts,
     file.write(bytes);
 }
 
-// A part of a start, a block of text repeated `count` times and an end, deflated without ever
-// being inflated: the block is deflated once, flushed so that nothing after it refers back to
-// it, and its deflated bytes repeated. The archive takes the deflated bytes as they are.
-struct DeflatedRepeat {
-    std::string start; // deflated, as `block` and `end` (which closes the stream)
-    std::string block;
-    uint64_t count = 0;
-    std::string end;
-    uint64_t size = 0; // inflated
-    uLong crc = 0;
-    uint64_t at = 0; // deflated bytes handed out
-    zip_error_t error{};
-
-    DeflatedRepeat(const std::string& head, const std::string& text, uint64_t repeats,
-                   const std::string& tail)
-        : count(repeats) {
-        z_stream stream{};
-        deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-        start = deflated(stream, head, Z_FULL_FLUSH);
-        block = deflated(stream, text, Z_FULL_FLUSH);
-        end = deflated(stream, tail, Z_FINISH);
-        deflateEnd(&stream);
-        size = head.size() + text.size() * count + tail.size();
-        const auto crcOf = [](const std::string& bytes) {
-            return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size()));
-        };
-        crc = crcOf(head);
-        const uLong blockCrc = crcOf(text);
-        for (uint64_t i = 0; i < count; ++i) {
-            crc = crc32_combine(crc, blockCrc, z_off_t(text.size()));
-        }
-        crc = crc32_combine(crc, crcOf(tail), z_off_t(tail.size()));
-        zip_error_init(&error);
-    }
-    ~DeflatedRepeat() { zip_error_fini(&error); }
-
-    static std::string deflated(z_stream& stream, const std::string& text, int flush) {
-        std::string out(text.size() + 1024, '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-        stream.avail_in = uInt(text.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = uInt(out.size());
-        deflate(&stream, flush);
-        out.resize(out.size() - stream.avail_out);
-        return out;
-    }
-
-    uint64_t deflatedSize() const { return start.size() + block.size() * count + end.size(); }
-
-    size_t read(char* into, size_t length) {
-        const uint64_t repeated = block.size() * count;
-        size_t done = 0;
-        while (done < length && at < deflatedSize()) {
-            const std::string* from = &end;
-            uint64_t offset = at - start.size() - repeated;
-            if (at < start.size()) {
-                from = &start;
-                offset = at;
-            } else if (at < start.size() + repeated) {
-                from = &block;
-                offset = (at - start.size()) % block.size();
-            }
-            const size_t n = std::min(length - done, size_t(from->size() - offset));
-            std::memcpy(into + done, from->data() + offset, n);
-            done += n;
-            at += n;
-        }
-        return done;
-    }
-};
-
-zip_int64_t deflatedRepeatSource(void* state, void* data, zip_uint64_t length,
-                                 zip_source_cmd_t command) {
-    auto* part = static_cast<DeflatedRepeat*>(state);
-    switch (command) {
-    case ZIP_SOURCE_OPEN:
-        part->at = 0;
-        return 0;
-    case ZIP_SOURCE_READ:
-        return zip_int64_t(part->read(static_cast<char*>(data), size_t(length)));
-    case ZIP_SOURCE_CLOSE:
-    case ZIP_SOURCE_FREE:
-        return 0;
-    case ZIP_SOURCE_STAT: {
-        auto* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        stat->size = part->size;
-        stat->comp_size = part->deflatedSize();
-        stat->crc = uint32_t(part->crc);
-        stat->comp_method = ZIP_CM_DEFLATE;
-        stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
-        return sizeof(zip_stat_t);
-    }
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&part->error, data, length);
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              -1);
-    default:
-        return -1;
-    }
-}
-
 // A workbook of less than a megabyte whose sheet inflates to `count` repeats of `unit` in
 // its one row.
 void writeBomb(const QString& path, const std::string& unit, uint64_t count) {
     Parts parts = oneSheet({});
-    parts.erase("xl/worksheets/sheet1.xml");
     const std::string sheet = wbtest::worksheetXml("<row r=\"1\">\x01</row>");
-    const size_t cut = sheet.find('\x01');
-    // The unit repeated into a block of about 64 KiB.
-    const uint64_t perBlock = std::max<uint64_t>(1, (uint64_t(64) << 10) / unit.size());
-    std::string block;
-    for (uint64_t i = 0; i < perBlock; ++i) {
-        block += unit;
-    }
-    DeflatedRepeat part(sheet.substr(0, cut), block, (count + perBlock - 1) / perBlock,
-                        sheet.substr(cut + 1));
-    int error = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    for (const auto& [name, data] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-        zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE);
-    }
-    zip_source_t* source = zip_source_function(archive, deflatedRepeatSource, &part);
-    ASSERT_GE(zip_file_add(archive, "xl/worksheets/sheet1.xml", source, 0), 0);
-    ASSERT_EQ(zip_close(archive), 0);
+    ASSERT_TRUE(testsupport::writeRepeatedPackage(
+        QFile::encodeName(path).toStdString(), parts,
+        {{"xl/worksheets/sheet1.xml", testsupport::repeatedAt(sheet, "\x01", unit, count)}}));
     ASSERT_LT(QFileInfo(path).size(), 1 << 20);
 }
 
@@ -318,10 +196,10 @@ const RefusedCase kRefusedCases[] = {
      },
      {"xl/worksheets/sheet1.xml", "damaged"}},
     // An inflation bomb: a well-formed sheet of less than a megabyte whose tree would take
-    // gigabytes.
+    // gigabytes, more than its file justifies long before it passes the part's limits.
     {"sheet_of_more_cells_than_a_workbook_holds",
      [](const QString& path) { writeBomb(path, "<c/>", 151'000'000); },
-     {"xl/worksheets/sheet1.xml", "elements"}},
+     {"xl/worksheets/sheet1.xml", "more memory"}},
 };
 
 // The description of the failure of opening the workbook and reading every cell.
@@ -365,11 +243,14 @@ TEST(HostileWorkbook, TreeNodesAndAttributesCountedAsThePartInflates) {
         const char* text;
         uint64_t nodes;
         uint64_t attributes;
+        uint64_t texts;      // of the nodes
+        uint64_t valueTexts; // of the texts, those an end tag follows
     } cases[] = {
-        {R"(<c r="A1"><v>1</v></c>)", 3, 1},
-        {R"(<a><b x="1" y="2"/>text</a>)", 3, 2},
-        {"<a>\n  <b/>\n</a>", 4, 0},
-        {R"(<?xml version="1.0"?><a/>)", 2, 1},
+        {R"(<c r="A1"><v>1</v></c>)", 3, 1, 1, 1},
+        {R"(<a><b x="1" y="2"/>text</a>)", 3, 2, 1, 1},
+        {"<a>\n  <b/>\n</a>", 4, 0, 2, 1},
+        {R"(<?xml version="1.0"?><a/>)", 2, 1, 0, 0},
+        {"<t><![CDATA[a</b]]></t><u>x</u>", 4, 0, 1, 2},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("parts.zip"));
@@ -396,6 +277,9 @@ TEST(HostileWorkbook, TreeNodesAndAttributesCountedAsThePartInflates) {
                 } catch (const Error& e) {
                     return e.description();
                 }
+                EXPECT_EQ(reader.counted().texts, cases[i].texts) << cases[i].text << piece;
+                EXPECT_EQ(reader.counted().valueTexts, cases[i].valueTexts)
+                    << cases[i].text << piece;
                 return {};
             };
             const auto& c = cases[i];

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <zip.h>
 
@@ -76,7 +77,8 @@ bool PartNameLess::operator()(const std::string& a, const std::string& b) const 
     return a.size() < b.size();
 }
 
-Package::Package(std::string archiveBytes, const QString& fileName)
+Package::Package(std::string archiveBytes, const QString& fileName,
+                 std::optional<MemoryAllowance> allowance)
     : archiveBytes_(std::move(archiveBytes)), fileName_(fileName) {
     useTreeMemory();
     zip_error_t error;
@@ -117,13 +119,16 @@ Package::Package(std::string archiveBytes, const QString& fileName)
                             .arg(fileName, QString::fromStdString(part)));
         }
         order_.push_back(part);
-        entries_[part].index = i;
+        Entry& entry = entries_[part];
+        entry.index = i;
         // Refused before anything is inflated when the directory declares more than a
         // workbook can hold (parts are then held to their declared sizes as they inflate).
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive_, zip_uint64_t(i), 0, &stat) == 0 &&
             (stat.valid & ZIP_STAT_SIZE) != 0) {
+            entry.size = stat.size;
+            entry.sizeKnown = true;
             declaredTotal += stat.size;
             if (stat.size > kMaxPartSize || declaredTotal > kMaxInflatedTotal) {
                 zip_discard(archive_);
@@ -138,6 +143,15 @@ Package::Package(std::string archiveBytes, const QString& fileName)
                                          : QStringLiteral(" with the parts before it")));
             }
         }
+    }
+    allowance_ =
+        allowance ? *allowance : detail::memoryAllowance(archiveBytes_.size(), availableMemory());
+    try {
+        projectAtOpen();
+    } catch (...) {
+        zip_discard(archive_);
+        archive_ = nullptr;
+        throw;
     }
 }
 
@@ -223,13 +237,17 @@ std::string Package::bytes(const std::string& part) const {
                                             .arg(QString::fromStdString(part), fileName_));
     }
     const Entry& entry = it->second;
-    if (entry.doc && entry.modified) {
-        return serialise(*entry.doc, entry.points);
+    try {
+        if (entry.doc && entry.modified) {
+            return serialise(*entry.doc, entry.points);
+        }
+        if (entry.replacement) {
+            return *entry.replacement;
+        }
+        return readOriginal(entry, part);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(part);
     }
-    if (entry.replacement) {
-        return *entry.replacement;
-    }
-    return readOriginal(entry, part);
 }
 
 void Package::scan(const std::string& part,
@@ -269,6 +287,15 @@ pugi::xml_document& Package::xml(const std::string& part) {
 }
 
 void Package::parse(Entry& entry, const std::string& part) {
+    project({part});
+    try {
+        parseProjected(entry, part);
+    } catch (const std::bad_alloc&) {
+        throw outOfMemory(part);
+    }
+}
+
+void Package::parseProjected(Entry& entry, const std::string& part) {
     auto doc = std::make_unique<pugi::xml_document>();
     std::unique_ptr<std::string> text;
     if (entry.replacement) {
@@ -299,6 +326,9 @@ void Package::parse(Entry& entry, const std::string& part) {
     // rather than into a copy of it.
     const pugi::xml_parse_result result =
         doc->load_buffer_inplace(text->data(), text->size(), kParseOptions, pugi::encoding_utf8);
+    if (result.status == pugi::status_out_of_memory) {
+        throw outOfMemory(part);
+    }
     if (!result) {
         throw Error(kRejectedReference,
                     QStringLiteral("The part %1 of %2 is not well-formed XML: %3 "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/Error.h"
+#include "workbook/detail/MemoryBudget.h"
 #include "workbook/detail/PartText.h"
 
 #include <pugixml.hpp>
@@ -51,9 +53,12 @@ struct PartNameLess {
 // part's text beside them), where the largest sheet above takes about 10 GiB as Calc writes it
 // and 8.4 GiB as Excel does (bench_workbook largest). Nodes are counted as the text is
 // inflated: every '<' that does not close an element and every '>' followed by text; attributes
-// as every '='. No part may inflate to more than kMaxPartSize, nor all parts together to more
-// than kMaxInflatedTotal: both are checked against the sizes the zip directory declares before
-// a part is inflated, and a part may not inflate to more than its declared size.
+// as every '=' (see MarkupCounts). No part may inflate to more than kMaxPartSize, nor all parts
+// together to more than kMaxInflatedTotal: both are checked against the sizes the zip directory
+// declares before a part is inflated, and a part may not inflate to more than its declared size.
+// Within these limits, what all the parts together take is bounded by what the file holds and
+// what the machine has (MemoryBudget.h): it is projected when the package is opened, before any
+// tree is built, and a package beyond its allowance is refused then.
 inline constexpr uint64_t kMaxPartSize = uint64_t(3) << 30;
 inline constexpr uint64_t kMaxInflatedTotal = uint64_t(4) << 30;
 inline constexpr uint64_t kMaxPartNodes = 150'000'000;
@@ -69,19 +74,16 @@ inline constexpr int kMaxXmlDepth = 256;
 // Worksheets from this size on are parsed while they are inflated (see StreamedParse.h).
 inline constexpr uint64_t kStreamedParseSize = uint64_t(2) << 20;
 
-// The tree nodes and attributes a part's text makes, counted as above.
-struct MarkupCounts {
-    uint64_t nodes = 0;
-    uint64_t attributes = 0;
-};
-
 // The OOXML package: the zip archive held in memory, one entry per part. A part is parsed on
 // first use and edited in place; a part that was never marked modified is written back with its
 // original compressed bytes, untouched.
 class Package {
 public:
-    // Reads the archive from memory; raises workbook::Error when it is not a zip archive.
-    Package(std::string archiveBytes, const QString& fileName);
+    // Reads the archive from memory; raises workbook::Error when it is not a zip archive, or
+    // when its XML parts would take more memory than `allowance` (by default what the file's
+    // size and the machine allow, see MemoryBudget.h).
+    Package(std::string archiveBytes, const QString& fileName,
+            std::optional<MemoryAllowance> allowance = std::nullopt);
     ~Package();
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
@@ -107,6 +109,18 @@ public:
     // Adds or replaces a part with raw bytes.
     void setBytes(const std::string& part, std::string bytes);
     void remove(const std::string& part);
+
+    // What the parts are projected to take once parsed and used (their trees, their tables and
+    // the worksheets' indexes), and what they may take.
+    uint64_t projectedMemory() const;
+    const MemoryAllowance& allowance() const { return allowance_; }
+    // The part is to be used as `use` (see PartUse), or its cells indexed in `bytes`: what that
+    // takes is projected in place of what was before, and the workbook refused (workbook::Error)
+    // when all parts together would pass the allowance.
+    void projectUse(const std::string& part, PartUse use);
+    void projectIndex(const std::string& part, uint64_t bytes);
+    // The failure of running out of memory while the part is read or used.
+    Error outOfMemory(const std::string& part) const;
 
     // Relationships of a part (from its _rels part), targets resolved.
     std::vector<Relationship> relationships(const std::string& part);
@@ -147,9 +161,34 @@ private:
         std::unique_ptr<std::string> replacement;
         std::vector<CachePoints> points;
         mutable bool counted = false; // its inflated size is in inflatedTotal_
-        // Large, and read through within the limits: what its text makes.
+        // Read through within the limits before it was parsed: what its text makes.
         mutable std::optional<MarkupCounts> countedAhead;
+        // What it is projected to take (see MemoryBudget.h): from its counts once counted, else
+        // the most a text of its size (as declared, else as large as a part may be) can take.
+        bool projected = false;
+        PartUse use = PartUse::Tree;
+        uint64_t size = 0;
+        bool sizeKnown = false;
+        uint64_t projection = 0;
+        uint64_t indexProjection = 0;
     };
+    // Projects, when the package is opened, the parts the engine reads as XML.
+    void projectAtOpen();
+    // Projects what the parts not yet projected among `parts` take; while all projected parts
+    // together pass the allowance, the largest not yet counted is read through and counted,
+    // and the workbook is refused once it is certain to pass it.
+    void project(const std::vector<std::string>& parts);
+    void setProjection(Entry& entry) const;
+    uint64_t projectedTotal() const;
+    // Reads the part through for its counts, refusing the workbook as soon as they show that
+    // it passes the allowance with the other parts at the least they can take.
+    void countForProjection(Entry& entry, const std::string& part);
+    // The least a projected part takes: what it makes once counted, else its text.
+    static uint64_t leastTaken(const Entry& entry);
+    // Refuses the workbook, whose parts would take `total`, `countingTakes` of it for the part
+    // being counted (if any).
+    [[noreturn]] void refuseProjection(uint64_t total, const std::string& counting,
+                                       uint64_t countingTakes) const;
     std::string readOriginal(const Entry& entry, const std::string& part) const;
     // Reads a large part through once without keeping it, so that it is refused before any
     // memory is taken when it passes the limits.
@@ -159,7 +198,9 @@ private:
     std::string readAll(const Entry& entry, PartReader& reader) const;
     // Counts the part's inflated size against the package's total, once.
     void countInflated(const Entry& entry, uint64_t size) const;
+    // Projects the part when it was not, and parses it; running out of memory is reported so.
     void parse(Entry& entry, const std::string& part);
+    void parseProjected(Entry& entry, const std::string& part);
     // Raises when the tree nests deeper than a part may.
     void checkParsed(const pugi::xml_document& doc, const std::string& part) const;
     // About how long a changed part's text is (its original text, its chart points), to spread
@@ -172,6 +213,7 @@ private:
     std::vector<std::string> order_;
     std::map<std::string, Entry, PartNameLess> entries_;
     mutable uint64_t inflatedTotal_ = 0;
+    MemoryAllowance allowance_;
     // Declared last: its threads stop before the trees they read go.
     std::unique_ptr<DeflateJobs> deflating_;
 };

@@ -97,10 +97,13 @@ size_t PartReader::read(char* into, size_t size) {
     return size_t(got);
 }
 
-MarkupCounts PartReader::readThrough() {
+MarkupCounts PartReader::readThrough(const std::function<void()>& afterEachPiece) {
     constexpr size_t kPiece = size_t(1) << 20;
     const std::unique_ptr<char[]> piece(new char[kPiece]);
     while (read(piece.get(), kPiece) > 0) {
+        if (afterEachPiece) {
+            afterEachPiece();
+        }
     }
     return whole_.value_or(counted_);
 }
@@ -115,23 +118,40 @@ MarkupCounts PartReader::readThrough() {
 
 namespace {
 
-// Whether `c` after `before` starts a tree node: an element (or a declaration, comment or
-// instruction), or a text after a tag.
-inline unsigned startsNode(unsigned char before, unsigned char c) {
-    return unsigned(before == '<' && c != '/') + unsigned(before == '>' && c != '<');
+// Whether `c` after `before` starts an element (or a declaration, comment or instruction), a text
+// after a tag, an end tag right after a text (`first` before `before`).
+inline unsigned startsElement(unsigned char before, unsigned char c) {
+    return unsigned(before == '<' && c != '/');
+}
+inline unsigned startsText(unsigned char before, unsigned char c) {
+    return unsigned(before == '>' && c != '<');
+}
+inline unsigned endsValue(unsigned char first, unsigned char before, unsigned char c) {
+    return unsigned(first != '>' && before == '<' && c == '/');
 }
 
-// Each byte against the one before it, without a branch.
-KRV_VECTORIZED void countBytes(const unsigned char* bytes, size_t size, uint64_t& nodes,
-                               uint64_t& attributes) {
-    uint64_t n = 0;
-    uint64_t a = 0;
-    for (size_t i = 1; i < size; ++i) {
-        n += startsNode(bytes[i - 1], bytes[i]);
-        a += bytes[i] == '=' ? 1 : 0;
+// Each byte against the two before it, without a branch, from the third byte on; in blocks
+// whose counts fit 16 bits, so that each comparison takes a narrow lane (twice as fast as
+// 64-bit counts, and as fast again as inflating).
+KRV_VECTORIZED void countBytes(const unsigned char* bytes, size_t size, MarkupCounts& counts) {
+    constexpr size_t kBlock = UINT16_MAX;
+    for (size_t start = 2; start < size; start += kBlock) {
+        const size_t end = std::min(size, start + kBlock);
+        uint16_t elements = 0;
+        uint16_t texts = 0;
+        uint16_t attributes = 0;
+        uint16_t values = 0;
+        for (size_t i = start; i < end; ++i) {
+            elements += startsElement(bytes[i - 1], bytes[i]);
+            texts += startsText(bytes[i - 1], bytes[i]);
+            attributes += bytes[i] == '=' ? 1 : 0;
+            values += endsValue(bytes[i - 2], bytes[i - 1], bytes[i]);
+        }
+        counts.nodes += uint64_t(elements) + texts;
+        counts.texts += texts;
+        counts.attributes += attributes;
+        counts.valueTexts += values;
     }
-    nodes += n;
-    attributes += a;
 }
 
 } // namespace
@@ -140,13 +160,14 @@ void PartReader::countMarkup(const char* data, size_t size) {
     if (size == 0) {
         return;
     }
+    // The first two bytes follow the last two of the read before.
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    uint64_t nodes = startsNode(static_cast<unsigned char>(last_), bytes[0]);
-    uint64_t attributes = bytes[0] == '=' ? 1 : 0;
-    countBytes(bytes, size, nodes, attributes);
-    last_ = data[size - 1];
-    counted_.nodes += nodes;
-    counted_.attributes += attributes;
+    const unsigned char window[4] = {last_[0], last_[1], bytes[0],
+                                     size > 1 ? bytes[1] : static_cast<unsigned char>(0)};
+    countBytes(window, size > 1 ? 4 : 3, counted_);
+    countBytes(bytes, size, counted_);
+    last_[0] = size > 1 ? bytes[size - 2] : last_[1];
+    last_[1] = bytes[size - 1];
     if (counted_.nodes > limits_.nodes) {
         throw tooMany(partName_, fileName_, "elements and texts", limits_.nodes);
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct zip;
@@ -44,8 +45,11 @@ public:
     size_t read(char* into, size_t size);
     uint64_t total() const { return total_; }
     // Reads the rest of the part without keeping it, within the limits; returns the tree nodes
-    // and attributes the whole part makes (see Package.h).
-    MarkupCounts readThrough();
+    // and attributes the whole part makes (see Package.h). `afterEachPiece` may look at what
+    // was read so far (and raise).
+    MarkupCounts readThrough(const std::function<void()>& afterEachPiece = {});
+    // What the text read so far makes, when the part was not counted ahead.
+    const MarkupCounts& counted() const { return counted_; }
     // The part was read through within the limits before, its whole text making `whole`: its
     // bytes are not counted again, and its declared size still holds.
     void countedAhead(const MarkupCounts& whole) { whole_ = whole; }
@@ -64,8 +68,8 @@ private:
     bool sizeKnown_ = false;
     uint64_t allowed_ = 0;
     uint64_t total_ = 0;
-    MarkupCounts counted_; // in what was read so far, unless the part was counted ahead
-    char last_ = 0;        // the last byte read, which the next read's first byte follows
+    MarkupCounts counted_;           // in what was read so far, unless the part was counted ahead
+    unsigned char last_[2] = {0, 0}; // the last two bytes read, which the next read follows
     std::optional<MarkupCounts> whole_;
     PartLimits limits_;
 };

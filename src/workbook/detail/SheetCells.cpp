@@ -231,6 +231,7 @@ void SheetModel::ensureIndex() {
     const char* const rowTag = tag("row");
     const char* const cellTag = tag("c");
     const char* const formulaTag = tag("f");
+    workbook_.package().projectIndex(part_, sheetIndexMemory(sheetData_, rowTag, cellTag));
     if (!indexRowsInParallel(rowTag, cellTag, formulaTag)) {
         indexRows(rowTag, cellTag, formulaTag);
     }

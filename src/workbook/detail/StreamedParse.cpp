@@ -341,8 +341,12 @@ private:
     bool parseShell(std::string_view start, const Head& head) {
         text_.shell = std::make_unique<std::string>(start.substr(0, head.end));
         *text_.shell += "</" + head.prefix + "sheetData></" + head.rootName + ">";
-        if (!doc_.load_buffer_inplace(text_.shell->data(), text_.shell->size(), options_,
-                                      pugi::encoding_utf8)) {
+        const pugi::xml_parse_result result = doc_.load_buffer_inplace(
+            text_.shell->data(), text_.shell->size(), options_, pugi::encoding_utf8);
+        if (result.status == pugi::status_out_of_memory) {
+            throw std::bad_alloc();
+        }
+        if (!result) {
             return false;
         }
         root_ = doc_.document_element();
@@ -375,8 +379,12 @@ private:
             return false; // a whole parse keeps it as text, a piece's parse would skip it
         }
         count(fragment);
-        return bool(parent.append_buffer(fragment.data(), fragment.size(),
-                                         options_ | pugi::parse_fragment, pugi::encoding_utf8));
+        const pugi::xml_parse_result result = parent.append_buffer(
+            fragment.data(), fragment.size(), options_ | pugi::parse_fragment, pugi::encoding_utf8);
+        if (result.status == pugi::status_out_of_memory) {
+            throw std::bad_alloc(); // a parse of the whole part would run out as well
+        }
+        return bool(result);
     }
 
     // Rows are cut before a row's start tag; any cut that is not between two rows leaves a

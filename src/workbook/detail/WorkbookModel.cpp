@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <new>
 
 namespace workbook::detail {
 
@@ -84,7 +85,18 @@ void WorkbookModel::load() {
             }
         }
     }
-    styles_ = std::make_unique<Styles>(*package_, stylesPart);
+    // The tables built from these parts take memory of their own, projected before any of it
+    // is taken.
+    for (const std::string& tables : {stylesPart, sharedStringsPart_}) {
+        if (!tables.empty()) {
+            package_->projectUse(tables, PartUse::Tables);
+        }
+    }
+    try {
+        styles_ = std::make_unique<Styles>(*package_, stylesPart);
+    } catch (const std::bad_alloc&) {
+        throw package_->outOfMemory(stylesPart);
+    }
 
     for (pugi::xml_node sheet : workbook.child(names("sheets")).children(names("sheet"))) {
         SheetEntry entry;
@@ -144,7 +156,11 @@ const SharedStrings& WorkbookModel::sharedStrings() {
                 throw unreadablePart(sharedStringsPart_,
                                      QStringLiteral("does not hold shared strings"));
             }
-            sharedStrings_ = std::make_unique<SharedStrings>(sst);
+            try {
+                sharedStrings_ = std::make_unique<SharedStrings>(sst);
+            } catch (const std::bad_alloc&) {
+                throw package_->outOfMemory(sharedStringsPart_);
+            }
         }
     }
     return *sharedStrings_;
