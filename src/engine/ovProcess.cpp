@@ -133,7 +133,7 @@ bool TovProcess::Run(int index) {
     } catch (const platform::Exception& e) {
         ReportRunEnd(QStringLiteral("UP002"), e.message());
     } catch (const std::exception& e) {
-        ReportRunEnd(QStringLiteral("UP002"), QString::fromLocal8Bit(e.what()));
+        ReportRunEnd(QStringLiteral("UP002"), platform::failureText(e));
     } catch (...) {
         ReportRunEnd(QStringLiteral("UP002"), QString());
     }

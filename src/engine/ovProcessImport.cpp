@@ -119,7 +119,7 @@ bool RunImport(TovProcess& process, const ImportKind& kind, const QString& fileD
     } catch (const platform::Exception& e) {
         details = e.message();
     } catch (const std::exception& e) {
-        details = QString::fromLocal8Bit(e.what());
+        details = platform::failureText(e);
     }
     try {
         resetCache();

@@ -36,13 +36,6 @@ QString Q(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QString ExceptionMessage(const std::exception& e) {
-    if (const auto* p = dynamic_cast<const platform::Exception*>(&e)) {
-        return p->message();
-    }
-    return QString::fromLocal8Bit(e.what());
-}
-
 // Check 1: the application or product key names this layout's program.
 bool ApplicationAccepted(const TIniDocument& ini, const TLayoutHeader& h, const QString& path) {
     const QString found = ini.ReadString(h.Section, h.ApplicationKey, QString()).trimmed();
@@ -266,7 +259,7 @@ bool TovDF::LoadInto(const TIniDocument& ini, TovSDs& list, const QString& path)
         ProgressEnd();
         const char* key = IsOldFormat ? "UDF019" : (IsQuillFormat ? "UDF018" : "UDF017");
         QStringList lines = {UIT(txt::FollowingDataFileCould), QString(), path, QString()};
-        lines << datafile::DetailsLines(ExceptionMessage(e));
+        lines << datafile::DetailsLines(platform::failureText(e));
         datafile::WarnClose(Q(key), lines, 1210);
         return false;
     }
@@ -347,7 +340,7 @@ bool TovDF::OpenDataFile(const QString& path, bool sample) {
     } catch (const std::exception& e) {
         ProgressEnd();
         QStringList lines = {UIT(txt::FollowingDataFileCould), QString(), shownPath, QString()};
-        lines << datafile::DetailsLines(ExceptionMessage(e));
+        lines << datafile::DetailsLines(platform::failureText(e));
         datafile::WarnClose(Q("UDF003"), lines, 1210);
         RestoreState();
         return false;

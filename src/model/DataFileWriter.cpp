@@ -106,13 +106,7 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         return true;
     } catch (const std::exception& e) {
         ProgressEnd();
-        QString details;
-        if (const auto* p = dynamic_cast<const platform::Exception*>(&e)) {
-            details = p->message();
-        } else {
-            details = QString::fromLocal8Bit(e.what());
-        }
-        datafile::WarnNotSaved(path, details);
+        datafile::WarnNotSaved(path, platform::failureText(e));
         ApplyState(state);
         return false;
     }

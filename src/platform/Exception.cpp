@@ -1,5 +1,7 @@
 #include "Exception.h"
 
+#include <new>
+
 namespace platform {
 
 const char* Exception::what() const noexcept {
@@ -11,6 +13,20 @@ const char* Exception::what() const noexcept {
     } catch (...) {
         return "platform::Exception";
     }
+}
+
+QString failureText(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) {
+        return own->message();
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
+        return QStringLiteral("There was not enough memory to complete the operation.");
+    }
+    return QString::fromLocal8Bit(e.what());
+}
+
+Exception outOfMemory() {
+    return Exception(failureText(std::bad_alloc()));
 }
 
 void RaiseLines(const QStringList& lines) {

@@ -31,6 +31,15 @@ public:
     using Exception::Exception;
 };
 
+// What a failure says to the user: an Exception's message, "There was not enough memory to
+// complete the operation." for a failed allocation (whose own text names nothing), else the
+// library's text.
+QString failureText(const std::exception& e);
+
+// A failed allocation as the program's own exception, carrying failureText's words, so that the
+// handlers that add an operation's context to an Exception add it to this one too.
+Exception outOfMemory();
+
 // Raises an Exception whose message is the lines joined by CR LF (the standard dialogue shows one
 // line each).
 [[noreturn]] void RaiseLines(const QStringList& lines);

@@ -197,6 +197,24 @@ TEST_F(RunDriver, ExcelErrorLinesComeBeforeTheDetailsAndSurviveAFailingQuit) {
     EXPECT_EQ(lines, expected) << lines.join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(RunDriver, RunningOutOfMemoryInAnOperationSaysSoUnderTheOperationsLines) {
+    fake::program().failures[QStringLiteral("Range.Value2")] = fake::kOutOfMemory;
+    EXPECT_FALSE(process.Run(1));
+    ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")});
+    const QStringList& lines = last().lines;
+    const QStringList expected =
+        Heading() +
+        QStringList{Format(UIT(txt::UnableToExtractTaskFieldValues),
+                           {UIT(txt::TaskWorksheet_750), UIT(txt::DataSourceFile_747)}),
+                    QString(),
+                    Format(UIT(txt::Details_1609),
+                           {QStringLiteral("There was not enough memory to complete the "
+                                           "operation.")}),
+                    QString()};
+    EXPECT_EQ(lines, expected) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fake::program().quitCalled);
+}
+
 TEST_F(RunDriver, AMissingTemplateWorksheetIsReportedWithTheTemplateFile) {
     sd().SCF->setTF_ChartDataWS(QStringLiteral("Graphs"));
     EXPECT_FALSE(process.Run(1));

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <deque>
 #include <map>
+#include <new>
 
 namespace fake {
 
@@ -23,10 +24,13 @@ struct Sheet {
     QMap<QPair<int, int>, int> fillColours;
 };
 
+// A failure message that makes the call run out of memory (std::bad_alloc) instead.
+inline const QString kOutOfMemory = QStringLiteral("<out of memory>");
+
 struct Program {
     std::vector<Sheet> sheets;
     QStringList calls;
-    // Call name -> message of the failure it raises (once or always).
+    // Call name -> message of the failure it raises (once or always), or kOutOfMemory.
     QMap<QString, QString> failures;
     QMap<QString, int> failuresLeft; // absent: always
     bool split = false;
@@ -47,6 +51,9 @@ struct Program {
         if (failuresLeft.contains(name) && --failuresLeft[name] <= 0) {
             failures.remove(name);
             failuresLeft.remove(name);
+        }
+        if (message == kOutOfMemory) {
+            throw std::bad_alloc();
         }
         throw automation::Failure(message);
     }
