@@ -233,7 +233,16 @@ FileAnswer FileAccess::isInUse(const QString& path) {
     if (locked.failed() || locked.value) {
         return locked;
     }
-    return markingLockFile(path).answer;
+    const LockFileAnswer lock = markingLockFile(path);
+    if (lock.answer.failed()) {
+        // The caller names the file it asked about; the fault lies with the lock file beside it
+        // (a link loop, say), which the user must find to mend it.
+        FileAnswer answer = lock.answer;
+        answer.errorText = QStringLiteral("The lock file %1 cannot be examined: %2.")
+                               .arg(lock.lockFile, answer.errorText);
+        return answer;
+    }
+    return lock.answer;
 }
 
 LockFileAnswer FileAccess::markingLockFile(const QString& path) {

@@ -53,6 +53,8 @@ public:
     // What the path names after its links are followed.
     virtual KindAnswer fileKind(const QString& path);
     virtual FileAnswer isReadOnly(const QString& path);
+    // Whether the file is open in another program; a lock file beside it that cannot be examined
+    // is a failure whose text names the lock file.
     virtual FileAnswer isInUse(const QString& path);
     // The lock file beside a file that marks it as open in another program (value true, with the
     // lock file's path), or no such lock file. A LibreOffice lock file left behind by a program

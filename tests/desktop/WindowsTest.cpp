@@ -261,28 +261,108 @@ QStringList AllowedActions(const QWidget* window) {
     return actions;
 }
 
+// ---- Waiting for the window manager ----
+
+// The window states the window manager reports for a window, the last one kept.
+class StateReports : public QObject {
+public:
+    explicit StateReports(QWindow* window) { window->installEventFilter(this); }
+    Qt::WindowStates last;
+    bool reported = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            last = static_cast<QWindow*>(watched)->windowStates();
+            reported = true;
+        }
+        return false;
+    }
+};
+
+// The one state of a set of window states that a user sees: minimised over maximised.
+Qt::WindowState SeenState(Qt::WindowStates states) {
+    if (states.testFlag(Qt::WindowMinimized)) {
+        return Qt::WindowMinimized;
+    }
+    if (states.testFlag(Qt::WindowFullScreen)) {
+        return Qt::WindowFullScreen;
+    }
+    return states.testFlag(Qt::WindowMaximized) ? Qt::WindowMaximized : Qt::WindowNoState;
+}
+
+// Runs what changes the window's state and waits until the window manager reports the window in
+// `state` (maximised, minimised or normal); the widget's own state says at once what was asked.
+// False when no such report came in time.
+bool ChangeState(QWidget* window, Qt::WindowState state, const std::function<void()>& change) {
+    const StateReports reports(window->windowHandle());
+    change();
+    return QTest::qWaitFor([&] { return reports.reported && SeenState(reports.last) == state; },
+                           10000);
+}
+
+// Asks for a window state as the user does and waits until the window manager reports it; a
+// maximised window, until it also fills the work area (the state and the geometry come in turn).
+bool RequestState(QWidget* window, Qt::WindowState state) {
+    const bool reported = ChangeState(window, state, [window, state] {
+        switch (state) {
+        case Qt::WindowMaximized:
+            window->showMaximized();
+            break;
+        case Qt::WindowMinimized:
+            window->showMinimized();
+            break;
+        default:
+            window->showNormal();
+            break;
+        }
+    });
+    return reported && (state != Qt::WindowMaximized ||
+                        QTest::qWaitFor([window] { return frameOf(window) == workArea(); }, 10000));
+}
+
+// Waits until the shown window is exposed, framed and active (a window finishes its showing on
+// its activation) and its frame has stopped moving.
+void WaitUntilSettled(QWidget* window) {
+    (void)QTest::qWaitForWindowExposed(window, 10000);
+    (void)waitUntilFramed(window);
+    (void)QTest::qWaitFor([window] { return window->isActiveWindow(); }, 10000);
+    StableFrame(window);
+}
+
+// Waits until the window, hidden or closed by the program, is taken off the screen: the window
+// system has unmapped it.
+void WaitUntilUnmapped(const QWidget* window) {
+    (void)QTest::qWaitFor(
+        [window] {
+            const QWindow* handle = window->windowHandle();
+            return !window->isVisible() && (handle == nullptr || !handle->isExposed());
+        },
+        10000);
+}
+
 // ---- Running the program's commands ----
 
 // The user maximises the window and restores it again; the window settles.
 void MaximiseAndRestore(QWidget* window) {
-    window->showMaximized();
-    (void)QTest::qWaitFor([window] { return window->isMaximized(); }, 10000);
-    settle(300);
-    window->showNormal();
-    (void)QTest::qWaitFor([window] { return window->windowState() == Qt::WindowNoState; }, 10000);
+    (void)RequestState(window, Qt::WindowMaximized);
+    StableFrame(window);
+    (void)RequestState(window, Qt::WindowNoState);
     StableFrame(window);
 }
 
 // The user minimises the window and brings it back as a task bar does: through the window manager,
 // which learns of the request from the window's activation message.
 void MinimiseAndRestoreAsTheUserDoes(QWidget* window) {
-    window->showMinimized();
-    (void)QTest::qWaitFor([window] { return window->isMinimized(); }, 10000);
-    settle(300);
+    (void)RequestState(window, Qt::WindowMinimized);
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("windowactivate"), QString::number(window->winId())});
-    (void)QTest::qWaitFor([window] { return !window->isMinimized() && window->isVisible(); },
-                          10000);
+    (void)QTest::qWaitFor(
+        [window] {
+            return !window->isMinimized() && window->isVisible() &&
+                   (!window->isMaximized() || frameOf(window) == workArea());
+        },
+        10000);
     StableFrame(window);
 }
 
@@ -301,8 +381,7 @@ void WhenShown(QDialog* window, std::function<void()> inspect, int result) {
         }
         poll->stop();
         poll->deleteLater();
-        (void)waitUntilFramed(window);
-        settle(300);
+        WaitUntilSettled(window);
         inspect();
         window->done(result);
     });
@@ -327,7 +406,8 @@ protected:
         Forms->CreateForms(FormCreations());
         ASSERT_TRUE(showAndSettle(UF_Main));
         UF_Main->action(QStringLiteral("MI_File_OpenSDF"))->trigger();
-        settle(300);
+        (void)QTest::qWaitFor([] { return SDs != nullptr && SDs->getCount() > 0; }, 10000);
+        StableFrame(UF_Main);
     }
     static void TearDownTestSuite() {
         if (DF != nullptr) {
@@ -350,9 +430,17 @@ protected:
     template <class Page> static Page* PageAt(int index) {
         return dynamic_cast<Page*>(Main().pages()->widget(index));
     }
+    // The list and the tab load the definition as the row changes.
     static void SelectDefinition(int row) {
         Main().definitionList()->setCurrentRow(row);
-        settle(100);
+        EXPECT_EQ(SDs->getActiveSD(), row + 1);
+        QCoreApplication::processEvents();
+    }
+    // The tab loads the definition as the page changes.
+    static void ShowPage(int index) {
+        Main().pages()->setCurrentIndex(index);
+        EXPECT_TRUE(Main().pages()->widget(index)->isVisible());
+        QCoreApplication::processEvents();
     }
 
     static testsupport::ProgramGlobals* Globals;
@@ -373,14 +461,12 @@ TEST_F(ProgramWindows, MainWindowShowsEveryTabWholeAtItsMinimumAndDefaultSize) {
     main.showNormal();
     ASSERT_NE(WMs, nullptr);
     ResetWindowGeometry(WMs->getItems(1), &main, true);
-    settle(300);
     ExpectCentred(&main);
     // At the default size the list may still be widened.
     auto* splitter = main.findChild<QSplitter*>();
     ASSERT_NE(splitter, nullptr);
     const int listWidth = splitter->sizes().at(0);
     splitter->setSizes({listWidth + 200, splitter->width()});
-    settle(100);
     EXPECT_GT(splitter->sizes().at(0), listWidth) << "the list cannot be widened";
     splitter->setSizes({listWidth, splitter->width()});
 
@@ -390,9 +476,9 @@ TEST_F(ProgramWindows, MainWindowShowsEveryTabWholeAtItsMinimumAndDefaultSize) {
     } sizes[] = {{"default", main.size()}, {"minimum", main.minimumSize()}};
     for (const auto& size : sizes) {
         main.resize(size.size);
-        settle(300);
+        (void)QTest::qWaitFor([&] { return main.size() == size.size; }, 10000);
         for (int page = 0; page < kPageCount; ++page) {
-            main.pages()->setCurrentIndex(page);
+            ShowPage(page);
             // The filter page shows the sample's definition that has a filter.
             SelectDefinition(page == 4 ? 1 : 0);
             ExpectPlacedAndReadable(
@@ -400,24 +486,21 @@ TEST_F(ProgramWindows, MainWindowShowsEveryTabWholeAtItsMinimumAndDefaultSize) {
                            .arg(QLatin1String(size.name), QLatin1String(kPageNames[page])));
         }
     }
-    main.pages()->setCurrentIndex(0);
+    ShowPage(0);
     SelectDefinition(0);
 }
 
-// The window states the window manager reports for a window, the last one kept.
-class StateReports : public QObject {
-public:
-    explicit StateReports(QWindow* window) { window->installEventFilter(this); }
-    Qt::WindowStates last;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
-            last = static_cast<QWindow*>(watched)->windowStates();
-        }
-        return false;
-    }
-};
+// The program restores its minimised main window, as a second start does, and the window comes
+// back: reported maximised by the window manager, shown and active. (An activation asked for
+// while the window was minimised goes out once it is shown, and would undo a minimise asked for
+// before that.) False when that did not happen in time.
+bool RestoreAsASecondStartDoes(TUF_Main& main) {
+    const bool reported =
+        ChangeState(&main, Qt::WindowMaximized, [&] { main.RestoreFromMinimised(); });
+    return QTest::qWaitFor(
+               [&] { return main.windowHandle()->isExposed() && main.isActiveWindow(); }, 10000) &&
+           reported;
+}
 
 TEST_F(ProgramWindows, AMaximisedMainWindowMinimisedAndRestoredComesBackMaximised) {
     TUF_Main& main = Main();
@@ -427,24 +510,20 @@ TEST_F(ProgramWindows, AMaximisedMainWindowMinimisedAndRestoredComesBackMaximise
     main.showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return reports.last.testFlag(Qt::WindowMaximized); }, 10000))
         << "reported " << reports.last.toInt();
-    settle(200);
-    main.showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isMinimized(); }, 10000));
-    settle(200);
+    (void)QTest::qWaitFor([&] { return frameOf(&main) == workArea(); }, 10000);
+    ASSERT_TRUE(RequestState(&main, Qt::WindowMinimized));
     // A dialogue shown meanwhile restores the main window, as a second start does.
-    main.RestoreFromMinimised();
+    (void)RestoreAsASecondStartDoes(main);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isMinimized() && main.isMaximized(); }, 10000))
         << "state " << main.windowState().toInt();
     TovWM& slot = WMs->getItems(1);
-    main.showMinimized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isMinimized(); }, 10000));
+    ASSERT_TRUE(RequestState(&main, Qt::WindowMinimized));
     CaptureWindowGeometry(slot, &main, true);
     EXPECT_EQ(slot.getWindowSize(), 1) << "a window minimised from maximised is saved maximised";
-    main.RestoreFromMinimised();
+    (void)RestoreAsASecondStartDoes(main);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isMinimized() && main.isMaximized(); }, 10000));
-    main.showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.windowState() == Qt::WindowNoState; }, 10000));
-    settle(300);
+    (void)RequestState(&main, Qt::WindowNoState);
+    StableFrame(&main);
 }
 
 // ---- Dialogues ----
@@ -468,7 +547,7 @@ TEST_F(ProgramWindows, OptionsAboutAndAddRenameCopyOpenCentredAtTheirSize) {
             UF_AddRenameCopy->Setup(setup);
         }
         ASSERT_TRUE(showAndSettle(dialog.window));
-        settle(300);
+        WaitUntilSettled(dialog.window);
         // Each showing starts where a first showing does: centred on the work area.
         ExpectCentred(dialog.window);
         ExpectPlacedAndReadable(dialog.window, QString::fromLatin1(dialog.name));
@@ -487,7 +566,7 @@ TEST_F(ProgramWindows, OptionsAboutAndAddRenameCopyOpenCentredAtTheirSize) {
                 10000));
         }
         dialog.window->reject();
-        settle(100);
+        WaitUntilUnmapped(dialog.window);
     }
 }
 
@@ -498,7 +577,7 @@ TEST_F(ProgramWindows, TheStandardDialogueIsAsWideAsItsLongestTitle) {
     dialogue->SetupStdDlgButtons1(sdkInformation, QStringLiteral("T001"),
                                   {12, mrClose, UIT(357), UIT(1200)});
     ASSERT_TRUE(showAndSettle(dialogue));
-    settle(200);
+    WaitUntilSettled(dialogue);
     // The window manager draws the caption in its own (bold) font, with at least the window's
     // icon and a close button beside it, each about as wide as the caption bar is high.
     QFont bold = textMeasurer().captionFont();
@@ -509,7 +588,7 @@ TEST_F(ProgramWindows, TheStandardDialogueIsAsWideAsItsLongestTitle) {
     EXPECT_GE(frameOf(dialogue).width(), needed) << Text(dialogue->windowTitle());
     ExpectPlacedAndReadable(dialogue, QStringLiteral("standard_dialogue"));
     dialogue->done(mrClose);
-    settle(100);
+    WaitUntilUnmapped(dialogue);
 }
 
 // ---- Browse windows ----
@@ -543,8 +622,7 @@ TEST_F(ProgramWindows, BrowseWindowsHangBelowTheirFieldFromTheirFirstShowing) {
     UP->setAutoSizeBrowseVal(true);
     UP->setAutoAlignBrowseVal(true);
 
-    main.pages()->setCurrentIndex(1);
-    settle(100);
+    ShowPage(1);
     auto* files = PageAt<TTab_SCF>(1);
     ASSERT_NE(files, nullptr);
     QPushButton* worksheetButton = files->worksheetBrowseButton(swsTask);
@@ -557,26 +635,26 @@ TEST_F(ProgramWindows, BrowseWindowsHangBelowTheirFieldFromTheirFirstShowing) {
         },
         mrCancel);
     worksheetButton->click();
-    settle(200);
+    WaitUntilUnmapped(UF_BrowseWS);
 
     // The browse buttons of grid cells: the map's Start Date row, the filter's first value.
     const auto browseCell = [](TovGrid* grid, int col, int row, QAbstractButton* button,
                                QDialog* window, const QString& name) {
         grid->MoveToCell(col, row);
-        settle(100);
+        // The cell's browse button stands in the cell once the grid has placed it.
+        (void)QTest::qWaitFor([button] { return button->isVisible(); }, 10000);
         WhenShown(
             window, [window, name] { ExpectPlacedAndReadable(window, name); }, mrCancel);
         button->click();
-        settle(200);
+        WaitUntilUnmapped(window);
     };
-    main.pages()->setCurrentIndex(3);
-    settle(100);
+    ShowPage(3);
     auto* map = PageAt<TTab_DSM>(3);
     ASSERT_NE(map, nullptr);
     browseCell(map->grid(), 1, 5, map->browseButton(), UF_BrowseFld,
                QStringLiteral("browse_task_field"));
 
-    main.pages()->setCurrentIndex(4);
+    ShowPage(4);
     SelectDefinition(1);
     auto* filter = PageAt<TTab_DSF>(4);
     ASSERT_NE(filter, nullptr);
@@ -592,8 +670,8 @@ TEST_F(ProgramWindows, BrowseWindowsHangBelowTheirFieldFromTheirFirstShowing) {
     main.controller().OpenHandedOverPaths(
         {DF->getDPFE(), QStringLiteral(KRV_SHARE_DIR "/Samples/Sample.xlsx")},
         TMainController::TPathSource::Dropped);
-    settle(200);
-    main.pages()->setCurrentIndex(0);
+    WaitUntilUnmapped(UF_BrowseFile);
+    ShowPage(0);
     SelectDefinition(0);
 }
 
@@ -608,8 +686,7 @@ TEST_F(ProgramWindows, ErrorListsStayPutWhenMaximisedAndRestoredOnTheirFirstShow
     const QString output = sd->SCF->getOF_DrivePathFilenameExtnXL();
     sd->SCF->setDSF_DrivePathFilenameExtnXL(QStringLiteral("/nowhere/Missing.xlsx"));
     sd->SCF->setOF_DrivePathFilenameExtnXL(QString());
-    Main().pages()->setCurrentIndex(0);
-    settle(100);
+    ShowPage(0);
     bool configurationErrorsSeen = false;
     WhenShown(
         UF_CfgErr,
@@ -626,11 +703,11 @@ TEST_F(ProgramWindows, ErrorListsStayPutWhenMaximisedAndRestoredOnTheirFirstShow
         },
         mrClose);
     Main().processButton()->click();
-    settle(200);
+    WaitUntilUnmapped(UF_CfgErr);
     EXPECT_TRUE(configurationErrorsSeen) << "the configuration errors were not shown";
     sd->SCF->setDSF_DrivePathFilenameExtnXL(dataSource);
     sd->SCF->setOF_DrivePathFilenameExtnXL(output);
-    Main().pages()->setCurrentIndex(0);
+    ShowPage(0);
 
     // The data file validation errors of a data file opened with faults.
     DV->ClearDFVErrs();
@@ -656,7 +733,7 @@ TEST_F(ProgramWindows, ErrorListsStayPutWhenMaximisedAndRestoredOnTheirFirstShow
         },
         mrClose);
     UF_DFVErr->exec();
-    settle(100);
+    WaitUntilUnmapped(UF_DFVErr);
     EXPECT_TRUE(validationErrorsSeen) << "the data file validation errors were not shown";
 }
 
@@ -691,7 +768,7 @@ TEST_F(ProgramWindows, TheSummaryAfterARunShowsEveryRowAndColumnWithoutScrollBar
         },
         mrClose);
     Main().processButton()->click();
-    settle(200);
+    WaitUntilUnmapped(UF_Summary);
 
     // A description of the longest length allowed is cut, not spread over the figures.
     sd->setDescription(QString(255, QLatin1Char('W')).replace(10, 1, QLatin1Char(' ')));
@@ -704,7 +781,7 @@ TEST_F(ProgramWindows, TheSummaryAfterARunShowsEveryRowAndColumnWithoutScrollBar
         },
         mrClose);
     Main().processButton()->click();
-    settle(200);
+    WaitUntilUnmapped(UF_Summary);
     sd->setDescription(description);
 }
 
@@ -717,8 +794,7 @@ TEST_F(ProgramWindows, AMaximisedSummaryMinimisedAndRestoredComesBackMaximisedWi
         UF_Summary,
         [&] {
             seen = true;
-            UF_Summary->showMaximized();
-            ASSERT_TRUE(QTest::qWaitFor([] { return UF_Summary->isMaximized(); }, 10000));
+            ASSERT_TRUE(RequestState(UF_Summary, Qt::WindowMaximized));
             StableFrame(UF_Summary);
             MinimiseAndRestoreAsTheUserDoes(UF_Summary);
             EXPECT_TRUE(UF_Summary->isMaximized()) << "state " << UF_Summary->windowState().toInt()
@@ -727,9 +803,7 @@ TEST_F(ProgramWindows, AMaximisedSummaryMinimisedAndRestoredComesBackMaximisedWi
             EXPECT_TRUE(UP->getAutoSizeSummary());
             saveScreenshot(UF_Summary, QStringLiteral("summary_restored_from_minimised"));
             // Restored from maximised, Auto Size fits the window to the grid again.
-            UF_Summary->showNormal();
-            ASSERT_TRUE(QTest::qWaitFor(
-                [] { return UF_Summary->windowState() == Qt::WindowNoState; }, 10000));
+            ASSERT_TRUE(RequestState(UF_Summary, Qt::WindowNoState));
             // The window manager restores the size in its own time.
             const QSize fitted(UF_Summary->getAutoMinWidth(), UF_Summary->getAutoMinHeight());
             (void)QTest::qWaitFor([&] { return frameOf(UF_Summary).size() == fitted; }, 10000);
@@ -738,7 +812,7 @@ TEST_F(ProgramWindows, AMaximisedSummaryMinimisedAndRestoredComesBackMaximisedWi
         },
         mrClose);
     Main().processButton()->click();
-    settle(200);
+    WaitUntilUnmapped(UF_Summary);
     EXPECT_TRUE(seen) << "the Summary was not shown";
 }
 
@@ -759,7 +833,7 @@ TEST_F(ProgramWindows, TheSummaryComesUpAtItsSavedSizeEveryTimeAfterAMaximise) {
         },
         mrClose);
     Main().processButton()->click();
-    settle(200);
+    WaitUntilUnmapped(UF_Summary);
     UP->setAutoSizeSummary(false);
     const QRect saved(slot.getLeft(), slot.getTop(), slot.getWidth(), slot.getHeight());
     ASSERT_EQ(saved.bottom(), workArea().bottom()) << Text(slot);
@@ -789,7 +863,7 @@ TEST_F(ProgramWindows, TheSummaryComesUpAtItsSavedSizeEveryTimeAfterAMaximise) {
             },
             mrClose);
         Main().processButton()->click();
-        settle(200);
+        WaitUntilUnmapped(UF_Summary);
         ASSERT_TRUE(seen) << "the Summary was not shown";
         EXPECT_EQ(QRect(slot.getLeft(), slot.getTop(), slot.getWidth(), slot.getHeight()), saved);
     }
@@ -807,8 +881,7 @@ TEST_F(ProgramWindows, ASummaryClosedMaximisedComesBackToItsNormalRectangleWhenU
         return QRect(slot.getLeft(), slot.getTop(), slot.getWidth(), slot.getHeight());
     };
     const auto maximise = [] {
-        UF_Summary->showMaximized();
-        (void)QTest::qWaitFor([] { return UF_Summary->isMaximized(); }, 10000);
+        (void)RequestState(UF_Summary, Qt::WindowMaximized);
         StableFrame(UF_Summary);
     };
     for (const bool autoSize : {false, true}) {
@@ -825,7 +898,7 @@ TEST_F(ProgramWindows, ASummaryClosedMaximisedComesBackToItsNormalRectangleWhenU
             },
             mrClose);
         Main().processButton()->click();
-        settle(200);
+        WaitUntilUnmapped(UF_Summary);
         ASSERT_TRUE(seen) << "the Summary was not shown";
         ASSERT_EQ(slot.getWindowSize(), 1);
         ASSERT_EQ(savedRect(), normal) << Text(slot);
@@ -840,9 +913,7 @@ TEST_F(ProgramWindows, ASummaryClosedMaximisedComesBackToItsNormalRectangleWhenU
                     seen = true;
                     EXPECT_TRUE(UF_Summary->isMaximized()) << "shown as it was closed";
                     StableFrame(UF_Summary);
-                    UF_Summary->showNormal();
-                    ASSERT_TRUE(QTest::qWaitFor(
-                        [] { return UF_Summary->windowState() == Qt::WindowNoState; }, 10000));
+                    ASSERT_TRUE(RequestState(UF_Summary, Qt::WindowNoState));
                     // The window manager restores the rectangle in its own time.
                     (void)QTest::qWaitFor([&] { return frameOf(UF_Summary) == normal; }, 10000);
                     const QRect frame = StableFrame(UF_Summary);
@@ -854,7 +925,7 @@ TEST_F(ProgramWindows, ASummaryClosedMaximisedComesBackToItsNormalRectangleWhenU
                 },
                 mrClose);
             Main().processButton()->click();
-            settle(200);
+            WaitUntilUnmapped(UF_Summary);
             ASSERT_TRUE(seen) << "the Summary was not shown";
             EXPECT_EQ(savedRect(), normal) << Text(slot);
             EXPECT_EQ(slot.getWindowSize(), last ? 0 : 1);
@@ -877,12 +948,11 @@ TEST_F(ProgramWindows, BrowseTaskFieldForTheLastMapRowOpensWholeAboveTheFieldNea
     PlaceOuter(&main,
                QRect(QPoint(before.x(), area.bottom() + 1 - before.height()), before.size()));
     StableFrame(&main);
-    main.pages()->setCurrentIndex(3);
-    settle(100);
+    ShowPage(3);
     auto* map = PageAt<TTab_DSM>(3);
     ASSERT_NE(map, nullptr);
     map->grid()->MoveToCell(1, TDSMRows::Count);
-    settle(100);
+    (void)QTest::qWaitFor([map] { return map->browseButton()->isVisible(); }, 10000);
     bool seen = false;
     WhenShown(
         UF_BrowseFld,
@@ -901,11 +971,11 @@ TEST_F(ProgramWindows, BrowseTaskFieldForTheLastMapRowOpensWholeAboveTheFieldNea
         },
         mrCancel);
     map->browseButton()->click();
-    settle(200);
+    WaitUntilUnmapped(UF_BrowseFld);
     EXPECT_TRUE(seen) << "Browse Task Field was not shown";
     PlaceOuter(&main, before);
     StableFrame(&main);
-    main.pages()->setCurrentIndex(0);
+    ShowPage(0);
 }
 
 // ---- The main window's normal rectangle ----

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace enginetest {
 namespace {
 
@@ -240,6 +242,25 @@ TEST_F(OutputChecks, ALockFileLeftBehindIsPassedAndALiveOneIsNamed) {
                            lock, QString(), Format(UIT(txt::IfNoProgramHasOpen), {desc}), QString(),
                            Format(UIT(txt::PleaseCloseBeforeContinuing), {desc}), QString(),
                            UIT(txt::DoYouWishToContinue_1434)}));
+}
+
+TEST_F(OutputChecks, ALockFileThatCannotBeExaminedIsNamedWhenTheRunEnds) {
+    const QString output = path(QStringLiteral("result.xlsx"));
+    touch(output);
+    const QString lock = path(QStringLiteral(".~lock.result.xlsx#"));
+    // A link loop: the lock file's kind cannot be told.
+    ASSERT_TRUE(QFile::link(lock, lock));
+    EXPECT_FALSE(process.Run(1));
+    ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")});
+    const QString details = QStringLiteral("The lock file %1 cannot be examined: %2.")
+                                .arg(lock, qt_error_string(ELOOP));
+    const QStringList expected =
+        Heading() +
+        QStringList{Format(UIT(txt::UnableToVerifyIfFollowingIsInUse), {UIT(txt::OutputFile_757)}),
+                    QString(), output, QString(), Format(UIT(txt::Details_1423), {details})};
+    EXPECT_EQ(dialogue.shown.back().lines, expected);
+    EXPECT_EQ(progress.shows, 0);
+    EXPECT_TRUE(QFileInfo(lock).isSymLink()); // left as it is
 }
 
 TEST_F(OutputChecks, OverwriteDeclinedClearsTheConfirmationAndStoresTheBox) {
