@@ -1,8 +1,6 @@
 #include "GeneratedProject.h"
 
-#include <QFile>
-
-#include <zip.h>
+#include "ZipParts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -425,7 +423,7 @@ bool WriteProject(const QString& path, const std::vector<TaskRow>& rows, Flavour
                   QString& error) {
     const bool shared = flavour != Flavour::InlineStrings;
     StringTable strings;
-    std::vector<std::pair<const char*, std::string>> parts;
+    ZipParts parts;
     parts.emplace_back("[Content_Types].xml", contentTypesPart(shared));
     parts.emplace_back("_rels/.rels", packageRels());
     parts.emplace_back("docProps/app.xml", appPart());
@@ -437,33 +435,8 @@ bool WriteProject(const QString& path, const std::vector<TaskRow>& rows, Flavour
     if (shared) {
         parts.emplace_back("xl/sharedStrings.xml", strings.part(flavour == Flavour::LibreOffice));
     }
-    QFile::remove(path);
-    int code = 0;
-    zip_t* archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (archive == nullptr) {
-        error = QStringLiteral("cannot create %1 (libzip error %2)").arg(path).arg(code);
-        return false;
-    }
-    for (const auto& [name, text] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
-        const zip_int64_t index =
-            source == nullptr ? -1 : zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            error = QString::fromUtf8(zip_strerror(archive));
-            zip_discard(archive);
-            return false;
-        }
-        // As the writing programs do: zlib's default level.
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
-    }
-    if (zip_close(archive) != 0) {
-        error = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
-        return false;
-    }
-    return true;
+    // As the writing programs do: zlib's default level.
+    return WriteZipParts(path, {parts.begin(), parts.end()}, 6, error);
 }
 
 } // namespace bench

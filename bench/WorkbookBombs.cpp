@@ -1,5 +1,7 @@
 #include "WorkbookBombs.h"
 
+#include "ZipParts.h"
+
 #include "support/DeflatedRepeat.h"
 
 #include <QCoreApplication>
@@ -12,13 +14,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zip.h>
 
 namespace bench {
 
@@ -37,25 +39,12 @@ const std::string kMark = "\x01";
 constexpr int kDeadlineSeconds = 600;
 
 Parts readParts(const char* path) {
-    Parts parts;
-    int code = 0;
-    zip_t* archive = zip_open(path, ZIP_RDONLY, &code);
-    if (archive == nullptr) {
-        return parts;
+    ZipParts read;
+    QString error;
+    if (!ReadZipParts(QString::fromUtf8(path), read, error)) {
+        return {};
     }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        std::string data(size_t(stat.size), '\0');
-        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (file != nullptr) {
-            zip_fread(file, data.data(), stat.size);
-            zip_fclose(file);
-        }
-        parts[stat.name] = std::move(data);
-    }
-    zip_discard(archive);
-    return parts;
+    return {std::make_move_iterator(read.begin()), std::make_move_iterator(read.end())};
 }
 
 // `text` with kMark put before the first `before`.

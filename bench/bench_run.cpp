@@ -18,8 +18,8 @@
 //   bench_run_window                        the generated projects headless and through the real
 //                                           progress window (offscreen): the window's overhead
 //   bench_run unedited                      the small project against templates holding one and
-//                                           three more worksheets of 25 million empty cells that
-//                                           the run never edits: what such sheets cost a run
+//                                           three more worksheets of 2 million numbers that the
+//                                           run never edits: what such sheets cost a run
 //   bench_run <data file> <definition>      one definition of a data file, headless: the process
 //                                           the benchmark times (KRV_BENCH_KEEP=1 keeps the
 //                                           generated data files, workbooks and outputs)
@@ -560,11 +560,11 @@ QString MeasureCase(const Case& c, int runs) {
     return 0;
 }
 
-// The small project against templates with one and three more worksheets of 25 million empty
-// cells (25 rows of a million) that the run never edits, each run a process of its own.
+// The small project against templates with one and three more worksheets of 2 million numbers
+// (200,000 rows of 10) that the run never edits, each run a process of its own.
 [[maybe_unused]] int RunUnedited(const QString& folder) {
-    constexpr int kRows = 25;
-    constexpr int kCellsPerRow = 1000000;
+    constexpr int kRows = 200000;
+    constexpr int kCellsPerRow = 10;
     const ProjectSize size = kSizes[0];
     const int first = DaySerial(QDate(2026, 1, 5));
     const int cutOff = first + size.days / 2;
@@ -610,7 +610,7 @@ QString MeasureCase(const Case& c, int runs) {
             std::printf("  %9.3f s %7ld faults  %s\n", stages[i].seconds, stages[i].faults,
                         qPrintable(stages[i].text));
         }
-        summary << QStringLiteral("%1 unedited sheet(s) of %2 empty cells each (template %3 "
+        summary << QStringLiteral("%1 unedited sheet(s) of %2 numbers each (template %3 "
                                   "KiB): run %4 s, peak %5 MiB")
                        .arg(sheets)
                        .arg(kRows * kCellsPerRow)
