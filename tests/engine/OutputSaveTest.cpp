@@ -11,20 +11,7 @@
 namespace enginetest {
 namespace {
 
-const QString kSampleDataFile = QStringLiteral(KRV_SHARE_DIR "/Samples/Sample.krvc");
-
-class OutputSave : public RunFixture {
-protected:
-    void SetUp() override {
-        RunFixture::SetUp();
-        automation::setApplicationFactory(nullptr); // the built-in engine
-        if (!QFile::exists(kSampleDataFile)) {
-            GTEST_SKIP() << "the generated sample project is missing";
-        }
-        process.setClock([] { return QDate(2026, 12, 10); });
-        ASSERT_TRUE(DF->OpenDataFile(kSampleDataFile, false));
-    }
-};
+using OutputSave = SampleProjectRun;
 
 // The run ends as a run that saved its output (the Summary follows), after one warning that a
 // power cut may undo the save, naming the Output File, its folder and the reason.

@@ -17,6 +17,7 @@
 #include "support/TempRegistry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -210,6 +211,22 @@ private:
     std::unique_ptr<TGlobalObjects> globals;
     std::unique_ptr<XLEnvironment> previousEnv;
     automation::ApplicationFactory previousFactory = nullptr;
+};
+
+// The installed sample project, run through the built-in spreadsheet engine.
+class SampleProjectRun : public RunFixture {
+protected:
+    static QString SampleDataFile() { return QStringLiteral(KRV_SHARE_DIR "/Samples/Sample.krvc"); }
+
+    void SetUp() override {
+        RunFixture::SetUp();
+        automation::setApplicationFactory(nullptr); // the built-in engine
+        if (!QFile::exists(SampleDataFile())) {
+            GTEST_SKIP() << "the generated sample project is missing";
+        }
+        process.setClock([] { return QDate(2026, 12, 10); });
+        ASSERT_TRUE(DF->OpenDataFile(SampleDataFile(), false));
+    }
 };
 
 } // namespace enginetest

@@ -20,8 +20,6 @@ namespace {
 
 using engine::DataSet;
 
-const QString kSampleDataFile = QStringLiteral(KRV_SHARE_DIR "/Samples/Sample.krvc");
-
 // The chart parts of a package, as text.
 QStringList ChartParts(const QString& package) {
     QStringList parts;
@@ -33,16 +31,13 @@ QStringList ChartParts(const QString& package) {
     return parts;
 }
 
-class SampleRun : public RunFixture {
+class SampleRun : public SampleProjectRun {
 protected:
     void SetUp() override {
-        RunFixture::SetUp();
-        automation::setApplicationFactory(nullptr); // the built-in engine
-        if (!QFile::exists(kSampleDataFile)) {
-            GTEST_SKIP() << "the generated sample project is missing";
+        SampleProjectRun::SetUp();
+        if (IsSkipped()) {
+            return;
         }
-        process.setClock([] { return QDate(2026, 12, 10); });
-        ASSERT_TRUE(DF->OpenDataFile(kSampleDataFile, false));
         ASSERT_EQ(SDs->getCount(), 3);
     }
 
