@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
@@ -301,6 +302,46 @@ void TRestoreRefit::Restored(QWidget* window, std::function<void()> refit) {
                 refit();
             }
         });
+}
+
+TMaximisedState::TChange TMaximisedState::Changed(const QWidget* window, const QEvent* event) {
+    if (window == nullptr || event == nullptr || event->type() != QEvent::WindowStateChange) {
+        return TChange::None;
+    }
+    const Qt::WindowStates now = window->windowState();
+    const bool was = Known
+                         ? Maximised
+                         : static_cast<const QWindowStateChangeEvent*>(event)->oldState().testFlag(
+                               Qt::WindowMaximized);
+    Known = true;
+    if (now.testFlag(Qt::WindowMinimized)) {
+        // (The toolkit may drop the maximised state of a minimised window: it comes back all
+        // the same.)
+        Minimising = true;
+        Maximised = was || now.testFlag(Qt::WindowMaximized);
+        return TChange::None;
+    }
+    // The normal state the window manager reports while the window is minimised or on its way
+    // there is one it passes through; the normal state the program asks for is an un-maximise.
+    const bool passing = Minimising && event->spontaneous();
+    Minimising = false;
+    if (now.testFlag(Qt::WindowMaximized)) {
+        Maximised = true;
+        return was ? TChange::None : TChange::Maximised;
+    }
+    if (passing) {
+        return TChange::None;
+    }
+    Maximised = false;
+    return was ? TChange::Restored : TChange::None;
+}
+
+bool TMaximisedState::IsMaximised(const QWidget* window) const {
+    return Known ? Maximised : window->isMaximized();
+}
+
+bool TMaximisedState::IsNormal(const QWidget* window) const {
+    return window->windowState() == Qt::WindowNoState && (!Known || (!Maximised && !Minimising));
 }
 
 void TNormalStateCheck::Schedule(QWidget* window, std::function<void()> check) {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 
+class QEvent;
 class QWidget;
 
 // The frame the window manager draws around a top-level window (its caption and borders), and
@@ -60,6 +61,32 @@ public:
 
 private:
     QRect Maximised;
+};
+
+// What a window's changes of state mean to its user: maximised, or back from maximised to the
+// normal state. A window manager reports the states it passes through on the way, and a busy one
+// reports them late: minimising a maximised window (the toolkit takes the maximised state off
+// before it asks for minimised, and puts it back after) may report the normal state, with the
+// normal geometry, before the minimised one. A window minimised, or on its way there, comes back
+// as it left: a normal state reported meanwhile is no un-maximise, nor is one reported on its way
+// back. Decided from the order of the changes alone, never from how long a state lasts.
+class TMaximisedState {
+public:
+    enum class TChange { None, Maximised, Restored };
+
+    // From the window's every change of state (its change event, or an event filter's): what the
+    // change means; None for any other event.
+    TChange Changed(const QWidget* window, const QEvent* event);
+    // Maximised as the user sees it: maximised, or minimised from maximised.
+    bool IsMaximised(const QWidget* window) const;
+    // In the normal state as the user sees it, and on its way to no other: a size or place seen
+    // now is the normal state's.
+    bool IsNormal(const QWidget* window) const;
+
+private:
+    bool Known = false;      // a change of state was seen
+    bool Maximised = false;  // as the user sees it
+    bool Minimising = false; // minimised or asked to be, and not yet seen back
 };
 
 // The window manager sets a window's new geometry and its new state (maximised, restored) in

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -96,12 +95,12 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
             Restores.Track(Window);
-            if (Window->isVisible() && Window->windowState() == Qt::WindowNoState) {
+            if (Window->isVisible() && State.IsNormal(Window)) {
                 Checks.Schedule(Window, [this] { Seen(); });
             }
             break;
         case QEvent::WindowStateChange:
-            Changed(static_cast<QWindowStateChangeEvent*>(event)->oldState());
+            Changed(State.Changed(Window, event));
             break;
         case QEvent::Show:
             // Sent before the window is mapped; one of the window system (restored from
@@ -133,10 +132,9 @@ private:
         }
     }
 
-    void Changed(Qt::WindowStates old) {
+    void Changed(TMaximisedState::TChange change) {
         Checks.Cancel();
-        if (!old.testFlag(Qt::WindowMaximized) || Window->isMaximized() || Window->isMinimized() ||
-            !PlacedUnframed) {
+        if (change != TMaximisedState::TChange::Restored || !PlacedUnframed) {
             return;
         }
         // Placed maximised before the window was ever framed, its client rectangle came from a
@@ -155,6 +153,7 @@ private:
     // shown again may report the frame of its last state until the window manager frames it).
     QRect NormalClient;
     bool PlacedUnframed = false;
+    TMaximisedState State;
     TNormalStateCheck Checks;
     TRestoreRefit Restores;
 };

@@ -192,6 +192,7 @@ private:
     int AutoHeight = 0;
     TAlignAnchor Anchor;
     TProgramGeometry ProgramGeometry;
+    TMaximisedState MaximiseState;
     TRestoreRefit Restores;
 
     int HeaderHeight = 0;

@@ -212,7 +212,7 @@ void TUF_BrowseBase::resizeEvent(QResizeEvent* event) {
     GuardSlot([&] {
         Restores.Track(this);
         AlignButtons();
-        const bool user = Placing == 0 && isVisible() && !isMaximized() && !isMinimized() &&
+        const bool user = Placing == 0 && isVisible() && MaximiseState.IsNormal(this) &&
                           ProgramGeometry.isUserResize(event->size());
         // Whatever changed the size, later events compare with it; the position is the move
         // event's to judge.
@@ -227,7 +227,7 @@ void TUF_BrowseBase::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     GuardSlot([&] {
         Restores.Track(this);
-        const bool user = Placing == 0 && isVisible() && !isMaximized() && !isMinimized() &&
+        const bool user = Placing == 0 && isVisible() && MaximiseState.IsNormal(this) &&
                           ProgramGeometry.isUserMove(geometry().topLeft());
         ProgramGeometry.expectPosition(geometry().topLeft());
         if (user) {
@@ -238,16 +238,23 @@ void TUF_BrowseBase::moveEvent(QMoveEvent* event) {
 
 void TUF_BrowseBase::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !Kind.ErrorWindow) {
+    if (event->type() != QEvent::WindowStateChange) {
         return;
     }
     GuardSlot([&] {
-        if (isMaximized()) {
+        // (Minimising a maximised window is no un-maximise, whatever states are reported on the
+        // way.)
+        const TMaximisedState::TChange change = MaximiseState.Changed(this, event);
+        if (!Kind.ErrorWindow) {
+            return;
+        }
+        if (MaximiseState.IsMaximised(this)) {
             SBtn_AutoSize->setEnabled(false);
             return;
         }
         SBtn_AutoSize->setEnabled(true);
-        if (SBtn_AutoSize->isChecked() && isVisible()) {
+        if (change == TMaximisedState::TChange::Restored && SBtn_AutoSize->isChecked() &&
+            isVisible()) {
             Restores.Restored(this, [this] {
                 GuardSlot([&] {
                     if (SBtn_AutoSize->isChecked()) {

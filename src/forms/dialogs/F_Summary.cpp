@@ -513,7 +513,7 @@ void TUF_Summary::resizeEvent(QResizeEvent* event) {
     GuardSlot([&] {
         Restores.Track(this);
         PlaceChildren();
-        if (Resizes.IsUserResize(event->size(), isVisible(), windowState() == Qt::WindowNoState)) {
+        if (Resizes.IsUserResize(event->size(), isVisible(), MaximiseState.IsNormal(this))) {
             // Maximising may resize the window before the window manager reports the state.
             UserResizePending = true;
             UserChecks.Schedule(this, [this] { GuardSlot([&] { UserGeometryChanged(); }); });
@@ -525,8 +525,8 @@ void TUF_Summary::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
     GuardSlot([&] {
         Restores.Track(this);
-        // Only a normal window is moved by the user; maximising moves it too.
-        if (isVisible() && windowState() == Qt::WindowNoState) {
+        // Only a normal window is moved by the user; maximising and minimising move it too.
+        if (isVisible() && MaximiseState.IsNormal(this)) {
             UserChecks.Schedule(this, [this] { GuardSlot([&] { UserGeometryChanged(); }); });
         }
     });
@@ -550,16 +550,17 @@ void TUF_Summary::changeEvent(QEvent* event) {
             Resizes.StateChanged();
             UserChecks.Cancel();
             UserResizePending = false;
-            const bool maximised = isMaximized();
-            if (maximised) {
+            // (Minimising a maximised window is no un-maximise, whatever states are reported on
+            // the way.)
+            const TMaximisedState::TChange change = MaximiseState.Changed(this, event);
+            if (MaximiseState.IsMaximised(this)) {
                 SBtn_AutoSize->setEnabled(false);
-            } else if (WasMaximised) {
+            } else if (change == TMaximisedState::TChange::Restored) {
                 SBtn_AutoSize->setEnabled(true);
                 // The window manager may apply the restored geometry after this: the re-fit
                 // waits for it.
                 Restores.Restored(this, [this] { GuardSlot([&] { FitAfterPlacing(); }); });
             }
-            WasMaximised = maximised;
         } else if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
                    ActivationAwaited) {
             // The showing's activation; a later one (back from another program, restored from

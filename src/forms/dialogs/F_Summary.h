@@ -102,12 +102,12 @@ private:
 
     const QList<QIcon>* Glyphs = nullptr;
     TWindowResizeTracker Resizes;
+    TMaximisedState MaximiseState;
     TRestoreRefit Restores;
     TNormalStateCheck UserChecks;
     bool UserResizePending = false;
     bool ActivationAwaited = false;
     bool Updating = false;
-    bool WasMaximised = false;
     int TwoLineRow = 0;
     int AutoMinWidth = 0;
     int AutoMinHeight = 0;

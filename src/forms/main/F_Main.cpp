@@ -384,20 +384,10 @@ void TUF_Main::changeEvent(QEvent* event) {
 }
 
 void TUF_Main::TrackMaximised(const QWindowStateChangeEvent* change) {
-    if (isMinimized()) {
-        NormalStateHeld.Cancel();
-        // Minimising records whether the window was maximised: it is restored and saved so.
-        if (!change->oldState().testFlag(Qt::WindowMinimized) && WMs != nullptr) {
-            WMs->getItems(1).setWasMaximised(HeldMaximised || isMaximized() ||
-                                             change->oldState().testFlag(Qt::WindowMaximized));
-        }
-    } else if (isMaximized() || !change->spontaneous()) {
-        // Maximised, or un-maximised by the program or through its own windows: at once.
-        NormalStateHeld.Cancel();
-        HeldMaximised = isMaximized();
-    } else {
-        // Un-maximised as the window manager reports it: once the normal state holds.
-        NormalStateHeld.Schedule(this, [this] { HeldMaximised = false; });
+    MaximiseState.Changed(this, change);
+    // Minimising records whether the window was maximised: it is restored and saved so.
+    if (isMinimized() && !change->oldState().testFlag(Qt::WindowMinimized) && WMs != nullptr) {
+        WMs->getItems(1).setWasMaximised(MaximiseState.IsMaximised(this));
     }
 }
 

@@ -132,7 +132,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Keeps HeldMaximised, and records it when the window is minimised.
+    // Follows whether the window is maximised, and records it when the window is minimised.
     void TrackMaximised(const QWindowStateChangeEvent* change);
     // Drag and drop of files on the window or any of its controls: true when handled.
     bool FileDragEvent(QObject* watched, QEvent* event);
@@ -184,10 +184,8 @@ private:
     bool ShowingPage = false;
     bool HintsShown = true;
     bool ClipboardHasText = false;
-    // Whether the window was maximised in its last state that held, which minimising records: a
-    // window manager may report the normal state for a moment as it minimises a maximised window.
-    bool HeldMaximised = false;
-    TNormalStateCheck NormalStateHeld;
+    // Whether the window is maximised as the user sees it, which minimising records.
+    TMaximisedState MaximiseState;
 };
 
 extern TUF_Main* UF_Main;

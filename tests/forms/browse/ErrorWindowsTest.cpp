@@ -7,6 +7,7 @@
 #include "support/FakeBrowseWindows.h"
 #include "support/FixedTextMeasurer.h"
 #include "support/FixedWorkArea.h"
+#include "support/WindowManagerReports.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -102,6 +103,17 @@ TEST_F(ErrorWindows, MaximisingDisablesAutoSize) {
     addCfgErrs(2);
     window.show();
     window.showMaximized();
+    EXPECT_FALSE(window.autoSizeButtonForTest()->isEnabled());
+    // Minimised, and back maximised: a window manager may report the normal state on the way (a
+    // busy one late, together with the rest), which is no un-maximise.
+    window.showMinimized();
+    testsupport::ReportState(&window, Qt::WindowNoState);
+    testsupport::ReportState(&window, Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.autoSizeButtonForTest()->isEnabled());
+    testsupport::ReportState(&window, Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isMaximized());
     EXPECT_FALSE(window.autoSizeButtonForTest()->isEnabled());
     window.showNormal();
     EXPECT_TRUE(window.autoSizeButtonForTest()->isEnabled());

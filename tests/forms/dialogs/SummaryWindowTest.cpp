@@ -15,6 +15,7 @@
 #include "services_ui/WindowGeometry.h"
 #include "support/FakeShell.h"
 #include "support/FixedWorkArea.h"
+#include "support/WindowManagerReports.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -286,6 +287,12 @@ protected:
         }
     }
     const TovSummaryGrid& summary() const { return process.getSummaryGrid(); }
+    // Fills the window with the run's summary and shows it.
+    void Show(TUF_Summary& window) {
+        window.Fill(summary());
+        window.show();
+        QCoreApplication::processEvents();
+    }
 
     std::unique_ptr<IScreenAreas> previousAreas;
     enginetest::ReportTablesEnvironment reportTables;
@@ -369,9 +376,7 @@ TEST_F(SummaryWindowTest, TextsOfMergedFieldsAreCutAndNeverWidenTheFigureColumns
 TEST_F(SummaryWindowTest, AutoSizeFitsTheGridAndTheUsersBorderDragTurnsItOff) {
     UP->setAutoSizeSummary(true);
     TUF_Summary window;
-    window.Fill(summary());
-    window.show();
-    QCoreApplication::processEvents();
+    Show(window);
     ASSERT_TRUE(window.isAutoSizeDown());
     const QRect fitted = window.outerRect();
     EXPECT_EQ(fitted.width(), window.getAutoMinWidth());
@@ -391,9 +396,7 @@ TEST_F(SummaryWindowTest, AutoSizeFitsTheGridAndTheUsersBorderDragTurnsItOff) {
 TEST_F(SummaryWindowTest, MaximisingDisablesAutoSizeAndRestoringFitsTheWindowAgain) {
     UP->setAutoSizeSummary(true);
     TUF_Summary window;
-    window.Fill(summary());
-    window.show();
-    QCoreApplication::processEvents();
+    Show(window);
     const QRect fitted = window.outerRect();
     window.showMaximized();
     QCoreApplication::processEvents();
@@ -409,9 +412,7 @@ TEST_F(SummaryWindowTest, MaximisingDisablesAutoSizeAndRestoringFitsTheWindowAga
 TEST_F(SummaryWindowTest, AMaximisedWindowMinimisedAndRestoredStaysMaximisedWithAutoSize) {
     UP->setAutoSizeSummary(true);
     TUF_Summary window;
-    window.Fill(summary());
-    window.show();
-    QCoreApplication::processEvents();
+    Show(window);
     window.showMaximized();
     QCoreApplication::processEvents();
     window.showMinimized();
@@ -435,13 +436,54 @@ TEST_F(SummaryWindowTest, AMaximisedWindowMinimisedAndRestoredStaysMaximisedWith
     window.close();
 }
 
+// Minimising a maximised window, a window manager may pass through the normal state and report
+// it late, together with the rest: normal (moved to the normal place at the maximised size, then
+// sized), minimised, then maximised as the user brings the window back.
+TEST_F(SummaryWindowTest, TheNormalStateReportedOnTheWayToMinimisedIsNoUnMaximise) {
+    UP->setAutoSizeSummary(true);
+    TUF_Summary window;
+    Show(window);
+    const QRect fitted = window.outerRect();
+    const QRect normalClient = window.geometry();
+    window.showMaximized();
+    QCoreApplication::processEvents();
+    const QSize maximised = window.size();
+    ASSERT_NE(maximised, normalClient.size());
+
+    window.showMinimized();
+    testsupport::ReportState(&window, Qt::WindowNoState);
+    testsupport::ReportClientGeometry(&window, QRect(normalClient.topLeft(), maximised));
+    testsupport::ReportClientGeometry(&window, normalClient);
+    testsupport::ReportState(&window, Qt::WindowMinimized);
+    testsupport::ReportState(&window, Qt::WindowMinimized | Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isAutoSizeEnabled()) << "taken for an un-maximise";
+    testsupport::ReportState(&window, Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isMaximized());
+    EXPECT_FALSE(window.isAutoSizeEnabled());
+    EXPECT_TRUE(window.isAutoSizeDown()) << "no drag of the border";
+
+    // Closed now, it would save the normal rectangle it had, not the one passed on the way.
+    TovWM saved;
+    CaptureWindowGeometry(saved, &window, true);
+    EXPECT_EQ(QRect(saved.getLeft(), saved.getTop(), saved.getWidth(), saved.getHeight()), fitted);
+    EXPECT_EQ(saved.getWindowSize(), 1);
+
+    // Un-maximised, Auto Size fits it to the grid again.
+    window.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isAutoSizeEnabled());
+    EXPECT_TRUE(window.isAutoSizeDown());
+    EXPECT_EQ(window.outerRect(), fitted);
+    window.close();
+}
+
 TEST_F(SummaryWindowTest, AFittedHeightBeyondTheWorkAreaIsCutToItAndPlacedAtItsTop) {
     UseWorkArea(QRect(0, 0, 1600, 300));
     UP->setAutoSizeSummary(true);
     TUF_Summary window;
-    window.Fill(summary());
-    window.show();
-    QCoreApplication::processEvents();
+    Show(window);
     EXPECT_EQ(window.outerRect().top(), 0);
     EXPECT_EQ(window.outerRect().height(), 300);
     EXPECT_TRUE(window.isAutoSizeDown()) << "the program's own resizing is no user's drag";

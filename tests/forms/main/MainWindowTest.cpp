@@ -18,11 +18,14 @@
 #include "services/TextIds.h"
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
+#include "services/ovWM.h"
+#include "services_ui/WindowGeometry.h"
 #include "support/Eventually.h"
 #include "support/FakeDataFile.h"
 #include "support/FakeProgress.h"
 #include "support/FakeStdDlg.h"
 #include "support/TempRegistry.h"
+#include "support/WindowManagerReports.h"
 
 #include <QAction>
 #include <QFile>
@@ -227,6 +230,23 @@ TEST_F(MainWindowTest, ClosingStoresTheTabAndAsksToSaveAModifiedFile) {
     EXPECT_EQ(dlg.keys(), QStringList({QStringLiteral("UDF022")}));
     dlg.answers = {mrNo};
     EXPECT_TRUE(window->close());
+}
+
+// Minimising the maximised window, a window manager may report the normal state on the way, and
+// a busy one reports it late: the window is still minimised from maximised, and saved so.
+TEST_F(MainWindowTest,
+       AMaximisedWindowMinimisedThroughANormalStateReportedOnTheWayIsSavedMaximised) {
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    window->showMinimized();
+    testsupport::ReportState(window.get(), Qt::WindowNoState);
+    testsupport::ReportState(window.get(), Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isMinimized());
+    TovWM& slot = WMs->getItems(1);
+    EXPECT_TRUE(slot.getWasMaximised());
+    CaptureWindowGeometry(slot, window.get(), true);
+    EXPECT_EQ(slot.getWindowSize(), 1);
 }
 
 // Drags a file over the widget and drops it there, as the desktop delivers a drop; true when the
