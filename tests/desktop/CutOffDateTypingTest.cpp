@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTest>
@@ -24,12 +26,31 @@ bool xdotool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
 
-// A click of the server's mouse on a part of the picker's date.
+// Counts the mouse button releases a widget receives.
+class ReleaseCounter : public QObject {
+public:
+    explicit ReleaseCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            ++releases;
+        }
+        return false;
+    }
+};
+
+// A click of the server's mouse on a part of the picker's date, waited for until the field has
+// received it: the window manager may hold a click (to focus the window) and let it through
+// later, and keys typed before it arrives would go to the part selected before.
 bool clickPart(const QDateEdit* picker, TDatePart part) {
-    const QPoint at =
-        datepickertest::fieldOf(picker)->mapToGlobal(datepickertest::pointOf(picker, part));
+    QLineEdit* field = datepickertest::fieldOf(picker);
+    const ReleaseCounter counter(field);
+    const QPoint at = field->mapToGlobal(datepickertest::pointOf(picker, part));
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}) &&
+           QTest::qWaitFor([&] { return counter.releases > 0; }, 10000);
 }
 
 bool typeKeys(const char* text) {
@@ -73,7 +94,9 @@ TEST_F(CutOffDateOnTheDesktop, AClickOnAPartAndTheKeysTypedReplaceIt) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, 10000));
         ASSERT_TRUE(picker->isEnabled());
         picker->setDate(QDate(2026, 9, 30));
-        settle(100);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return datepickertest::fieldOf(picker)->text() == QLatin1String("30-Sep-2026"); },
+            10000));
         const auto shows = [&](const QDate& date) {
             return QTest::qWaitFor([&] { return picker->date() == date; }, 10000);
         };
