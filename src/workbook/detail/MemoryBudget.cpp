@@ -1,6 +1,7 @@
 #include "workbook/detail/MemoryBudget.h"
 
 #include "workbook/CellRef.h"
+#include "workbook/detail/A1Reference.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -32,14 +33,6 @@ constexpr uint64_t kRunShare = 8; // and an eighth of what is available
 constexpr uint64_t kRowSlotMemory = 40;
 constexpr uint64_t kCellSlotMemory = 8;
 constexpr uint64_t kGrownCellSlotMemory = 24;
-
-uint64_t saturatingProduct(uint64_t a, uint64_t b) {
-    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
-}
-
-uint64_t saturatingSum(uint64_t a, uint64_t b) {
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
 
 std::optional<uint64_t> numberAt(std::string_view text) {
     const size_t start = text.find_first_of("0123456789");
@@ -107,17 +100,6 @@ std::optional<uint64_t> processLimitRoom() {
     return room;
 }
 
-// The column of a cell reference ("AB12" is 28), at most one past the sheet's last; 0 without
-// letters.
-int referenceColumn(const char* reference) {
-    int column = 0;
-    for (unsigned letter = (static_cast<unsigned char>(*reference) | 0x20u) - 'a'; letter < 26;
-         letter = (static_cast<unsigned char>(*++reference) | 0x20u) - 'a') {
-        column = std::min(column * 26 + int(letter) + 1, kMaxColumns + 1);
-    }
-    return column;
-}
-
 } // namespace
 
 uint64_t sheetIndexMemory(pugi::xml_node sheetData, const char* rowTag, const char* cellTag) {
@@ -126,15 +108,22 @@ uint64_t sheetIndexMemory(pugi::xml_node sheetData, const char* rowTag, const ch
     for (pugi::xml_node row = sheetData.child(rowTag); row; row = row.next_sibling(rowTag)) {
         lastRow =
             std::clamp<long long>(row.attribute("r").as_llong(lastRow + 1), lastRow, kMaxRows);
-        // As the index takes them: a cell without a reference follows the one before.
+        // As the index takes them: a cell without a reference follows the one before; a row's
+        // slots are sized from its last cell when that names one.
         int column = 0;
         int rightmost = 0;
         for (pugi::xml_node cell = row.child(cellTag); cell; cell = cell.next_sibling(cellTag)) {
-            const int referenced = referenceColumn(cell.attribute("r").value());
+            int referencedRow = 0;
+            int referenced = 0;
+            (void)parseA1(cell.attribute("r").value(), referencedRow, referenced);
             column = referenced > 0 ? referenced : column + 1;
             rightmost = std::max(rightmost, std::min(column, kMaxColumns));
         }
-        const bool sized = referenceColumn(row.last_child().attribute("r").value()) >= rightmost;
+        int lastRowNumber = 0;
+        int lastColumn = 0;
+        const bool sized =
+            parseA1(row.last_child().attribute("r").value(), lastRowNumber, lastColumn) &&
+            lastColumn >= rightmost;
         bytes += uint64_t(rightmost + 1) * (sized ? kCellSlotMemory : kGrownCellSlotMemory);
     }
     return bytes + uint64_t(lastRow + 1) * kRowSlotMemory;

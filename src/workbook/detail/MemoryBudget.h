@@ -24,6 +24,14 @@ struct MarkupCounts {
 // tables of their own.
 enum class PartUse { Tree, Tables };
 
+// Sums and products of byte counts that stay at the largest count rather than wrap.
+inline uint64_t saturatingSum(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+inline uint64_t saturatingProduct(uint64_t a, uint64_t b) {
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
 // What the tree of a part of `textSize` bytes whose text makes `counts` takes, its text
 // included, with what its use builds from it. Measured: a tree takes 64 bytes a node and 40 an
 // attribute in its pages and holds the part's text; a table copies each text as UTF-16 with a

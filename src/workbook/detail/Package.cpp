@@ -265,11 +265,7 @@ void Package::scan(const std::string& part,
     if (entry->countedAhead) {
         reader.countedAhead(*entry->countedAhead);
     }
-    constexpr size_t kPiece = size_t(1) << 20;
-    const std::unique_ptr<char[]> piece(new char[kPiece]);
-    while (const size_t got = reader.read(piece.get(), kPiece)) {
-        take(std::string_view(piece.get(), got));
-    }
+    reader.readPieces(take);
     countInflated(*entry, reader.total());
 }
 

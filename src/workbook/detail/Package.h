@@ -179,7 +179,6 @@ private:
     // and the workbook is refused once it is certain to pass it.
     void project(const std::vector<std::string>& parts);
     void setProjection(Entry& entry) const;
-    uint64_t projectedTotal() const;
     // Reads the part through for its counts, refusing the workbook as soon as they show that
     // it passes the allowance with the other parts at the least they can take.
     void countForProjection(Entry& entry, const std::string& part);

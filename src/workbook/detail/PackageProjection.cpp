@@ -32,10 +32,6 @@ bool projectedAtOpen(const std::string& part) {
            endsWithIgnoringCase(part, ".vml");
 }
 
-uint64_t saturatingSum(uint64_t a, uint64_t b) {
-    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
-}
-
 QString mebibytes(uint64_t bytes) {
     return QString::number((bytes >> 20) + ((bytes & ((uint64_t(1) << 20) - 1)) != 0 ? 1 : 0));
 }
@@ -65,7 +61,7 @@ void Package::project(const std::vector<std::string>& parts) {
             setProjection(entry);
         }
     }
-    while (projectedTotal() > allowance_.bytes) {
+    while (projectedMemory() > allowance_.bytes) {
         auto largest = entries_.end();
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             const Entry& entry = it->second;
@@ -75,7 +71,7 @@ void Package::project(const std::vector<std::string>& parts) {
             }
         }
         if (largest == entries_.end()) {
-            refuseProjection(projectedTotal(), std::string(), 0);
+            refuseProjection(projectedMemory(), std::string(), 0);
         }
         countForProjection(largest->second, largest->first);
     }
@@ -88,7 +84,7 @@ void Package::setProjection(Entry& entry) const {
             : projectedMemoryBound(entry.sizeKnown ? entry.size : kMaxPartSize, entry.use);
 }
 
-uint64_t Package::projectedTotal() const {
+uint64_t Package::projectedMemory() const {
     uint64_t total = 0;
     for (const auto& [part, entry] : entries_) {
         if (entry.projected && !entry.removed) {
@@ -96,10 +92,6 @@ uint64_t Package::projectedTotal() const {
         }
     }
     return total;
-}
-
-uint64_t Package::projectedMemory() const {
-    return projectedTotal();
 }
 
 uint64_t Package::leastTaken(const Entry& entry) {

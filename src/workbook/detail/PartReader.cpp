@@ -97,14 +97,20 @@ size_t PartReader::read(char* into, size_t size) {
     return size_t(got);
 }
 
-MarkupCounts PartReader::readThrough(const std::function<void()>& afterEachPiece) {
+void PartReader::readPieces(const std::function<void(std::string_view)>& take) {
     constexpr size_t kPiece = size_t(1) << 20;
     const std::unique_ptr<char[]> piece(new char[kPiece]);
-    while (read(piece.get(), kPiece) > 0) {
+    while (const size_t got = read(piece.get(), kPiece)) {
+        take(std::string_view(piece.get(), got));
+    }
+}
+
+MarkupCounts PartReader::readThrough(const std::function<void()>& afterEachPiece) {
+    readPieces([&afterEachPiece](std::string_view) {
         if (afterEachPiece) {
             afterEachPiece();
         }
-    }
+    });
     return whole_.value_or(counted_);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 struct zip;
 struct zip_file;
@@ -44,6 +45,9 @@ public:
     // against the declared size. Raises on damage and past the limits.
     size_t read(char* into, size_t size);
     uint64_t total() const { return total_; }
+    // Reads the rest of the part, handing it to `take` piece by piece without keeping it, within
+    // the limits.
+    void readPieces(const std::function<void(std::string_view)>& take);
     // Reads the rest of the part without keeping it, within the limits; returns the tree nodes
     // and attributes the whole part makes (see Package.h). `afterEachPiece` may look at what
     // was read so far (and raise).

@@ -4,6 +4,7 @@
 
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
+#include "workbook/detail/A1Reference.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/SharedFormula.h"
 #include "workbook/detail/Styles.h"
@@ -23,31 +24,6 @@
 namespace workbook::detail {
 
 namespace {
-
-// Parses the "r" attribute of a cell ("AB12") without allocating. The numbers grow in locals,
-// not through the references (which the text's characters might alias): a sheet's index parses
-// a few hundred thousand of them.
-bool parseA1(const char* text, int& row, int& column) {
-    int c = 0;
-    int r = 0;
-    const char* p = text;
-    // Past the limits the numbers stop growing, so that a long reference cannot overflow.
-    for (unsigned letter = (static_cast<unsigned char>(*p) | 0x20u) - 'a'; letter < 26;
-         letter = (static_cast<unsigned char>(*++p) | 0x20u) - 'a') {
-        if (c <= kMaxColumns) {
-            c = c * 26 + int(letter) + 1;
-        }
-    }
-    for (unsigned digit = static_cast<unsigned char>(*p) - unsigned('0'); digit < 10;
-         digit = static_cast<unsigned char>(*++p) - unsigned('0')) {
-        if (r <= kMaxRows) {
-            r = r * 10 + int(digit);
-        }
-    }
-    column = c;
-    row = r;
-    return *p == '\0' && c >= 1 && c <= kMaxColumns && r >= 1 && r <= kMaxRows;
-}
 
 void writeA1(char* buffer, int row, int column) {
     char letters[4];
