@@ -1,19 +1,14 @@
 // The cut off date pickers of the main window on the real X server, driven by the server's own
 // mouse and keyboard: a click on a part of the date and digits or letters typed replace that
 // part, and a whole date typed over Ctrl+A is taken.
-#include "DesktopSupport.h"
+#include "MainWindowOnTheDesktop.h"
 
 #include "controls/DatePickerTesting.h"
-#include "forms/main/F_Main.h"
-#include "model/ovDF.h"
-#include "support/FakeStdDlg.h"
-#include "support/ProgramGlobals.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,10 +16,6 @@
 namespace {
 
 using namespace desktopsupport;
-
-bool xdotool(const QStringList& arguments) {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // Counts the mouse button releases a widget receives.
 class ReleaseCounter : public QObject {
@@ -58,29 +49,17 @@ bool typeKeys(const char* text) {
                     QString::fromLatin1(text)});
 }
 
-class CutOffDateOnTheDesktop : public testing::Test {
+// The main window with the sample data file open, unchanged.
+class CutOffDateOnTheDesktop : public MainWindowOnTheDesktop {
 protected:
     void SetUp() override {
-        if (!onRealDisplay()) {
-            GTEST_SKIP() << "needs the private X server of scripts/xvfb-session";
+        MainWindowOnTheDesktop::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        globals = std::make_unique<testsupport::ProgramGlobals>();
-        window = std::make_unique<TUF_Main>();
-        DF->setView(window.get());
-        ASSERT_TRUE(showAndSettle(window.get()));
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->isActiveWindow(); }, 10000));
         window->action(QStringLiteral("MI_File_OpenSDF"))->trigger();
         DF->setModified(false);
     }
-    void TearDown() override {
-        window.reset();
-        globals.reset();
-    }
-
-    std::unique_ptr<testsupport::ProgramGlobals> globals;
-    testsupport::FakeStdDlg dlg;
-    std::unique_ptr<TUF_Main> window;
 };
 
 TEST_F(CutOffDateOnTheDesktop, AClickOnAPartAndTheKeysTypedReplaceIt) {

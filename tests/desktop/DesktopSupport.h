@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,6 +25,10 @@ bool waitUntilFramed(const QWidget* window);
 // Shows the window and waits until the window manager has framed and placed it and it is exposed.
 // False when that did not happen in time.
 bool showAndSettle(QWidget* window);
+
+// Runs xdotool with the arguments on the session's X server (its mouse, keyboard and window
+// manager requests); true when it succeeded.
+bool xdotool(const QStringList& arguments);
 
 // Lets the window manager and the program answer each other for a while.
 void settle(int milliseconds = 200);

@@ -1,14 +1,10 @@
 // The main window's focus on the real X server, where the window manager activates windows:
 // going to another window and back keeps the control that had the focus, a file browse
 // button's dialogue gives the focus back to the edit box it serves, and Ctrl+Tab steps the pages.
-#include "DesktopSupport.h"
+#include "MainWindowOnTheDesktop.h"
 
-#include "forms/main/F_Main.h"
 #include "forms/tabs/Tab_SCF.h"
 #include "model/FileDialogs.h"
-#include "model/ovDF.h"
-#include "support/FakeStdDlg.h"
-#include "support/ProgramGlobals.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -61,35 +56,7 @@ private:
     QString Answer;
 };
 
-class KeyboardOnTheDesktop : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!onRealDisplay()) {
-            GTEST_SKIP() << "needs the private X server of scripts/xvfb-session";
-        }
-        globals = std::make_unique<testsupport::ProgramGlobals>();
-        window = std::make_unique<TUF_Main>();
-        DF->setView(window.get());
-        ASSERT_TRUE(showAndSettle(window.get()));
-        ASSERT_TRUE(Activate(window.get()));
-    }
-    void TearDown() override {
-        window.reset();
-        globals.reset();
-    }
-
-    // Asks the window manager to activate the window and waits until it is.
-    static bool Activate(QWidget* w) {
-        w->activateWindow();
-        const bool active = QTest::qWaitFor([w] { return w->isActiveWindow(); }, 10000);
-        settle(100);
-        return active;
-    }
-
-    std::unique_ptr<testsupport::ProgramGlobals> globals;
-    testsupport::FakeStdDlg dlg;
-    std::unique_ptr<TUF_Main> window;
-};
+using KeyboardOnTheDesktop = MainWindowOnTheDesktop;
 
 TEST_F(KeyboardOnTheDesktop, AnotherWindowAndBackKeepsTheControlThatHadTheFocus) {
     EXPECT_TRUE(window->pages()->isAncestorOf(QApplication::focusWidget()))
@@ -135,9 +102,8 @@ TEST_F(KeyboardOnTheDesktop, CtrlTabStepsEveryPageFromTheCutOffDateBox) {
     };
     ASSERT_TRUE(focusOnDate()) << "the Cut Off Date box never had the focus";
     auto press = [](const char* keys) {
-        return QProcess::execute(QStringLiteral("xdotool"),
-                                 {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                                  QString::fromLatin1(keys)}) == 0;
+        return xdotool(
+            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(keys)});
     };
     const int count = pages->count();
     for (int step = 1; step <= count; ++step) {

@@ -355,8 +355,7 @@ void MaximiseAndRestore(QWidget* window) {
 // which learns of the request from the window's activation message.
 void MinimiseAndRestoreAsTheUserDoes(QWidget* window) {
     (void)RequestState(window, Qt::WindowMinimized);
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QString::number(window->winId())});
+    (void)xdotool({QStringLiteral("windowactivate"), QString::number(window->winId())});
     (void)QTest::qWaitFor(
         [window] {
             return !window->isMinimized() && window->isVisible() &&
