@@ -319,6 +319,10 @@ void TovDatePicker::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::ActiveWindowFocusReason) {
         Settle();
     }
+    // A text edited in the field itself (the context menu's Paste, which may lose the window its
+    // activation to the menu after the text is pasted) is taken or refused whole, before the spin
+    // box reads it, which would mix it with the date shown.
+    SettleEditedText();
     QDateEdit::focusOutEvent(event);
     if (Typing.pending()) {
         ShowTyping(); // the spin box shows its own date on leaving

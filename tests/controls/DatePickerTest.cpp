@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QShortcut>
 #include <QTimer>
@@ -279,15 +280,27 @@ TEST(DatePicker, APastedWholeDateIsTakenAndAnythingElseRefused) {
     }
 }
 
-// The field's own context menu: its Paste replaces the whole date as the keys do.
+// The field's own context menu: its Paste replaces the whole date as the keys do, also when the
+// window loses its activation to the menu only after the text is pasted (the spin box, left to
+// read the text then, would mix it with the date shown).
 TEST(DatePicker, TheContextMenusPasteTakesAWholeDate) {
-    for (const auto& [clipboard, expected] :
-         {std::pair{"20-May-2027", QDate(2027, 5, 20)}, std::pair{"31-Feb-2026", QDate()}}) {
-        SCOPED_TRACE(clipboard);
+    const struct {
+        const char* clipboard;
+        QDate expected; // null: refused
+        bool activationLostAfterThePaste;
+    } cases[] = {
+        {"20-May-2027", {2027, 5, 20}, false},
+        {"31-Feb-2026", {}, false},
+        {"20-May-2027", {2027, 5, 20}, true},
+        {"31-Feb-2026", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.clipboard << (c.activationLostAfterThePaste ? ", activation lost" : ""));
         const QDate start(2026, 9, 30);
         ShownPicker shown(start);
         clickPart(shown.picker, TDatePart::Day);
-        QApplication::clipboard()->setText(Q(clipboard));
+        QApplication::clipboard()->setText(Q(c.clipboard));
         bool pasted = false;
         QTimer chooser;
         QObject::connect(&chooser, &QTimer::timeout, [&] {
@@ -301,6 +314,10 @@ TEST(DatePicker, TheContextMenusPasteTakesAWholeDate) {
                     pasted = true;
                 }
             }
+            if (c.activationLostAfterThePaste) {
+                QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+                QApplication::sendEvent(shown.picker, &lost);
+            }
             menu->close();
         });
         chooser.start(10);
@@ -308,9 +325,9 @@ TEST(DatePicker, TheContextMenusPasteTakesAWholeDate) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, shown.picker->mapToGlobal(at));
         QApplication::sendEvent(shown.picker, &event);
         EXPECT_TRUE(pasted);
-        EXPECT_EQ(shown.picker->date(), expected.isValid() ? expected : start);
+        EXPECT_EQ(shown.picker->date(), c.expected.isValid() ? c.expected : start);
         EXPECT_EQ(shown.picker->text(), TDateTyping::format(shown.picker->date()));
-        EXPECT_EQ(shown.refusals, expected.isValid() ? 0 : 1);
+        EXPECT_EQ(shown.refusals, c.expected.isValid() ? 0 : 1);
     }
 }
 
