@@ -156,18 +156,21 @@ void Application::quit() {
 bool Window::freezePanes() const {
     model_->ensureOpen();
     const int sheet = model_->activeWorksheet();
+    const auto charged = model_->chargeTo(sheet);
     return sheet >= 0 && model_->sheet(sheet).frozenPanes();
 }
 
 bool Window::split() const {
     model_->ensureOpen();
     const int sheet = model_->activeWorksheet();
+    const auto charged = model_->chargeTo(sheet);
     return sheet >= 0 && model_->sheet(sheet).splitPanes();
 }
 
 void Window::setSplit(bool on) const {
     model_->ensureOpen();
     const int sheet = model_->activeWorksheet();
+    const auto charged = model_->chargeTo(sheet);
     if (on) {
         throw Error(kGenericFailure, QStringLiteral("Splitting a window is not supported."));
     }

@@ -47,10 +47,12 @@ QString Range::address() const {
 }
 
 CellValue Range::value2() const {
+    const auto charged = model_->chargeTo(sheet_);
     return model_->sheet(sheet_).value(firstRow_, firstColumn_);
 }
 
 ValueArray Range::value2Array() const {
+    const auto charged = model_->chargeTo(sheet_);
     ValueArray array;
     array.rows = rowCount();
     array.columns = columnCount();
@@ -60,6 +62,7 @@ ValueArray Range::value2Array() const {
 }
 
 void Range::eachValue2(const std::function<void(CellValue&&)>& take) const {
+    const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     const bool oneColumn = firstColumn_ == lastColumn_;
     for (int r = firstRow_; r <= lastRow_; ++r) {
@@ -91,10 +94,12 @@ QString displayed(detail::WorkbookModel& model, detail::SheetModel& sheet, int r
 } // namespace
 
 CellValue Range::value() const {
+    const auto charged = model_->chargeTo(sheet_);
     return withDate(*model_, model_->sheet(sheet_), firstRow_, firstColumn_);
 }
 
 ValueArray Range::valueArray() const {
+    const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     ValueArray array;
     array.rows = rowCount();
@@ -108,6 +113,7 @@ ValueArray Range::valueArray() const {
 }
 
 QString Range::text() const {
+    const auto charged = model_->chargeTo(sheet_);
     return displayed(*model_, model_->sheet(sheet_), firstRow_, firstColumn_);
 }
 
@@ -143,6 +149,7 @@ void writeBlock(detail::SheetModel& sheet, int firstRow, int firstColumn, int la
 } // namespace
 
 void Range::setValue(const CellValue& value) const {
+    const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_,
                [&](int r, int c) { return sheet.writeValue(r, c, value); });
@@ -153,6 +160,7 @@ void Range::setValues(const std::vector<CellValue>& values) const {
 }
 
 void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valueAt) const {
+    const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     if (count != size_t(rowCount()) * size_t(columnCount())) {
         throw Error(kRejectedReference, QStringLiteral("%1 values do not fit the %2 cells of %3.")
@@ -188,6 +196,7 @@ void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valu
 }
 
 void Range::copy() const {
+    const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     QString text;
     for (int r = firstRow_; r <= lastRow_; ++r) {
@@ -203,6 +212,7 @@ void Range::copy() const {
 }
 
 void Range::select() const {
+    const auto charged = model_->chargeTo(sheet_);
     model_->activate(sheet_);
     if (model_->application != nullptr) {
         model_->application->active = model_;
@@ -223,6 +233,7 @@ Range Range::entireColumn() const {
 }
 
 void Range::setHidden(bool hidden) const {
+    const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     const bool allColumns = firstColumn_ == 1 && lastColumn_ == kMaxColumns;
     const bool allRows = firstRow_ == 1 && lastRow_ == kMaxRows;
@@ -237,6 +248,7 @@ void Range::setHidden(bool hidden) const {
 }
 
 void Range::setColor(bool fill, int32_t color) const {
+    const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     const detail::StyleColor styleColor = detail::colorFromBgr(color);
     detail::Styles& styles = model_->styles();

@@ -61,6 +61,7 @@ Worksheet Workbook::activeSheet() const {
 }
 
 QString Workbook::saveAs(const QString& path, FileFormat format) const {
+    const auto charged = model_->chargeToWorkbook();
     return model_->saveAs(path, format);
 }
 

@@ -21,14 +21,17 @@ bool Worksheet::visible() const {
 }
 
 void Worksheet::activate() const {
+    const auto charged = model_->chargeTo(index_);
     model_->activate(index_);
 }
 
 bool Worksheet::autoFilterMode() const {
+    const auto charged = model_->chargeTo(index_);
     return model_->sheet(index_).hasAutoFilter();
 }
 
 void Worksheet::setAutoFilterMode(bool on) const {
+    const auto charged = model_->chargeTo(index_);
     detail::SheetModel& sheet = model_->sheet(index_);
     if (on && !sheet.hasAutoFilter()) {
         throw Error(kRejectedReference,
@@ -40,6 +43,7 @@ void Worksheet::setAutoFilterMode(bool on) const {
 }
 
 Range Worksheet::usedRange() const {
+    const auto charged = model_->chargeTo(index_);
     const detail::CellRect rect = model_->sheet(index_).usedRange();
     return Range(model_, index_, rect.firstRow, rect.firstColumn, rect.lastRow, rect.lastColumn);
 }
@@ -70,16 +74,19 @@ Range Worksheet::cells(int row, int column) const {
 }
 
 std::vector<std::pair<int, int>> Worksheet::chartRowSpans() const {
+    const auto charged = model_->chargeTo(index_);
     return detail::chartRowSpans(*model_, index_);
 }
 
 void Worksheet::insertRows(int firstRow, int lastRow) const {
+    const auto charged = model_->chargeTo(index_);
     model_->ensureOpen();
     detail::changeRows(*model_, index_,
                        detail::RowChange::insert(firstRow, lastRow - firstRow + 1));
 }
 
 void Worksheet::deleteRows(int firstRow, int lastRow) const {
+    const auto charged = model_->chargeTo(index_);
     model_->ensureOpen();
     detail::changeRows(*model_, index_,
                        detail::RowChange::remove(firstRow, lastRow - firstRow + 1));

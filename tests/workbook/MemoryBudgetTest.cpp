@@ -1,11 +1,13 @@
-// What a workbook will take in memory is projected from its parts before any tree is built,
-// summed over them and bounded by what its file holds and what the machine has: a workbook
-// beyond that is refused at once, the file named. Running out of memory says so, naming the file
-// and the part.
+// What a workbook takes in memory is charged as it is taken, to the parts that are read and
+// what is built from them, and bounded by what its file holds and what the machine has: a
+// workbook beyond that is refused, the file and the part named; a part counted before it is
+// parsed is refused before its tree is built. Running out of memory says so, naming the file and
+// the part.
 #include "WorkbookTestSupport.h"
 #include "support/DeflatedRepeat.h"
 #include "support/TaskSheetMarkup.h"
 
+#include "platform/MemoryAllowance.h"
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
@@ -70,52 +72,6 @@ std::string repeat(const std::string& unit, int count) {
 
 } // namespace
 
-TEST(MemoryBudget, AllowanceIsTheSmallerOfFileAndMachineAboveAFloor) {
-    constexpr uint64_t kGiB = uint64_t(1) << 30;
-    const struct {
-        const char* name;
-        uint64_t fileSize;
-        std::optional<uint64_t> available;
-        uint64_t bytes;
-        bool byMachine;
-    } cases[] = {
-        {"small_file_takes_the_floor", 10'000, 64 * kGiB, kMemoryFloor, false},
-        {"large_file_takes_what_its_size_justifies", 10'000'000, 64 * kGiB,
-         10'000'000 * kMemoryPerFileByte, false},
-        {"machine_keeps_an_eighth_for_the_run", 116'000'000, 16 * kGiB, 14 * kGiB, true},
-        {"machine_keeps_half_a_gibibyte_at_least", 116'000'000, 2 * kGiB, 3 * kGiB / 2, true},
-        {"unknown_machine_leaves_the_file's_bound", 116'000'000, std::nullopt,
-         116'000'000 * kMemoryPerFileByte, false},
-        {"a_machine_short_of_memory_still_opens_what_the_floor_allows", 116'000'000, kGiB / 2,
-         kMemoryFloor, false},
-    };
-    for (const auto& c : cases) {
-        const MemoryAllowance allowance = memoryAllowance(c.fileSize, c.available);
-        EXPECT_EQ(allowance.bytes, c.bytes) << c.name;
-        EXPECT_EQ(allowance.byMachine, c.byMachine) << c.name;
-    }
-    // What this machine has is read, and no less than the floor allowed.
-    EXPECT_TRUE(availableMemory().has_value());
-    EXPECT_GE(memoryAllowance(1, availableMemory()).bytes, kMemoryFloor);
-}
-
-TEST(MemoryBudget, MemAvailableReadFromTheSystemsMemoryTable) {
-    const struct {
-        const char* meminfo;
-        std::optional<uint64_t> available;
-    } cases[] = {
-        {"MemTotal:       24576000 kB\nMemFree:         1000 kB\nMemAvailable:   20000000 kB\n",
-         20'000'000ull * 1024},
-        {"MemAvailable: 7 kB", 7 * 1024},
-        {"MemTotal:       24576000 kB\nMemFree:         1000 kB\n", std::nullopt},
-        {"XMemAvailable: 5 kB\n", std::nullopt},
-        {"MemAvailable: many\n", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(memAvailableOf(c.meminfo), c.available) << c.meminfo;
-    }
-}
-
 // A text held as its element's value takes no node of its own: the projection counts the nodes
 // a tree holds, not every text between tags, and never less than the tree's pages and its text
 // take.
@@ -162,7 +118,6 @@ TEST(MemoryBudget, ProjectionOfATreeIsWhatItsPagesAndTextTake) {
             double(projectedMemory(text.size(), countsOf(c.text), PartUse::Tree));
         EXPECT_GE(projected, taken) << c.name;
         EXPECT_LE(projected, taken * 1.15) << c.name;
-        EXPECT_LE(projected, double(projectedMemoryBound(text.size(), PartUse::Tree))) << c.name;
     }
 }
 
@@ -211,6 +166,17 @@ Parts withSheetAdded(Parts parts, const std::string& rows) {
     return parts;
 }
 
+// The size and checksum of a part of a package as its directory gives them.
+std::pair<uint64_t, uint32_t> sizeAndCrc(const QString& file, const char* part) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    zip_stat(archive, part, 0, &stat);
+    zip_discard(archive);
+    return {stat.size, stat.crc};
+}
+
 // The description of the failure of opening the workbook and reading a cell of each sheet.
 QString failureOf(const QString& path) {
     return wbtest::errorOf([&path] {
@@ -243,16 +209,11 @@ TEST(MemoryBudget, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) {
         {"unknown_elements_in_the_shared_strings", withSharedStrings(kMark), "xl/sharedStrings.xml",
          R"(<a b=""/>)", 2'500'000},
         {"empty_cell_formats_in_the_styles", withStyles(kMark), "xl/styles.xml", "<xf/>",
-         2'500'000},
+         5'000'000},
         {"a_template_sheet_the_run_never_edits",
          withSheetAdded(wbtest::readParts(wbtest::fixture("template.xlsx")),
                         "<row r=\"1\">" + kMark + "</row>"),
          "xl/worksheets/padding.xml", "<c/>", 5'000'000},
-        // A slot for each column up to the last cell of each row: 128 KiB a row.
-        {"cells_in_the_last_column_of_each_row", withSheetRows(kMark), kSheetPart,
-         R"(<row><c r="XFD1"/></row>)", 3'000},
-        {"cells_there_after_the_first_column", withSheetRows(kMark), kSheetPart,
-         R"(<row><c r="XFD1"/><c r="A1"/></row>)", 3'000},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
@@ -266,64 +227,95 @@ TEST(MemoryBudget, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) {
     }
 }
 
-// Parts that each fit what the workbook may take are refused when together they pass it; parts
-// whose size alone could pass it are counted before the workbook is refused.
-TEST(MemoryBudget, WhatAllPartsTakeTogetherIsChecked) {
-    const std::string cells = "<row r=\"1\">" + repeat("<c/>", 10'000) + "</row>";
-    Parts parts = wbtest::workbookParts(
-        wbtest::worksheetXml(cells),
-        "<sst xmlns=\"" + kMain + "\">" + repeat("<si><t>Excavation, Area 4</t></si>", 3'000) +
-            "</sst>",
-        "<styleSheet xmlns=\"" + kMain + "\"><cellXfs>" + repeat("<xf numFmtId=\"2\"/>", 4'000) +
-            "</cellXfs></styleSheet>");
-    // What the parts take once parsed and used, from their own counts.
-    uint64_t total = 0;
-    uint64_t largest = 0;
-    uint64_t bounds = 0;
-    for (const auto& [part, text] : parts) {
-        const PartUse use = part == "xl/sharedStrings.xml" || part == "xl/styles.xml"
-                                ? PartUse::Tables
-                                : PartUse::Tree;
-        const uint64_t takes = projectedMemory(text.size(), countsOf(text), use);
-        total += takes;
-        largest = std::max(largest, takes);
-        bounds += projectedMemoryBound(text.size(), use);
-    }
-    ASSERT_LT(largest * 3 / 2, total);
-    ASSERT_GT(bounds, total * 5 / 4) << "the parts' sizes alone could pass the allowance";
+// What the parts that are read take is summed: parts that each fit what the workbook may take
+// are refused when together they pass it, and a part that is not read takes nothing.
+TEST(MemoryBudget, WhatThePartsThatAreReadTakeTogetherIsChecked) {
+    const std::string cells = "<row r=\"1\">" + repeat("<c/>", 20'000) + "</row>";
+    const Parts parts =
+        wbtest::workbookParts(wbtest::worksheetXml(cells),
+                              "<sst xmlns=\"" + kMain + "\">" +
+                                  repeat("<si><t>Excavation, Area 4</t></si>", 20'000) + "</sst>");
     const std::string bytes = packageBytes(parts);
-    const auto failure = [&bytes](uint64_t allowance) {
+    // What each takes once read, in a workbook that may take as much as it likes.
+    const auto takes = [&bytes](const std::function<void(WorkbookModel&)>& read) {
+        WorkbookModel model(
+            std::make_unique<Package>(bytes, QStringLiteral("book.xlsx"), UINT64_MAX),
+            QStringLiteral("/book.xlsx"));
+        const uint64_t before = model.package().ledger().used();
+        read(model);
+        return model.package().ledger().used() - before;
+    };
+    const auto readSheet = [](WorkbookModel& model) { model.sheet(0).value(1, 1); };
+    const auto readStrings = [](WorkbookModel& model) { model.sharedStrings(); };
+    const uint64_t sheet = takes(readSheet);
+    const uint64_t strings = takes(readStrings);
+    const uint64_t opened = takes([](WorkbookModel&) {});
+    ASSERT_GT(sheet, uint64_t(500'000));
+    ASSERT_GT(strings, uint64_t(500'000));
+    const auto failure = [&bytes](uint64_t limit, bool both) {
         return wbtest::errorOf([&] {
-            WorkbookModel model(std::make_unique<Package>(bytes, QStringLiteral("book.xlsx"),
-                                                          MemoryAllowance{allowance, false}),
-                                QStringLiteral("/book.xlsx"));
+            WorkbookModel model(
+                std::make_unique<Package>(bytes, QStringLiteral("book.xlsx"), limit),
+                QStringLiteral("/book.xlsx"));
             model.sheet(0).value(1, 1);
-            model.sharedStrings();
+            if (both) {
+                model.sharedStrings();
+            }
         });
     };
-    EXPECT_EQ(failure(total * 5 / 4), QStringLiteral("no error")); // room for the sheet's index
-    EXPECT_THAT(failure(largest * 3 / 2).toStdString(),
-                AllOf(HasSubstr("book.xlsx"), HasSubstr("memory")));
+    const uint64_t room = opened + std::max(sheet, strings) + (std::min(sheet, strings) / 2);
+    EXPECT_EQ(failure(room, false), QStringLiteral("no error"));
+    EXPECT_THAT(failure(room, true).toStdString(),
+                AllOf(HasSubstr("book.xlsx"), HasSubstr("xl/sharedStrings.xml"),
+                      HasSubstr("more memory than a file of its size can justify")));
 }
 
-// A large part read through for its limits when it is parsed is projected from its counts from
-// then on: what a sheet's index takes after it does not refuse a workbook whose parts fit.
-TEST(MemoryBudget, APartCountedWhenItIsParsedIsProjectedFromItsCounts) {
-    const Parts parts = withSheetAdded(
-        withSharedStrings(std::string(kCountedAheadSize + 1, ' ')),
-        repeat(R"(<row><c r="XFD1"><v>8</v></c></row>)", 4)); // 128 KiB of index a row
-    uint64_t bounds = 0; // what the parts may take as far as their sizes tell
-    for (const auto& [part, text] : parts) {
-        bounds += projectedMemoryBound(text.size(), part == "xl/sharedStrings.xml" ? PartUse::Tables
-                                                                                   : PartUse::Tree);
+// A row's index takes a slot for each cell the row holds, whatever column its cells stand in and
+// whatever else the row holds: rows of one cell in the last column, or of another element there,
+// take what rows of one cell in the first do.
+TEST(MemoryBudget, TheIndexTakesASlotForEachCellHeld) {
+    constexpr int kRows = 40'000;
+    const auto indexTakes = [](const std::string& row) {
+        Package* package = nullptr;
+        WorkbookModel model(
+            std::make_unique<Package>(packageBytes(withSheetRows(repeat(row, kRows))),
+                                      QStringLiteral("book.xlsx")),
+            QStringLiteral("/book.xlsx"));
+        package = &model.package();
+        model.sheet(0).value(kRows, kMaxColumns);
+        return package->ledger()
+            .use(QStringLiteral("the index of the cells of the part ") +
+                 QString::fromStdString(kSheetPart))
+            .held();
+    };
+    const uint64_t first = indexTakes(R"(<row><c r="A1"><v>1</v></c></row>)");
+    EXPECT_LT(first, uint64_t(kRows) * 80);
+    EXPECT_EQ(indexTakes(R"(<row><c r="XFD1"><v>1</v></c></row>)"), first);
+    EXPECT_LE(indexTakes(R"(<row><x r="XFD1"/></row>)"), first);
+    EXPECT_LE(indexTakes(R"(<row><c r="XFD1"/><c r="A1"/></row>)"), first * 2);
+}
+
+// What editing a sheet grows its tree by is charged to the sheet's part: a workbook written
+// beyond what it may take is refused, the part named.
+TEST(MemoryBudget, WhatASheetGrowsByIsChargedToItsPart) {
+    const std::string bytes =
+        packageBytes(withSheetRows(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.xlsx"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
     }
-    // Room for the first sheet's index of a cell, not for the other's.
-    WorkbookModel model(std::make_unique<Package>(packageBytes(parts), QStringLiteral("book.xlsx"),
-                                                  MemoryAllowance{bounds + 1024, false}),
-                        QStringLiteral("/book.xlsx"));
-    EXPECT_EQ(model.sheet(0).value(1, 1), CellValue::text(QStringLiteral("a")));
-    EXPECT_EQ(model.sheet(1).value(4, kMaxColumns), CellValue::number(8));
-    EXPECT_LT(model.package().projectedMemory(), bounds / 10);
+    const QString failure = wbtest::errorOf([&path] {
+        Application app;
+        const Workbook book = app.workbooks().open(path);
+        const Range block = book.worksheets().item(1).range(QStringLiteral("A1:Z100000"));
+        block.setValue(CellValue::text(QStringLiteral("Excavation, Area 4")));
+    });
+    EXPECT_THAT(failure.toStdString(),
+                AllOf(HasSubstr("small.xlsx"), HasSubstr(kSheetPart),
+                      HasSubstr("more memory than a file of its size can justify")));
 }
 
 // A part the engine never reads takes nothing, however much it would take: the workbook opens
@@ -342,16 +334,28 @@ TEST(MemoryBudget, PartsTheEngineNeverReadsCostNothing) {
                   CellValue::number(7));
         book.saveAs(saved);
     }
-    const auto sizeAndCrc = [](const QString& file) {
-        int error = 0;
-        zip_t* archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        zip_stat(archive, "docProps/custom.xml", 0, &stat);
-        zip_discard(archive);
-        return std::pair{stat.size, stat.crc};
-    };
-    EXPECT_EQ(sizeAndCrc(saved), sizeAndCrc(path));
+    EXPECT_EQ(sizeAndCrc(saved, "docProps/custom.xml"), sizeAndCrc(path, "docProps/custom.xml"));
+}
+
+// A worksheet that is never read takes nothing: a template whose extra sheet would take far
+// more than its file justifies is used as long as that sheet is left as it is.
+TEST(MemoryBudget, ASheetThatIsNotReadTakesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("template.xlsx"));
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    writeWorkbook(path,
+                  withSheetAdded(withSheetRows(R"(<row r="1"><c r="A1"><v>7</v></c></row>)"),
+                                 "<row r=\"1\">" + kMark + "</row>"),
+                  "xl/worksheets/padding.xml", "<c/>", 5'000'000);
+    ASSERT_LT(QFileInfo(path).size(), 128 << 10);
+    Application app;
+    const Workbook book = app.workbooks().open(path);
+    const Range a1 = book.worksheets().item(1).range(QStringLiteral("A1"));
+    EXPECT_EQ(a1.value2(), CellValue::number(7));
+    a1.setValue(CellValue::number(8));
+    book.saveAs(saved);
+    EXPECT_EQ(sizeAndCrc(saved, "xl/worksheets/padding.xml"),
+              sizeAndCrc(path, "xl/worksheets/padding.xml"));
 }
 
 namespace {

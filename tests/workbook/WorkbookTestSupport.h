@@ -143,12 +143,13 @@ inline void writeWorkbook(const QString& path, const std::string& sheetData,
     writeZip(path, workbookParts(worksheetXml(sheetData), {}, stylesXml));
 }
 
-// The description of the workbook error that run raises, or "no error".
+// The description of the workbook error (or the refusal of memory) that run raises, or "no
+// error".
 inline QString errorOf(const std::function<void()>& run) {
     try {
         run();
-    } catch (const workbook::Error& e) {
-        return e.description();
+    } catch (const platform::Exception& e) {
+        return e.message();
     }
     return QStringLiteral("no error");
 }

@@ -78,8 +78,13 @@ bool PartNameLess::operator()(const std::string& a, const std::string& b) const 
 }
 
 Package::Package(std::string archiveBytes, const QString& fileName,
-                 std::optional<MemoryAllowance> allowance)
-    : archiveBytes_(std::move(archiveBytes)), fileName_(fileName) {
+                 std::optional<uint64_t> memoryLimit)
+    : archiveBytes_(std::move(archiveBytes)), fileName_(fileName),
+      ledger_(platform::MemoryLedger::create(
+          platform::MemoryAllowance::current(), QStringLiteral("The workbook %1").arg(fileName),
+          archiveBytes_.size(), memoryLimit,
+          [](const QString& message) { throw Error(kRejectedReference, message); })),
+      archiveCharge_(&ledger_->use(QStringLiteral("its file")), archiveBytes_.size()) {
     useTreeMemory();
     zip_error_t error;
     zip_error_init(&error);
@@ -144,15 +149,6 @@ Package::Package(std::string archiveBytes, const QString& fileName,
             }
         }
     }
-    allowance_ =
-        allowance ? *allowance : detail::memoryAllowance(archiveBytes_.size(), availableMemory());
-    try {
-        projectAtOpen();
-    } catch (...) {
-        zip_discard(archive_);
-        archive_ = nullptr;
-        throw;
-    }
 }
 
 Package::~Package() {
@@ -189,7 +185,14 @@ void Package::checkAhead(const Entry& entry, const std::string& part) const {
     if (reader.declaredSize() < kCountedAheadSize) {
         return;
     }
-    entry.countedAhead = reader.readThrough();
+    // A part whose tree is charged is refused as soon as what it was counted to make so far, with
+    // what its use builds, passes what its ledger allows.
+    const platform::MemoryUse* use = entry.memoryUse;
+    entry.countedAhead = reader.readThrough([&reader, &entry, use] {
+        if (use != nullptr) {
+            use->require(projectedMemory(reader.total(), reader.counted(), entry.use));
+        }
+    });
 }
 
 std::unique_ptr<PartReader> Package::openPart(const Entry& entry, const std::string& part) const {
@@ -203,16 +206,26 @@ std::unique_ptr<PartReader> Package::openPart(const Entry& entry, const std::str
     return reader;
 }
 
-std::string Package::readAll(const Entry& entry, PartReader& reader) const {
+std::string Package::readAll(const Entry& entry, PartReader& reader,
+                             platform::MemoryCharge* charge) const {
     std::string data;
     // The declared size, which the part may not pass (a large part was read through first), and
     // one byte beyond it: the read that finds the end then needs no new block.
-    data.reserve(size_t(reader.declaredSize()) + 1);
+    const auto reserve = [&data, charge](size_t capacity) {
+        if (charge != nullptr) {
+            charge->hold(capacity);
+        }
+        data.reserve(capacity);
+    };
+    reserve(size_t(reader.declaredSize()) + 1);
     constexpr size_t kPiece = size_t(1) << 20;
     for (;;) {
         const size_t at = data.size();
         const size_t room = data.capacity() - at;
-        data.resize(at + (room > 0 ? std::min(room, kPiece) : kPiece));
+        if (room == 0) {
+            reserve(std::max(data.capacity() * 2, at + kPiece));
+        }
+        data.resize(at + std::min(data.capacity() - at, kPiece));
         const size_t got = reader.read(data.data() + at, data.size() - at);
         data.resize(at + got);
         if (got == 0) {
@@ -283,24 +296,27 @@ pugi::xml_document& Package::xml(const std::string& part) {
 }
 
 void Package::parse(Entry& entry, const std::string& part) {
-    project({part});
+    const platform::MemoryUse::Scope charged(&partUse(entry, part));
     try {
-        parseProjected(entry, part);
+        parseCharged(entry, part);
     } catch (const std::bad_alloc&) {
         throw outOfMemory(part);
     }
 }
 
-void Package::parseProjected(Entry& entry, const std::string& part) {
+void Package::parseCharged(Entry& entry, const std::string& part) {
+    platform::MemoryUse& use = partUse(entry, part);
     auto doc = std::make_unique<pugi::xml_document>();
     std::unique_ptr<std::string> text;
+    platform::MemoryCharge textCharge(&use, 0);
     if (entry.replacement) {
+        textCharge.hold(entry.replacement->size());
         text = std::make_unique<std::string>(*entry.replacement);
     } else {
         const std::unique_ptr<PartReader> opened = openPart(entry, part);
         PartReader& reader = *opened;
         if (reader.declaredSize() < kStreamedParseSize) {
-            text = std::make_unique<std::string>(readAll(entry, reader));
+            text = std::make_unique<std::string>(readAll(entry, reader, &textCharge));
         } else {
             // A large worksheet is parsed while it is inflated.
             StreamedText streamed;
@@ -310,12 +326,16 @@ void Package::parseProjected(Entry& entry, const std::string& part) {
                 if (streamed.namespaceMentions > 1) {
                     unifyPrefixes(*doc);
                 }
+                textCharge.hold(streamed.shell->capacity());
                 entry.textSize = size_t(reader.total());
                 entry.doc = std::move(doc);
                 entry.docText = std::move(streamed.shell);
+                entry.textCharge = std::move(textCharge);
                 return;
             }
+            doc->reset();
             text = std::make_unique<std::string>(readOriginal(entry, part));
+            textCharge.hold(text->capacity());
         }
     }
     // Parsed in place: the tree's names and values point into the part's text, which it keeps,
@@ -346,6 +366,7 @@ void Package::parseProjected(Entry& entry, const std::string& part) {
     entry.textSize = text->size();
     entry.doc = std::move(doc);
     entry.docText = std::move(text);
+    entry.textCharge = std::move(textCharge);
 }
 
 void Package::checkParsed(const pugi::xml_document& doc, const std::string& part) const {
@@ -386,6 +407,7 @@ void Package::setBytes(const std::string& part, std::string bytes) {
     entry.removed = false;
     entry.doc.reset();
     entry.docText.reset();
+    entry.textCharge.hold(0);
     entry.points.clear();
     entry.modified = true;
     entry.replacement = std::make_unique<std::string>(std::move(bytes));
@@ -397,6 +419,7 @@ void Package::remove(const std::string& part) {
         it->second.removed = true;
         it->second.doc.reset();
         it->second.docText.reset();
+        it->second.textCharge.hold(0);
         it->second.points.clear();
     }
 }

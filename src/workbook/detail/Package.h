@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MemoryAllowance.h"
 #include "workbook/Error.h"
 #include "workbook/detail/MemoryBudget.h"
 #include "workbook/detail/PartText.h"
@@ -56,9 +57,9 @@ struct PartNameLess {
 // as every '=' (see MarkupCounts). No part may inflate to more than kMaxPartSize, nor all parts
 // together to more than kMaxInflatedTotal: both are checked against the sizes the zip directory
 // declares before a part is inflated, and a part may not inflate to more than its declared size.
-// Within these limits, what all the parts together take is bounded by what the file holds and
-// what the machine has (MemoryBudget.h): it is projected when the package is opened, before any
-// tree is built, and a package beyond its allowance is refused then.
+// Within these limits, what the parts that are read take, and what is built from them, is
+// charged to the package's memory ledger as it is taken: bounded by what the file holds and what
+// the machine has (platform/MemoryAllowance.h). A part that is never read takes nothing.
 inline constexpr uint64_t kMaxPartSize = uint64_t(3) << 30;
 inline constexpr uint64_t kMaxInflatedTotal = uint64_t(4) << 30;
 inline constexpr uint64_t kMaxPartNodes = 150'000'000;
@@ -76,14 +77,16 @@ inline constexpr uint64_t kStreamedParseSize = uint64_t(2) << 20;
 
 // The OOXML package: the zip archive held in memory, one entry per part. A part is parsed on
 // first use and edited in place; a part that was never marked modified is written back with its
-// original compressed bytes, untouched.
+// original compressed bytes, untouched. The memory its parts' texts and trees take is charged to
+// its ledger, the trees' as they grow (each part's to the use "the part P"): beyond what the
+// ledger allows, the work raises platform::MemoryRefused.
 class Package {
 public:
-    // Reads the archive from memory; raises workbook::Error when it is not a zip archive, or
-    // when its XML parts would take more memory than `allowance` (by default what the file's
-    // size and the machine allow, see MemoryBudget.h).
+    // Reads the archive from memory; raises workbook::Error when it is not a zip archive. Its
+    // ledger belongs to the operation this thread is in (or to one of its own), and may take what
+    // the file's size justifies, or `memoryLimit` when given.
     Package(std::string archiveBytes, const QString& fileName,
-            std::optional<MemoryAllowance> allowance = std::nullopt);
+            std::optional<uint64_t> memoryLimit = std::nullopt);
     ~Package();
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
@@ -110,15 +113,14 @@ public:
     void setBytes(const std::string& part, std::string bytes);
     void remove(const std::string& part);
 
-    // What the parts are projected to take once parsed and used (their trees, their tables and
-    // the worksheets' indexes), and what they may take.
-    uint64_t projectedMemory() const;
-    const MemoryAllowance& allowance() const { return allowance_; }
-    // The part is to be used as `use` (see PartUse), or its cells indexed in `bytes`: what that
-    // takes is projected in place of what was before, and the workbook refused (workbook::Error)
-    // when all parts together would pass the allowance.
-    void projectUse(const std::string& part, PartUse use);
-    void projectIndex(const std::string& part, uint64_t bytes);
+    // What the package's parts and what is built from them take, and may take.
+    platform::MemoryLedger& ledger() const { return *ledger_; }
+    // The use of the ledger the part's text and tree are charged to.
+    platform::MemoryUse& partUse(const std::string& part);
+    // The part will be used as `use` (see PartUse): a part large enough to be counted before it
+    // is parsed is refused then when its tree and what its use builds would plainly take more
+    // than the ledger allows.
+    void setPartUse(const std::string& part, PartUse use);
     // The failure of running out of memory while the part is read or used.
     Error outOfMemory(const std::string& part) const;
 
@@ -163,43 +165,28 @@ private:
         mutable bool counted = false; // its inflated size is in inflatedTotal_
         // Read through within the limits before it was parsed: what its text makes.
         mutable std::optional<MarkupCounts> countedAhead;
-        // What it is projected to take (see MemoryBudget.h): from its counts once counted, else
-        // the most a text of its size (as declared, else as large as a part may be) can take.
-        bool projected = false;
-        PartUse use = PartUse::Tree;
-        uint64_t size = 0;
+        uint64_t size = 0; // as the archive declares it
         bool sizeKnown = false;
-        uint64_t projection = 0;
-        uint64_t indexProjection = 0;
+        PartUse use = PartUse::Tree;
+        platform::MemoryUse* memoryUse = nullptr; // made on first use
+        platform::MemoryCharge textCharge;        // the text its tree was parsed from
     };
-    // Projects, when the package is opened, the parts the engine reads as XML.
-    void projectAtOpen();
-    // Projects what the parts not yet projected among `parts` take; while all projected parts
-    // together pass the allowance, the largest not yet counted is read through and counted,
-    // and the workbook is refused once it is certain to pass it.
-    void project(const std::vector<std::string>& parts);
-    void setProjection(Entry& entry) const;
-    // Reads the part through for its counts, refusing the workbook as soon as they show that
-    // it passes the allowance with the other parts at the least they can take.
-    void countForProjection(Entry& entry, const std::string& part);
-    // The least a projected part takes: what it makes once counted, else its text.
-    static uint64_t leastTaken(const Entry& entry);
-    // Refuses the workbook, whose parts would take `total`, `countingTakes` of it for the part
-    // being counted (if any).
-    [[noreturn]] void refuseProjection(uint64_t total, const std::string& counting,
-                                       uint64_t countingTakes) const;
+    platform::MemoryUse& partUse(Entry& entry, const std::string& part);
     std::string readOriginal(const Entry& entry, const std::string& part) const;
     // Reads a large part through once without keeping it, so that it is refused before any
-    // memory is taken when it passes the limits.
+    // memory is taken when it passes the limits, or when what it makes would pass what its
+    // ledger allows.
     void checkAhead(const Entry& entry, const std::string& part) const;
     // A reader of the part's original bytes, once a large part was read through.
     std::unique_ptr<PartReader> openPart(const Entry& entry, const std::string& part) const;
-    std::string readAll(const Entry& entry, PartReader& reader) const;
+    // The part's whole text; `charge`, when given, holds what its memory takes as it is taken.
+    std::string readAll(const Entry& entry, PartReader& reader,
+                        platform::MemoryCharge* charge = nullptr) const;
     // Counts the part's inflated size against the package's total, once.
     void countInflated(const Entry& entry, uint64_t size) const;
-    // Projects the part when it was not, and parses it; running out of memory is reported so.
+    // Parses the part, its memory charged to its use; running out of memory is reported so.
     void parse(Entry& entry, const std::string& part);
-    void parseProjected(Entry& entry, const std::string& part);
+    void parseCharged(Entry& entry, const std::string& part);
     // Raises when the tree nests deeper than a part may.
     void checkParsed(const pugi::xml_document& doc, const std::string& part) const;
     // About how long a changed part's text is (its original text, its chart points), to spread
@@ -208,11 +195,12 @@ private:
 
     std::string archiveBytes_;
     QString fileName_;
+    std::shared_ptr<platform::MemoryLedger> ledger_;
+    platform::MemoryCharge archiveCharge_; // the file itself, held in memory
     zip* archive_ = nullptr;
     std::vector<std::string> order_;
     std::map<std::string, Entry, PartNameLess> entries_;
     mutable uint64_t inflatedTotal_ = 0;
-    MemoryAllowance allowance_;
     // Declared last: its threads stop before the trees they read go.
     std::unique_ptr<DeflateJobs> deflating_;
 };

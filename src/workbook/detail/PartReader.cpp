@@ -135,6 +135,9 @@ inline unsigned startsText(unsigned char before, unsigned char c) {
 inline unsigned endsValue(unsigned char first, unsigned char before, unsigned char c) {
     return unsigned(first != '>' && before == '<' && c == '/');
 }
+inline unsigned startsC(unsigned char before, unsigned char c) {
+    return unsigned(before == '<' && c == 'c');
+}
 
 // Each byte against the two before it, without a branch, from the third byte on; in blocks
 // whose counts fit 16 bits, so that each comparison takes a narrow lane (twice as fast as
@@ -147,16 +150,19 @@ KRV_VECTORIZED void countBytes(const unsigned char* bytes, size_t size, MarkupCo
         uint16_t texts = 0;
         uint16_t attributes = 0;
         uint16_t values = 0;
+        uint16_t cs = 0;
         for (size_t i = start; i < end; ++i) {
             elements += startsElement(bytes[i - 1], bytes[i]);
             texts += startsText(bytes[i - 1], bytes[i]);
             attributes += bytes[i] == '=' ? 1 : 0;
             values += endsValue(bytes[i - 2], bytes[i - 1], bytes[i]);
+            cs += startsC(bytes[i - 1], bytes[i]);
         }
         counts.nodes += uint64_t(elements) + texts;
         counts.texts += texts;
         counts.attributes += attributes;
         counts.valueTexts += values;
+        counts.cElements += cs;
     }
 }
 

@@ -1,5 +1,4 @@
-// The worksheet's cells: the index of rows and cells, values read and written, styles, the used
-// range.
+// The worksheet's cells: values read and written, styles, the used range.
 #include "workbook/detail/SheetModel.h"
 
 #include "workbook/CellRef.h"
@@ -175,323 +174,20 @@ bool SheetModel::isModified() const {
     return workbook_.package().isModified(part_);
 }
 
-void SheetModel::ensureIndex() {
-    if (indexed_) {
-        return;
-    }
-    rows_.clear();
-    columnStyles_.clear();
-    lastRow_ = 0;
-    formulas_ = false;
-    hintRow_ = pugi::xml_node();
-    hintRowNumber_ = 0;
-    pugi::xml_node worksheet = root();
-    sheetData_ = worksheet.child(tag("sheetData"));
-    if (!sheetData_) {
-        sheetData_ = childInOrder("sheetData");
-    }
-    for (pugi::xml_node col : worksheet.child(tag("cols")).children(tag("col"))) {
-        const int style = col.attribute("style").as_int();
-        if (style <= 0) {
-            continue;
-        }
-        const int min = std::max(1, col.attribute("min").as_int());
-        const int max = std::min(kMaxColumns, col.attribute("max").as_int());
-        if (max >= int(columnStyles_.size())) {
-            columnStyles_.resize(size_t(max) + 1, 0);
-        }
-        for (int c = min; c <= max; ++c) {
-            columnStyles_[size_t(c)] = style;
-        }
-    }
-    const char* const rowTag = tag("row");
-    const char* const cellTag = tag("c");
-    const char* const formulaTag = tag("f");
-    workbook_.package().projectIndex(part_, sheetIndexMemory(sheetData_, rowTag, cellTag));
-    if (!indexRowsInParallel(rowTag, cellTag, formulaTag)) {
-        indexRows(rowTag, cellTag, formulaTag);
-    }
-    indexed_ = true;
-}
-
-namespace {
-
-// A row's cell slots sized from its last cell, so that they are not grown cell by cell.
-void sizeCells(pugi::xml_node row, std::vector<pugi::xml_node>& cells) {
-    if (int lr = 0, lc = 0; parseA1(row.last_child().attribute("r").value(), lr, lc)) {
-        cells.resize(size_t(lc) + 1);
-    }
-}
-
-// One row's cells put in their slots (sized by sizeCells) by column: false, nothing thrown, when
-// a reference lies outside the worksheet (the index is then built again row by row, which
-// reports it).
-bool indexCells(pugi::xml_node row, std::vector<pugi::xml_node>& cells, const char* cellTag,
-                const char* formulaTag, bool& formulas) {
-    int column = 0;
-    for (pugi::xml_node cell = row.child(cellTag); cell; cell = cell.next_sibling(cellTag)) {
-        int cr = 0, cc = column + 1;
-        if (const char* ref = cell.attribute("r").value(); *ref != '\0' && !parseA1(ref, cr, cc)) {
-            return false;
-        }
-        column = cc;
-        if (cc >= int(cells.size())) {
-            cells.resize(size_t(cc) + 1);
-        }
-        cells[size_t(cc)] = cell;
-        formulas = formulas || bool(cell.child(formulaTag));
-    }
-    return true;
-}
-
-// What is wrong with a row the index cannot place: its number ("r", else the one after the row
-// before) outside the worksheet, or none it can read.
-QString rowFault(const pugi::xml_attribute& r, int previous) {
-    if (!r) {
-        return QStringLiteral("holds a row without a number after row %1, the last row of a "
-                              "worksheet")
-            .arg(previous);
-    }
-    const std::string_view text(r.value());
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos) {
-        return QStringLiteral("holds a row whose number is empty");
-    }
-    const char first = text[start];
-    if ((first < '0' || first > '9') && first != '-' && first != '+') {
-        return QStringLiteral("holds a row numbered \"%1\", which is not a number")
-            .arg(QString::fromUtf8(r.value()));
-    }
-    return QStringLiteral("holds the row %1, outside the worksheet")
-        .arg(QString::fromUtf8(r.value()));
-}
-
-// Sheets of fewer rows are indexed on one thread.
-constexpr size_t kRowsIndexedInParallel = 4096;
-constexpr size_t kIndexThreads = 4;
-
-} // namespace
-
-bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
-                                     const char* formulaTag) {
-    // The rows in order with their numbers; anything but rows numbered upwards within the
-    // worksheet is left to the index built row by row.
-    std::vector<std::pair<pugi::xml_node, int>> rows;
-    int previous = 0;
-    for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
-        const long long number = row.attribute("r").as_llong(previous + 1);
-        if (number <= previous || number > kMaxRows) {
-            return false;
-        }
-        previous = int(number);
-        rows.emplace_back(row, previous);
-    }
-    const size_t threads = std::min<size_t>(
-        {kIndexThreads, rows.size() / kRowsIndexedInParallel, std::thread::hardware_concurrency()});
-    if (threads < 2) {
-        return false;
-    }
-    rows_.assign(size_t(previous) + 1, RowSlot());
-    // The slots are sized here, each row's from its last cell: the index's memory then comes
-    // from this thread's heap, where the work after the sheet is closed finds it again.
-    for (const auto& [row, number] : rows) {
-        sizeCells(row, rows_[size_t(number)].cells);
-    }
-    // Each thread takes rows of its own, and so slots of its own.
-    std::vector<char> formulas(threads, 0);
-    std::vector<char> faulty(threads, 0);
-    const auto indexPart = [&](size_t part) {
-        bool found = false;
-        try {
-            for (size_t i = rows.size() * part / threads; i < rows.size() * (part + 1) / threads;
-                 ++i) {
-                RowSlot& slot = rows_[size_t(rows[i].second)];
-                slot.node = rows[i].first;
-                if (!indexCells(rows[i].first, slot.cells, cellTag, formulaTag, found)) {
-                    faulty[part] = 1;
-                    return;
-                }
-            }
-        } catch (...) {
-            faulty[part] = 1; // out of memory: the index row by row raises it
-            return;
-        }
-        formulas[part] = found ? 1 : 0;
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (size_t part = 1; part < threads; ++part) {
-            helpers.emplace_back(indexPart, part);
-        }
-    } catch (const std::system_error&) {
-        // Fewer threads: the parts without one are indexed here.
-    }
-    for (size_t part = helpers.size() + 1; part < threads; ++part) {
-        indexPart(part);
-    }
-    indexPart(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    if (std::find(faulty.begin(), faulty.end(), 1) != faulty.end()) {
-        rows_.clear();
-        return false;
-    }
-    lastRow_ = previous;
-    formulas_ = std::find(formulas.begin(), formulas.end(), 1) != formulas.end();
-    return true;
-}
-
-void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* formulaTag) {
-    // The index is built for every sheet opened and again after rows are moved: its vectors are
-    // sized once from the last row and each row's last cell, not grown cell by cell.
-    if (const pugi::xml_node last = sheetData_.last_child();
-        isLocal(ownName(last.name(), prefix_), "row")) {
-        const long long number = last.attribute("r").as_llong(0);
-        if (number >= 1 && number <= kMaxRows) {
-            rows_.resize(size_t(number) + 1);
-        }
-    }
-    int rowNumber = 0;
-    for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
-        const pugi::xml_attribute numbered = row.attribute("r");
-        const long long number = numbered.as_llong(rowNumber + 1);
-        if (number < 1 || number > kMaxRows) {
-            throw workbook_.unreadablePart(part_, rowFault(numbered, rowNumber));
-        }
-        const int r = static_cast<int>(number);
-        rowNumber = r;
-        if (r >= int(rows_.size())) {
-            rows_.resize(size_t(r) + 1 + size_t(r) / 4);
-        }
-        RowSlot& slot = rows_[size_t(r)];
-        slot.node = row;
-        lastRow_ = std::max(lastRow_, r);
-        sizeCells(row, slot.cells);
-        if (!indexCells(row, slot.cells, cellTag, formulaTag, formulas_)) {
-            // The first reference outside the worksheet, named.
-            for (pugi::xml_node cell = row.child(cellTag); cell;
-                 cell = cell.next_sibling(cellTag)) {
-                int cr = 0, cc = 0;
-                if (const char* ref = cell.attribute("r").value();
-                    *ref != '\0' && !parseA1(ref, cr, cc)) {
-                    throw workbook_.unreadablePart(
-                        part_, QStringLiteral("holds the cell reference %1, outside the "
-                                              "worksheet")
-                                   .arg(QString::fromUtf8(ref)));
-                }
-            }
-        }
-    }
-}
-
-pugi::xml_node SheetModel::cellNode(int row, int column) {
-    ensureIndex();
-    if (row < 1 || row >= int(rows_.size())) {
-        return {};
-    }
-    const RowSlot& slot = rows_[size_t(row)];
-    return column >= 1 && column < int(slot.cells.size()) ? slot.cells[size_t(column)]
-                                                          : pugi::xml_node();
-}
-
-void SheetModel::prefetchDownColumn(int row, int column) const {
-    // A column read or written down a large sheet reaches each row's cells far apart in memory,
-    // and a walk waiting for each in turn spends most of its time there. Three steps ahead: the
-    // row's cell slots first; once they are at hand, the cell's node with its attributes, which
-    // follow it in memory; once that is at hand, its first child (the value of a cell written
-    // after it was made lies elsewhere).
-    constexpr size_t kSlotsAhead = 24;
-    constexpr size_t kNodeAhead = 12;
-    constexpr size_t kChildAhead = 4;
-    if (!indexed_ || column < 1 || row < 0) {
-        return;
-    }
-    const auto cellAt = [&](size_t r) -> const pugi::xml_node* {
-        if (r >= rows_.size()) {
-            return nullptr;
-        }
-        const std::vector<pugi::xml_node>& cells = rows_[r].cells;
-        return size_t(column) < cells.size() ? cells.data() + column : nullptr;
-    };
-    const auto fetchNode = [](const pugi::xml_node& node, int lines) {
-        if (const auto* at = reinterpret_cast<const char*>(node.internal_object())) {
-            for (int line = 0; line < lines; ++line) {
-                __builtin_prefetch(at + 64 * line);
-            }
-        }
-    };
-    if (const pugi::xml_node* slot = cellAt(size_t(row) + kSlotsAhead)) {
-        __builtin_prefetch(slot);
-    }
-    if (const pugi::xml_node* slot = cellAt(size_t(row) + kNodeAhead)) {
-        fetchNode(*slot, 4);
-    }
-    if (const pugi::xml_node* slot = cellAt(size_t(row) + kChildAhead)) {
-        fetchNode(slot->first_child(), 2);
-    }
-}
-
-pugi::xml_node SheetModel::makeRow(int row) {
-    ensureIndex();
-    if (row >= int(rows_.size())) {
-        rows_.resize(size_t(row) + 1 + size_t(row) / 4);
-    }
-    RowSlot& slot = rows_[size_t(row)];
-    if (slot.node) {
-        return slot.node;
-    }
-    pugi::xml_node next;
-    if (hintRow_ && hintRowNumber_ < row) {
-        pugi::xml_node after = hintRow_.next_sibling(tag("row"));
-        const int afterNumber = after ? after.attribute("r").as_int() : 0;
-        if (!after || afterNumber > row) {
-            next = after;
-        } else {
-            next = pugi::xml_node();
-            for (int r = row + 1; r <= lastRow_; ++r) {
-                if (rows_[size_t(r)].node) {
-                    next = rows_[size_t(r)].node;
-                    break;
-                }
-            }
-        }
-    } else {
-        for (int r = row + 1; r <= lastRow_; ++r) {
-            if (rows_[size_t(r)].node) {
-                next = rows_[size_t(r)].node;
-                break;
-            }
-        }
-    }
-    pugi::xml_node node = next ? sheetData_.insert_child_before(tag("row"), next)
-                               : sheetData_.append_child(tag("row"));
-    node.append_attribute("r").set_value(row);
-    slot.node = node;
-    lastRow_ = std::max(lastRow_, row);
-    hintRow_ = node;
-    hintRowNumber_ = row;
-    return node;
-}
-
 pugi::xml_node SheetModel::makeCell(int row, int column) {
     if (pugi::xml_node existing = cellNode(row, column)) {
         return existing;
     }
     pugi::xml_node rowNode = makeRow(row);
-    RowSlot& slot = rows_[size_t(row)];
-    if (column >= int(slot.cells.size())) {
-        slot.cells.resize(size_t(column) + 1);
-    }
-    pugi::xml_node next;
-    for (size_t c = size_t(column) + 1; c < slot.cells.size(); ++c) {
-        if (slot.cells[c]) {
-            next = slot.cells[c];
-            break;
-        }
-    }
+    const pugi::xml_node next = cellAfter(row, column);
     pugi::xml_node cell =
         next ? rowNode.insert_child_before(tag("c"), next) : rowNode.append_child(tag("c"));
+    try {
+        indexNewCell(row, column, cell);
+    } catch (...) {
+        rowNode.remove_child(cell);
+        throw;
+    }
     char ref[16];
     writeA1(ref, row, column);
     cell.append_attribute("r").set_value(ref);
@@ -505,7 +201,6 @@ pugi::xml_node SheetModel::makeCell(int row, int column) {
     if (style > 0) {
         cell.append_attribute("s").set_value(style);
     }
-    slot.cells[size_t(column)] = cell;
     return cell;
 }
 
@@ -577,9 +272,8 @@ void SheetModel::expandSharedFormula(const std::string& group) {
     int masterRow = 0, masterColumn = 0;
     std::vector<std::pair<pugi::xml_node, std::pair<int, int>>> members;
     for (int r = 1; r <= lastRow_; ++r) {
-        const RowSlot& slot = rows_[size_t(r)];
-        for (size_t c = 1; c < slot.cells.size(); ++c) {
-            pugi::xml_node f = slot.cells[c].child(tag("f"));
+        for (const CellSlot& slot : rows_[size_t(r)].cells) {
+            pugi::xml_node f = slot.node.child(tag("f"));
             if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0 ||
                 group != f.attribute("si").value()) {
                 continue;
@@ -587,9 +281,9 @@ void SheetModel::expandSharedFormula(const std::string& group) {
             if (f.attribute("ref") && *f.child_value() != '\0') {
                 master = f;
                 masterRow = r;
-                masterColumn = int(c);
+                masterColumn = slot.column;
             } else {
-                members.push_back({f, {r, int(c)}});
+                members.push_back({f, {r, slot.column}});
             }
         }
     }
@@ -728,23 +422,25 @@ CellRect SheetModel::usedRange() {
     // thousands of cells, twice when a worksheet is initialised and again at save).
     CellRect rect{0, 0, 0, 0};
     for (int r = 1; r <= lastRow_; ++r) {
-        const std::vector<pugi::xml_node>& cells = rows_[size_t(r)].cells;
-        size_t first = 1;
-        while (first < cells.size() && !used(cells[first])) {
+        const std::vector<CellSlot>& cells = rows_[size_t(r)].cells;
+        size_t first = 0;
+        while (first < cells.size() && !used(cells[first].node)) {
             ++first;
         }
         if (first >= cells.size()) {
             continue;
         }
         size_t last = cells.size() - 1;
-        while (last > first && !used(cells[last])) {
+        while (last > first && !used(cells[last].node)) {
             --last;
         }
+        const int firstColumn = cells[first].column;
+        const int lastColumn = cells[last].column;
         if (rect.firstRow == 0) {
-            rect = {r, int(first), r, int(last)};
+            rect = {r, firstColumn, r, lastColumn};
         }
-        rect.firstColumn = std::min(rect.firstColumn, int(first));
-        rect.lastColumn = std::max(rect.lastColumn, int(last));
+        rect.firstColumn = std::min(rect.firstColumn, firstColumn);
+        rect.lastColumn = std::max(rect.lastColumn, lastColumn);
         rect.lastRow = r;
     }
     if (rect.firstRow == 0) {

@@ -1,5 +1,7 @@
 #include "workbook/detail/Styles.h"
 
+#include "workbook/detail/XmlText.h"
+
 #include "platform/ColorValue.h"
 #include "workbook/Error.h"
 #include "workbook/NumberFormat.h"
@@ -76,15 +78,22 @@ void Styles::load() {
     xfs_.clear();
     fonts_.clear();
     customFormats_.clear();
+    // What the tables take is charged with the part's tree, as they are built.
+    charge_ = platform::MemoryCharge(&package_.partUse(part_), 0);
     for (pugi::xml_node xf : root.child(names_("cellXfs")).children(names_("xf"))) {
+        platform::reserveCharged(xfs_, xfs_.size() + 1, charge_);
         xfs_.push_back(xf);
     }
     for (pugi::xml_node font : root.child(names_("fonts")).children(names_("font"))) {
+        platform::reserveCharged(fonts_, fonts_.size() + 1, charge_);
         fonts_.push_back(font);
     }
+    // A format's entry: its node in the map and its code's text.
+    constexpr uint64_t kFormatEntry = 64;
     for (pugi::xml_node format : root.child(names_("numFmts")).children(names_("numFmt"))) {
-        customFormats_[format.attribute("numFmtId").as_int()] =
-            QString::fromUtf8(format.attribute("formatCode").value());
+        const char* code = format.attribute("formatCode").value();
+        charge_.hold(charge_.bytes() + kFormatEntry + textMemory(qsizetype(std::strlen(code))));
+        customFormats_[format.attribute("numFmtId").as_int()] = QString::fromUtf8(code);
     }
     loaded_ = true;
 }

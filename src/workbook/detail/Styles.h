@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MemoryAllowance.h"
 #include "workbook/detail/XmlEdit.h"
 
 #include <pugixml.hpp>
@@ -62,6 +63,7 @@ private:
     std::vector<pugi::xml_node> xfs_;
     std::vector<pugi::xml_node> fonts_;
     std::unordered_map<int, QString> customFormats_;
+    platform::MemoryCharge charge_; // what the tables above take
     std::unordered_map<uint64_t, int> xfCache_;
     std::unordered_map<uint64_t, int> fontCache_;
     std::unordered_map<uint64_t, int> fillCache_;

@@ -1,5 +1,7 @@
 #include "workbook/detail/TreeMemory.h"
 
+#include "platform/MemoryAllowance.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
@@ -246,9 +249,7 @@ Prefaulter& prefaulter() {
     return *instance;
 }
 
-} // namespace
-
-void* allocateTreeMemory(size_t size) {
+void* poolAllocate(size_t size) {
     if (size > kLargestCarved) {
         return std::malloc(size);
     }
@@ -272,10 +273,7 @@ void* allocateTreeMemory(size_t size) {
     return block;
 }
 
-void freeTreeMemory(void* block) {
-    if (block == nullptr) {
-        return;
-    }
+void poolFree(void* block) {
     Pool& p = pool();
     std::unique_lock<std::mutex> lock(p.mutex);
     if (p.pages.holds(block)) {
@@ -307,6 +305,95 @@ void freeTreeMemory(void* block) {
         p.largeFree = 0;
         empty(p.texts, false);
     }
+}
+
+// The blocks taken while a memory use was current, with their charges: a block is told by its
+// address, so that a block taken before the trees' functions were installed is freed as any.
+struct Charges {
+    std::mutex mutex;
+    std::unordered_map<void*, platform::MemoryCharge> held;
+    std::atomic<size_t> count{0};
+};
+
+Charges& charges() {
+    static Charges* const instance = new Charges;
+    return *instance;
+}
+
+// A block of `size` bytes from `allocate`, charged to the current use first (which raises when
+// its input may not take it); a block the system cannot give is a failed allocation.
+template <typename Allocate, typename Free>
+void* chargedBlock(size_t size, Allocate allocate, Free release) {
+    platform::MemoryUse* use = platform::MemoryUse::current();
+    if (use == nullptr) {
+        void* block = allocate(size);
+        if (block == nullptr) {
+            throw std::bad_alloc();
+        }
+        return block;
+    }
+    platform::MemoryCharge charge(use, size);
+    void* block = allocate(size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    Charges& c = charges();
+    try {
+        const std::lock_guard<std::mutex> lock(c.mutex);
+        c.held.emplace(block, std::move(charge));
+        ++c.count;
+    } catch (...) {
+        release(block);
+        throw;
+    }
+    return block;
+}
+
+// Gives back the charge of a block, if it had one.
+void dischargeBlock(void* block) {
+    Charges& c = charges();
+    if (c.count.load(std::memory_order_relaxed) == 0) {
+        return;
+    }
+    platform::MemoryCharge charge;
+    {
+        const std::lock_guard<std::mutex> lock(c.mutex);
+        const auto it = c.held.find(block);
+        if (it == c.held.end()) {
+            return;
+        }
+        charge = std::move(it->second);
+        c.held.erase(it);
+        --c.count;
+    }
+}
+
+#ifdef KRV_TREE_MEMORY_SANITIZED
+void* chargedMalloc(size_t size) {
+    return chargedBlock(
+        size, [](size_t n) { return std::malloc(n); }, [](void* block) { std::free(block); });
+}
+
+void chargedFree(void* block) {
+    if (block != nullptr) {
+        dischargeBlock(block);
+        std::free(block);
+    }
+}
+#endif
+
+} // namespace
+
+void* allocateTreeMemory(size_t size) {
+    return chargedBlock(size, poolAllocate, poolFree);
+}
+
+void freeTreeMemory(void* block) {
+    if (block == nullptr) {
+        return;
+    }
+    dischargeBlock(block);
+    poolFree(block);
 }
 
 TreeMemoryStats treeMemoryStats() {
@@ -363,14 +450,16 @@ void prefaultTreeMemory(size_t treeBytes, size_t textBytes) {
 }
 
 void useTreeMemory() {
-#ifndef KRV_TREE_MEMORY_SANITIZED
     // Blocks of the general allocator are told apart on free, so switching is safe at any time.
     static std::once_flag once;
     std::call_once(once, [] {
+#ifdef KRV_TREE_MEMORY_SANITIZED
+        pugi::set_memory_management_functions(chargedMalloc, chargedFree);
+#else
         pugi::set_memory_management_functions(allocateTreeMemory, freeTreeMemory);
         installed = true;
-    });
 #endif
+    });
 }
 
 } // namespace workbook::detail

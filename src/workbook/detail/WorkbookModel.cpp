@@ -85,11 +85,11 @@ void WorkbookModel::load() {
             }
         }
     }
-    // The tables built from these parts take memory of their own, projected before any of it
-    // is taken.
+    // The tables built from these parts take memory of their own: a part counted before it is
+    // parsed is refused then when its tree and its tables would pass what the workbook may take.
     for (const std::string& tables : {stylesPart, sharedStringsPart_}) {
         if (!tables.empty()) {
-            package_->projectUse(tables, PartUse::Tables);
+            package_->setPartUse(tables, PartUse::Tables);
         }
     }
     try {
@@ -157,13 +157,29 @@ const SharedStrings& WorkbookModel::sharedStrings() {
                                      QStringLiteral("does not hold shared strings"));
             }
             try {
-                sharedStrings_ = std::make_unique<SharedStrings>(sst);
+                const platform::MemoryUse::Scope charged(&package_->partUse(sharedStringsPart_));
+                sharedStrings_ =
+                    std::make_unique<SharedStrings>(sst, &package_->partUse(sharedStringsPart_));
             } catch (const std::bad_alloc&) {
                 throw package_->outOfMemory(sharedStringsPart_);
             }
         }
     }
     return *sharedStrings_;
+}
+
+platform::MemoryUse::Scope WorkbookModel::chargeTo(int worksheet) {
+    ensureOpen();
+    if (worksheet < 0 || size_t(worksheet) >= worksheets_.size()) {
+        return chargeToWorkbook();
+    }
+    return platform::MemoryUse::Scope(
+        &package_->partUse(sheets_[size_t(worksheets_[size_t(worksheet)])].part));
+}
+
+platform::MemoryUse::Scope WorkbookModel::chargeToWorkbook() {
+    ensureOpen();
+    return platform::MemoryUse::Scope(&package_->partUse(workbookPart_));
 }
 
 SheetModel& WorkbookModel::sheet(int index) {

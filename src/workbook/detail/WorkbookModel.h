@@ -50,6 +50,11 @@ public:
     int activeWorksheet() const;
     void activate(int index);
 
+    // While the scope lives, the memory the work on the worksheet (0-based) takes is charged to
+    // its part; the work on the workbook as a whole, to the workbook part.
+    platform::MemoryUse::Scope chargeTo(int worksheet);
+    platform::MemoryUse::Scope chargeToWorkbook();
+
     // The failure of reading a part that is missing or cannot be understood: "The part P of F
     // <fault>."
     Error unreadablePart(const std::string& part, const QString& fault) const;

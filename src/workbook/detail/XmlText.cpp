@@ -92,11 +92,14 @@ std::string encodeCellText(const QString& text) {
     return out.toStdString();
 }
 
-SharedStrings::SharedStrings(pugi::xml_node sst) {
+SharedStrings::SharedStrings(pugi::xml_node sst, platform::MemoryUse* use) : charge_(use, 0) {
     // The names outlive the loop: a prefixed name is held by them, not by the element.
     const PartNames names(sst);
     for (pugi::xml_node item : sst.children(names("si"))) {
-        items_.push_back(stringItemText(item));
+        QString text = stringItemText(item);
+        platform::reserveCharged(items_, items_.size() + 1, charge_);
+        charge_.hold(charge_.bytes() + textMemory(text.size()));
+        items_.push_back(std::move(text));
     }
 }
 

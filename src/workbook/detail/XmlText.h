@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MemoryAllowance.h"
+
 #include <pugixml.hpp>
 
 #include <QString>
@@ -14,17 +16,25 @@ QString stringItemText(pugi::xml_node item);
 // Escapes what XML cannot hold (control characters) and a literal "_x" as _xHHHH_.
 std::string encodeCellText(const QString& text);
 
-// The shared strings of a workbook, read once in order.
+// The shared strings of a workbook, read once in order; what the table takes is charged to
+// `use` (when given) as it is built.
 class SharedStrings {
 public:
     SharedStrings() = default;
-    explicit SharedStrings(pugi::xml_node sst);
+    explicit SharedStrings(pugi::xml_node sst, platform::MemoryUse* use = nullptr);
     int count() const { return int(items_.size()); }
     // The text at `index`; empty for an index outside the table.
     QString at(int index) const;
 
 private:
     std::vector<QString> items_;
+    platform::MemoryCharge charge_;
 };
+
+// What a text of `length` UTF-16 units takes on the heap beside its handle.
+inline uint64_t textMemory(qsizetype length) {
+    constexpr uint64_t kHeader = 32; // the text's block header, as the string class lays it out
+    return kHeader + 2 * uint64_t(length + 1);
+}
 
 } // namespace workbook::detail

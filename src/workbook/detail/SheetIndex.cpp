@@ -1,0 +1,403 @@
+// The worksheet's index of rows and cells: built once from the sheet's tree, on a few threads for
+// a large sheet, and kept as cells and rows are made. Its memory is charged to the workbook as it
+// is taken, a slot for each cell the sheet holds.
+#include "workbook/detail/SheetModel.h"
+
+#include "workbook/CellRef.h"
+#include "workbook/detail/A1Reference.h"
+#include "workbook/detail/Package.h"
+#include "workbook/detail/WorkbookModel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace workbook::detail {
+
+namespace {
+
+using CellSlot = SheetModel::CellSlot;
+
+// What is wrong with a row the index cannot place: its number ("r", else the one after the row
+// before) outside the worksheet, or none it can read.
+QString rowFault(const pugi::xml_attribute& r, int previous) {
+    if (!r) {
+        return QStringLiteral("holds a row without a number after row %1, the last row of a "
+                              "worksheet")
+            .arg(previous);
+    }
+    const std::string_view text(r.value());
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) {
+        return QStringLiteral("holds a row whose number is empty");
+    }
+    const char first = text[start];
+    if ((first < '0' || first > '9') && first != '-' && first != '+') {
+        return QStringLiteral("holds a row numbered \"%1\", which is not a number")
+            .arg(QString::fromUtf8(r.value()));
+    }
+    return QStringLiteral("holds the row %1, outside the worksheet")
+        .arg(QString::fromUtf8(r.value()));
+}
+
+// Sheets of fewer rows are indexed on one thread.
+constexpr size_t kRowsIndexedInParallel = 4096;
+constexpr size_t kIndexThreads = 4;
+
+// One row's cells put in `cells` in column order, a slot each, the slots charged to `charge`
+// before they are taken (`gathered` is the room they are gathered in first, so that the row's
+// own slots are taken once, at their size): false, nothing thrown, when a reference lies outside
+// the worksheet (the index is then built again row by row, which reports it). A cell without a
+// reference follows the one before; of two cells in one column the later counts.
+bool indexCells(pugi::xml_node row, std::vector<CellSlot>& cells, std::vector<CellSlot>& gathered,
+                const char* cellTag, const char* formulaTag, bool& formulas,
+                platform::MemoryCharge& charge) {
+    gathered.clear();
+    int column = 0;
+    bool ordered = true;
+    for (pugi::xml_node cell = row.child(cellTag); cell; cell = cell.next_sibling(cellTag)) {
+        int cr = 0, cc = column + 1;
+        if (const char* ref = cell.attribute("r").value(); *ref != '\0' && !parseA1(ref, cr, cc)) {
+            return false;
+        }
+        ordered = ordered && cc > column;
+        column = cc;
+        gathered.push_back({cc, cell});
+        formulas = formulas || bool(cell.child(formulaTag));
+    }
+    if (!ordered) {
+        std::stable_sort(gathered.begin(), gathered.end(),
+                         [](const CellSlot& a, const CellSlot& b) { return a.column < b.column; });
+        // The last of each column stays.
+        auto kept = gathered.begin();
+        for (auto it = gathered.begin(); it != gathered.end(); ++it) {
+            if (it + 1 == gathered.end() || (it + 1)->column != it->column) {
+                *kept++ = *it;
+            }
+        }
+        gathered.erase(kept, gathered.end());
+    }
+    charge.hold(charge.bytes() + gathered.size() * sizeof(CellSlot));
+    cells.assign(gathered.begin(), gathered.end());
+    return true;
+}
+
+} // namespace
+
+const CellSlot* SheetModel::findCell(const std::vector<CellSlot>& cells, int column) {
+    // A row of cells from column A on without gaps holds column c in slot c - 1.
+    if (column >= 1 && size_t(column) <= cells.size() &&
+        cells[size_t(column) - 1].column == column) {
+        return &cells[size_t(column) - 1];
+    }
+    const auto it =
+        std::lower_bound(cells.begin(), cells.end(), column,
+                         [](const CellSlot& slot, int wanted) { return slot.column < wanted; });
+    return it != cells.end() && it->column == column ? &*it : nullptr;
+}
+
+platform::MemoryUse& SheetModel::indexUse() {
+    return workbook_.package().ledger().use(
+        QStringLiteral("the index of the cells of the part %1").arg(QString::fromStdString(part_)));
+}
+
+void SheetModel::growRows(size_t count) {
+    if (count <= rows_.size()) {
+        return;
+    }
+    if (count > rows_.capacity()) {
+        // Exactly what is asked: the rows are sized once from the last, or a quarter ahead.
+        indexCharge_.hold(indexCharge_.bytes() + (count - rows_.capacity()) * sizeof(RowSlot));
+        rows_.reserve(count);
+    }
+    rows_.resize(count);
+}
+
+void SheetModel::ensureIndex() {
+    if (indexed_) {
+        return;
+    }
+    rows_.clear();
+    rows_.shrink_to_fit();
+    columnStyles_.clear();
+    lastRow_ = 0;
+    formulas_ = false;
+    hintRow_ = pugi::xml_node();
+    hintRowNumber_ = 0;
+    indexCharge_ = platform::MemoryCharge(&indexUse(), 0);
+    workbook_.package().setPartUse(part_, PartUse::IndexedCells);
+    pugi::xml_node worksheet = root();
+    sheetData_ = worksheet.child(tag("sheetData"));
+    if (!sheetData_) {
+        sheetData_ = childInOrder("sheetData");
+    }
+    readColumnStyles(worksheet.child(tag("cols")));
+    const char* const rowTag = tag("row");
+    const char* const cellTag = tag("c");
+    const char* const formulaTag = tag("f");
+    if (!indexRowsInParallel(rowTag, cellTag, formulaTag)) {
+        indexRows(rowTag, cellTag, formulaTag);
+    }
+    indexed_ = true;
+}
+
+void SheetModel::readColumnStyles(pugi::xml_node cols) {
+    // Of the col elements that name a column the last counts: they are taken last first, and
+    // each column is set once, so that the pass is linear in the elements and the columns
+    // whatever ranges they name (a column's next unset column is followed, as far as is known,
+    // by `next`).
+    std::vector<pugi::xml_node> styled;
+    int widest = 0;
+    for (pugi::xml_node col : cols.children(tag("col"))) {
+        if (col.attribute("style").as_int() > 0) {
+            styled.push_back(col);
+            widest = std::max(widest, std::min(kMaxColumns, col.attribute("max").as_int()));
+        }
+    }
+    if (styled.empty() || widest < 1) {
+        return;
+    }
+    columnStyles_.assign(size_t(widest) + 1, 0);
+    std::vector<int> next(size_t(widest) + 2);
+    for (size_t c = 0; c < next.size(); ++c) {
+        next[c] = int(c);
+    }
+    const auto unset = [&next](int c) {
+        int root = c;
+        while (next[size_t(root)] != root) {
+            root = next[size_t(root)];
+        }
+        while (next[size_t(c)] != root) {
+            c = std::exchange(next[size_t(c)], root);
+        }
+        return root;
+    };
+    for (auto it = styled.rbegin(); it != styled.rend(); ++it) {
+        const int style = it->attribute("style").as_int();
+        const int min = std::max(1, it->attribute("min").as_int());
+        const int max = std::min(widest, it->attribute("max").as_int());
+        for (int c = unset(min); c <= max; c = unset(c)) {
+            columnStyles_[size_t(c)] = style;
+            next[size_t(c)] = c + 1;
+        }
+    }
+}
+
+bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
+                                     const char* formulaTag) {
+    // The rows in order with their numbers; anything but rows numbered upwards within the
+    // worksheet is left to the index built row by row.
+    std::vector<std::pair<pugi::xml_node, int>> rows;
+    int previous = 0;
+    for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
+        const long long number = row.attribute("r").as_llong(previous + 1);
+        if (number <= previous || number > kMaxRows) {
+            return false;
+        }
+        previous = int(number);
+        rows.emplace_back(row, previous);
+    }
+    const size_t threads = std::min<size_t>(
+        {kIndexThreads, rows.size() / kRowsIndexedInParallel, std::thread::hardware_concurrency()});
+    if (threads < 2) {
+        return false;
+    }
+    growRows(size_t(previous) + 1);
+    // Each thread takes rows of its own, and so slots of its own, charged on a charge of its own.
+    std::vector<char> formulas(threads, 0);
+    std::vector<char> faulty(threads, 0);
+    std::vector<platform::MemoryCharge> charges(threads);
+    platform::MemoryUse& use = indexUse();
+    const auto indexPart = [&](size_t part) {
+        bool found = false;
+        try {
+            charges[part] = platform::MemoryCharge(&use, 0);
+            std::vector<CellSlot> gathered;
+            for (size_t i = rows.size() * part / threads; i < rows.size() * (part + 1) / threads;
+                 ++i) {
+                RowSlot& slot = rows_[size_t(rows[i].second)];
+                slot.node = rows[i].first;
+                if (!indexCells(rows[i].first, slot.cells, gathered, cellTag, formulaTag, found,
+                                charges[part])) {
+                    faulty[part] = 1;
+                    return;
+                }
+            }
+        } catch (...) {
+            faulty[part] = 1; // out of memory: the index row by row raises it
+            return;
+        }
+        formulas[part] = found ? 1 : 0;
+    };
+    std::vector<std::thread> helpers;
+    try {
+        for (size_t part = 1; part < threads; ++part) {
+            helpers.emplace_back(indexPart, part);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads: the parts without one are indexed here.
+    }
+    for (size_t part = helpers.size() + 1; part < threads; ++part) {
+        indexPart(part);
+    }
+    indexPart(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    if (std::find(faulty.begin(), faulty.end(), 1) != faulty.end()) {
+        rows_.clear();
+        rows_.shrink_to_fit();
+        indexCharge_.hold(0);
+        return false;
+    }
+    for (platform::MemoryCharge& charge : charges) {
+        indexCharge_.absorb(std::move(charge));
+    }
+    lastRow_ = previous;
+    formulas_ = std::find(formulas.begin(), formulas.end(), 1) != formulas.end();
+    return true;
+}
+
+void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* formulaTag) {
+    // The index is built for every sheet opened and again after rows are moved: the rows' slots
+    // are sized once from the last row when it is numbered, not grown row by row.
+    if (const pugi::xml_node last = sheetData_.last_child();
+        std::strcmp(last.name(), rowTag) == 0) {
+        const long long number = last.attribute("r").as_llong(0);
+        if (number >= 1 && number <= kMaxRows) {
+            growRows(size_t(number) + 1);
+        }
+    }
+    std::vector<CellSlot> gathered;
+    int rowNumber = 0;
+    for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
+        const pugi::xml_attribute numbered = row.attribute("r");
+        const long long number = numbered.as_llong(rowNumber + 1);
+        if (number < 1 || number > kMaxRows) {
+            throw workbook_.unreadablePart(part_, rowFault(numbered, rowNumber));
+        }
+        const int r = static_cast<int>(number);
+        rowNumber = r;
+        if (r >= int(rows_.size())) {
+            growRows(size_t(r) + 1 + size_t(r) / 4);
+        }
+        RowSlot& slot = rows_[size_t(r)];
+        slot.node = row;
+        lastRow_ = std::max(lastRow_, r);
+        if (!indexCells(row, slot.cells, gathered, cellTag, formulaTag, formulas_, indexCharge_)) {
+            // The first reference outside the worksheet, named.
+            for (pugi::xml_node cell = row.child(cellTag); cell;
+                 cell = cell.next_sibling(cellTag)) {
+                int cr = 0, cc = 0;
+                if (const char* ref = cell.attribute("r").value();
+                    *ref != '\0' && !parseA1(ref, cr, cc)) {
+                    throw workbook_.unreadablePart(
+                        part_, QStringLiteral("holds the cell reference %1, outside the "
+                                              "worksheet")
+                                   .arg(QString::fromUtf8(ref)));
+                }
+            }
+        }
+    }
+}
+
+pugi::xml_node SheetModel::cellNode(int row, int column) {
+    ensureIndex();
+    if (row < 1 || row >= int(rows_.size())) {
+        return {};
+    }
+    const CellSlot* slot = findCell(rows_[size_t(row)].cells, column);
+    return slot != nullptr ? slot->node : pugi::xml_node();
+}
+
+void SheetModel::prefetchDownColumn(int row, int column) const {
+    // A column read or written down a large sheet reaches each row's cells far apart in memory,
+    // and a walk waiting for each in turn spends most of its time there. Three steps ahead: the
+    // row's cell slots first; once they are at hand, the cell's node with its attributes, which
+    // follow it in memory; once that is at hand, its first child (the value of a cell written
+    // after it was made lies elsewhere). Rows whose cells stand from column A on are followed;
+    // others are found when they are reached.
+    constexpr size_t kSlotsAhead = 24;
+    constexpr size_t kNodeAhead = 12;
+    constexpr size_t kChildAhead = 4;
+    if (!indexed_ || column < 1 || row < 0) {
+        return;
+    }
+    const auto cellAt = [&](size_t r) -> const CellSlot* {
+        if (r >= rows_.size()) {
+            return nullptr;
+        }
+        const std::vector<CellSlot>& cells = rows_[r].cells;
+        return size_t(column) <= cells.size() ? cells.data() + column - 1 : nullptr;
+    };
+    const auto fetchNode = [](const pugi::xml_node& node, int lines) {
+        if (const auto* at = reinterpret_cast<const char*>(node.internal_object())) {
+            for (int line = 0; line < lines; ++line) {
+                __builtin_prefetch(at + 64 * line);
+            }
+        }
+    };
+    if (const CellSlot* slot = cellAt(size_t(row) + kSlotsAhead)) {
+        __builtin_prefetch(slot);
+    }
+    if (const CellSlot* slot = cellAt(size_t(row) + kNodeAhead); slot && slot->column == column) {
+        fetchNode(slot->node, 4);
+    }
+    if (const CellSlot* slot = cellAt(size_t(row) + kChildAhead); slot && slot->column == column) {
+        fetchNode(slot->node.first_child(), 2);
+    }
+}
+
+pugi::xml_node SheetModel::makeRow(int row) {
+    ensureIndex();
+    if (row >= int(rows_.size())) {
+        growRows(size_t(row) + 1 + size_t(row) / 4);
+    }
+    RowSlot& slot = rows_[size_t(row)];
+    if (slot.node) {
+        return slot.node;
+    }
+    const auto nextRowNode = [&] {
+        for (int r = row + 1; r <= lastRow_; ++r) {
+            if (rows_[size_t(r)].node) {
+                return rows_[size_t(r)].node;
+            }
+        }
+        return pugi::xml_node();
+    };
+    pugi::xml_node next;
+    if (hintRow_ && hintRowNumber_ < row) {
+        pugi::xml_node after = hintRow_.next_sibling(tag("row"));
+        const int afterNumber = after ? after.attribute("r").as_int() : 0;
+        next = !after || afterNumber > row ? after : nextRowNode();
+    } else {
+        next = nextRowNode();
+    }
+    pugi::xml_node node = next ? sheetData_.insert_child_before(tag("row"), next)
+                               : sheetData_.append_child(tag("row"));
+    node.append_attribute("r").set_value(row);
+    slot.node = node;
+    lastRow_ = std::max(lastRow_, row);
+    hintRow_ = node;
+    hintRowNumber_ = row;
+    return node;
+}
+
+pugi::xml_node SheetModel::cellAfter(int row, int column) const {
+    const std::vector<CellSlot>& cells = rows_[size_t(row)].cells;
+    const auto at =
+        std::upper_bound(cells.begin(), cells.end(), column,
+                         [](int wanted, const CellSlot& slot) { return wanted < slot.column; });
+    return at != cells.end() ? at->node : pugi::xml_node();
+}
+
+void SheetModel::indexNewCell(int row, int column, pugi::xml_node cell) {
+    std::vector<CellSlot>& cells = rows_[size_t(row)].cells;
+    platform::reserveCharged(cells, std::max<size_t>(4, cells.size() + 1), indexCharge_);
+    const auto at =
+        std::lower_bound(cells.begin(), cells.end(), column,
+                         [](const CellSlot& slot, int wanted) { return slot.column < wanted; });
+    cells.insert(at, CellSlot{column, cell});
+}
+
+} // namespace workbook::detail
