@@ -2,22 +2,28 @@
 
 namespace platform {
 namespace {
-QString& stored() {
-    static QString text;
-    return text;
+struct Stored {
+    QString text;
+    MemoryCharge charge;
+};
+Stored& stored() {
+    static Stored held;
+    return held;
 }
 } // namespace
 
-void PrivateClipboard::setText(const QString& text) {
-    stored() = text;
+void PrivateClipboard::setText(const QString& text, MemoryCharge charge) {
+    stored().text = text;
+    stored().charge = std::move(charge);
 }
 
 QString PrivateClipboard::text() {
-    return stored();
+    return stored().text;
 }
 
 void PrivateClipboard::clear() {
-    stored().clear();
+    stored().text.clear();
+    stored().charge = MemoryCharge();
 }
 
 } // namespace platform

@@ -5,6 +5,18 @@
 
 namespace workbook {
 
+// The most characters a cell's text holds.
+inline constexpr qsizetype kMaxCellText = 32767;
+
+// The text cut to what a cell holds, never between the halves of a character.
+inline QString withinCellText(QString text) {
+    if (text.size() > kMaxCellText) {
+        const bool splitsPair = text[kMaxCellText - 1].isHighSurrogate();
+        text.truncate(splitsPair ? kMaxCellText - 1 : kMaxCellText);
+    }
+    return text;
+}
+
 // One cell's content as the object model hands it out: empty, a number, a date (a serial day
 // number of a cell with a date format, only from Range::value), a text, a boolean or an error
 // value such as "#N/A".

@@ -183,17 +183,21 @@ QString formatCellText(const CellValue& value, const QString& code, bool date190
             textSection = &sections.back();
         }
         if (textSection == nullptr) {
-            return value.toText();
+            return withinCellText(value.toText());
         }
+        // A section may show the text many times ("@@@..."): no more is made than a cell shows.
         QString out;
         for (const detail::FormatToken& token : textSection->tokens) {
+            if (out.size() > kMaxCellText) {
+                break;
+            }
             if (token.kind == detail::FormatToken::Text) {
-                out += value.toText();
+                out += QStringView(value.toText()).left(kMaxCellText + 1);
             } else if (token.kind == detail::FormatToken::Literal) {
                 out += token.text;
             }
         }
-        return out;
+        return withinCellText(std::move(out));
     }
 
     const double v = value.toNumber();

@@ -17,7 +17,8 @@ bool isDateFormat(const QString& code);
 // colours (not shown), locale tags, literals, `_` (a space) and `*` (no fill), digits,
 // thousands, scaling, percent, scientific, fractions, dates and times, text `@`, and General's
 // 11-character rule. Serial dates count from 1900 or, with `date1904`, from 1904. A code longer
-// than the spreadsheet application stores (255 characters) shows the value as General does.
+// than the spreadsheet application stores (255 characters) shows the value as General does. No
+// more is shown than a cell holds (kMaxCellText characters).
 QString formatCellText(const CellValue& value, const QString& code, bool date1904 = false);
 
 // General's rendering of a number (at most 11 characters, minus sign not counted).

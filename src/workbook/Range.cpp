@@ -7,6 +7,7 @@
 #include "workbook/NumberFormat.h"
 #include "workbook/detail/DateText.h"
 #include "workbook/detail/WorkbookModel.h"
+#include "workbook/detail/XmlText.h"
 
 namespace workbook {
 
@@ -198,17 +199,32 @@ void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valu
 void Range::copy() const {
     const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
+    // The copy holds the cells' texts as they are shown, which a number format may make far
+    // longer than the cells' own: what they take is charged as the copy grows, and held with it.
+    platform::MemoryCharge held(&model_->package().ledger().use(
+                                    QStringLiteral("the texts of the cells copied from the part %1")
+                                        .arg(QString::fromStdString(sheet.part()))),
+                                0);
     QString text;
+    const auto append = [&](QStringView piece) {
+        const qsizetype needed = text.size() + piece.size();
+        if (needed > text.capacity()) {
+            const qsizetype capacity = std::max(needed, 2 * text.capacity());
+            held.hold(detail::textMemory(capacity));
+            text.reserve(capacity);
+        }
+        text += piece;
+    };
     for (int r = firstRow_; r <= lastRow_; ++r) {
         for (int c = firstColumn_; c <= lastColumn_; ++c) {
             if (c > firstColumn_) {
-                text += u'\t';
+                append(u"\t");
             }
-            text += platform::clipboardField(displayed(*model_, sheet, r, c));
+            append(platform::clipboardField(displayed(*model_, sheet, r, c)));
         }
-        text += QLatin1String("\r\n");
+        append(u"\r\n");
     }
-    platform::PrivateClipboard::setText(text);
+    platform::PrivateClipboard::setText(text, std::move(held));
 }
 
 void Range::select() const {

@@ -49,30 +49,35 @@ CachePoints::CachePoints(const std::string& prefix)
 CachePoints::Values& CachePoints::own() {
     if (!values_) {
         values_ = std::make_shared<Values>();
+        values_->charge = platform::MemoryCharge(platform::MemoryUse::current(), 0);
     } else if (values_.use_count() > 1) {
-        values_ = std::make_shared<Values>(*values_);
+        auto copy = std::make_shared<Values>();
+        copy->charge =
+            platform::MemoryCharge(platform::MemoryUse::current(), values_->charge.bytes());
+        copy->indexes = values_->indexes;
+        copy->numbers = values_->numbers;
+        copy->texts = values_->texts;
+        values_ = std::move(copy);
     }
     return *values_;
 }
 
-void CachePoints::reserve(size_t points, bool numeric) {
-    Values& v = own();
-    v.indexes.reserve(points);
-    if (numeric) {
-        v.numbers.reserve(points);
-    } else {
-        v.texts.reserve(points);
-    }
-}
-
 void CachePoints::addNumber(int index, double value) {
     Values& v = own();
+    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.charge);
+    platform::reserveCharged(v.numbers, v.numbers.size() + 1, v.charge);
     v.indexes.push_back(index);
     v.numbers.push_back(value);
 }
 
 void CachePoints::addText(int index, std::string text) {
     Values& v = own();
+    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.charge);
+    platform::reserveCharged(v.texts, v.texts.size() + 1, v.charge);
+    // A text longer than the string keeps in place takes a block of its own.
+    if (text.capacity() > std::string().capacity()) {
+        v.charge.hold(v.charge.bytes() + text.capacity() + 1);
+    }
     v.indexes.push_back(index);
     v.texts.push_back(std::move(text));
 }

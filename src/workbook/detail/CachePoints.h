@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MemoryAllowance.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,14 +17,14 @@ using TextSink = std::function<void(std::string_view)>;
 // The points of one rebuilt chart cache, kept as values and written as their XML only when the
 // part is serialised (on the threads that deflate the parts): a chart over thousands of days
 // then holds neither three nodes per point nor the text of its points. Copies share the values
-// (the charts of a workbook share their categories); a copy changed takes its own.
+// (the charts of a workbook share their categories); a copy changed takes its own. What the
+// values take is charged, as they are added, to the memory use current when they were begun.
 class CachePoints {
 public:
     CachePoints() = default;
     // prefix: the namespace prefix of the cache's elements with its colon ("c:"), or "".
     explicit CachePoints(const std::string& prefix);
 
-    void reserve(size_t points, bool numeric);
     void addNumber(int index, double value);
     void addText(int index, std::string text);
     bool empty() const { return count() == 0; }
@@ -43,6 +45,7 @@ private:
         std::vector<int> indexes;
         std::vector<double> numbers;    // of a number cache
         std::vector<std::string> texts; // of a text cache
+        platform::MemoryCharge charge;  // what the above take
     };
     // The values, this copy's own, to be changed.
     Values& own();

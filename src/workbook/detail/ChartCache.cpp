@@ -219,11 +219,11 @@ private:
 };
 
 // The points of the cells of the areas, numbered through the areas row by row; the cells past
-// those read are empty and have none.
+// those read are empty and have none. Only the cells there are are visited, and the points take
+// memory for the cells that hold a value, charged as they are taken.
 CachePoints readPoints(bool numeric, const std::vector<Area>& areas, const ChartCellSource& cells,
                        const std::string& prefix) {
     CachePoints points(prefix);
-    points.reserve(cellsRead(areas), numeric);
     size_t first = 0; // the index of the area's first cell
     for (const Area& a : areas) {
         const size_t areaFirst = first;
@@ -232,23 +232,23 @@ CachePoints readPoints(bool numeric, const std::vector<Area>& areas, const Chart
             continue;
         const size_t width = size_t(a.lastCol - a.firstCol + 1);
         const bool oneColumn = a.firstCol == a.lastColRead;
-        for (int row = a.firstRow; row <= a.lastRowRead; ++row) {
-            if (oneColumn)
-                cells.walkingDown(a.sheet, row, a.firstCol);
-            int index = int(areaFirst + size_t(row - a.firstRow) * width);
-            for (int col = a.firstCol; col <= a.lastColRead; ++col, ++index) {
-                if (numeric) {
-                    const ChartCell cell = cells.value(a.sheet, row, col);
-                    if (cell.kind == ChartCell::Kind::Number ||
-                        cell.kind == ChartCell::Kind::Boolean)
-                        points.addNumber(index, cell.number);
-                } else {
-                    ChartCell cell = cells.cell(a.sheet, row, col);
-                    if (cell.kind != ChartCell::Kind::Empty)
-                        points.addText(index, std::move(cell.text));
-                }
-            }
-        }
+        cells.eachCell(a.sheet, a.firstRow, a.lastRowRead, a.firstCol, a.lastColRead,
+                       [&](int row, int col) {
+                           if (oneColumn)
+                               cells.walkingDown(a.sheet, row, a.firstCol);
+                           const int index = int(areaFirst + size_t(row - a.firstRow) * width +
+                                                 size_t(col - a.firstCol));
+                           if (numeric) {
+                               const ChartCell cell = cells.value(a.sheet, row, col);
+                               if (cell.kind == ChartCell::Kind::Number ||
+                                   cell.kind == ChartCell::Kind::Boolean)
+                                   points.addNumber(index, cell.number);
+                           } else {
+                               ChartCell cell = cells.cell(a.sheet, row, col);
+                               if (cell.kind != ChartCell::Kind::Empty)
+                                   points.addText(index, std::move(cell.text));
+                           }
+                       });
     }
     return points;
 }

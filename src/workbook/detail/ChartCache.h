@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,6 +39,17 @@ public:
     // Told, walking down a column, of the row reached; may ask for the cells below it ahead.
     virtual void walkingDown(const std::string& sheet, int row, int column) const {
         (void)sheet, (void)row, (void)column;
+    }
+    // Visits, row by row and in each row by column, the cells of the block that may hold
+    // something (by default every cell): a range over a sheet's empty rows costs nothing.
+    virtual void eachCell(const std::string& sheet, int firstRow, int lastRow, int firstColumn,
+                          int lastColumn, const std::function<void(int row, int column)>& visit) const {
+        (void)sheet;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                visit(row, column);
+            }
+        }
     }
 };
 

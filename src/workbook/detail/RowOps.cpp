@@ -69,6 +69,11 @@ public:
         if (const auto i = index(sheet))
             workbook_.sheet(*i).prefetchDownColumn(row, column);
     }
+    void eachCell(const std::string& sheet, int firstRow, int lastRow, int firstColumn,
+                  int lastColumn, const std::function<void(int, int)>& visit) const override {
+        if (const auto i = index(sheet))
+            workbook_.sheet(*i).eachCellIn({firstRow, firstColumn, lastRow, lastColumn}, visit);
+    }
 
 private:
     ChartCell read(const std::string& sheet, int row, int column, bool withText) const {
@@ -215,6 +220,10 @@ void refreshAllChartCaches(WorkbookModel& workbook,
     const ModelCells cells(workbook);
     KnownPoints known;
     for (const std::string& chart : chartParts(package)) {
+        // What a chart's caches take is its own: points copied from a long text take as much
+        // as the text, however small the chart's part.
+        const platform::MemoryUse::Scope charged(&package.ledger().use(
+            QStringLiteral("the chart caches of the part %1").arg(QString::fromStdString(chart))));
         if (refreshChartCaches(package.xml(chart), cells, &package.points(chart), &known)) {
             package.markModified(chart);
             if (changed)

@@ -385,7 +385,8 @@ bool SheetModel::writeValue(int row, int column, const CellValue& value) {
     default: {
         cell.append_attribute("t").set_value("inlineStr");
         pugi::xml_node t = add("is").append_child(tag("t"));
-        const QString& text = value.toText();
+        // A cell holds no more: a longer text is cut where a spreadsheet program would cut it.
+        const QString text = withinCellText(value.toText());
         if (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n')) {
             t.append_attribute("xml:space").set_value("preserve");
         }

@@ -124,6 +124,8 @@ void SheetModel::ensureIndex() {
     formulas_ = false;
     hintRow_ = pugi::xml_node();
     hintRowNumber_ = 0;
+    rowsHeld_.clear();
+    rowsHeldKnown_ = false;
     indexCharge_ = platform::MemoryCharge(&indexUse(), 0);
     workbook_.package().setPartUse(part_, PartUse::IndexedCells);
     pugi::xml_node worksheet = root();
@@ -377,10 +379,38 @@ pugi::xml_node SheetModel::makeRow(int row) {
                                : sheetData_.append_child(tag("row"));
     node.append_attribute("r").set_value(row);
     slot.node = node;
+    rowsHeldKnown_ = false;
     lastRow_ = std::max(lastRow_, row);
     hintRow_ = node;
     hintRowNumber_ = row;
     return node;
+}
+
+void SheetModel::eachCellIn(const CellRect& block,
+                            const std::function<void(int row, int column)>& visit) {
+    ensureIndex();
+    if (!rowsHeldKnown_) {
+        std::vector<int> held;
+        for (int r = 1; r <= lastRow_; ++r) {
+            if (rows_[size_t(r)].node) {
+                platform::reserveCharged(held, held.size() + 1, indexCharge_);
+                held.push_back(r);
+            }
+        }
+        indexCharge_.hold(indexCharge_.bytes() - rowsHeld_.capacity() * sizeof(int));
+        rowsHeld_ = std::move(held);
+        rowsHeldKnown_ = true;
+    }
+    for (auto r = std::lower_bound(rowsHeld_.begin(), rowsHeld_.end(), block.firstRow);
+         r != rowsHeld_.end() && *r <= block.lastRow; ++r) {
+        const std::vector<CellSlot>& cells = rows_[size_t(*r)].cells;
+        for (auto c = std::lower_bound(
+                 cells.begin(), cells.end(), block.firstColumn,
+                 [](const CellSlot& slot, int wanted) { return slot.column < wanted; });
+             c != cells.end() && c->column <= block.lastColumn; ++c) {
+            visit(*r, c->column);
+        }
+    }
 }
 
 pugi::xml_node SheetModel::cellAfter(int row, int column) const {

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     void prefetchDownColumn(int row, int column) const;
 
     CellRect usedRange();
+    // Visits the cells the sheet holds in the block, row by row and in each row by column, in
+    // time that grows with the rows and cells held there, not with the block's size.
+    void eachCellIn(const CellRect& block, const std::function<void(int row, int column)>& visit);
     bool hasFormulas();
 
     // What the part's text holds, from one pass over it, made once: for a part whose tree was
@@ -126,6 +130,9 @@ private:
     pugi::xml_node sheetData_;
     std::vector<RowSlot> rows_;
     platform::MemoryCharge indexCharge_; // what rows_ and its rows' cells take
+    // The numbers of the rows that have a node, in order, once asked for (until a row is made).
+    std::vector<int> rowsHeld_;
+    bool rowsHeldKnown_ = false;
     int lastRow_ = 0;
     pugi::xml_node hintRow_;
     int hintRowNumber_ = 0;
