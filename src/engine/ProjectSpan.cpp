@@ -217,11 +217,17 @@ void CalcProjectSpan(const RunOptions& options, RunResults& results, StageProgre
         results.ProjectStart = span.start;
         results.ProjectFinish = span.finish;
         results.ProjectDays = static_cast<int>(days);
+        // The days and their series take memory for each day of the span, which one task's
+        // dates decide: it is charged to the project before it is taken.
+        platform::MemoryUse* use = results.memoryUse(
+            QStringLiteral("the days and daily series of their %1 days").arg(days));
+        results.DaysCharge =
+            platform::MemoryCharge(use, (static_cast<std::size_t>(days) + 1) * sizeof(int));
+        results.Series.reset(results.ProjectDays, use);
         results.Days.assign(static_cast<std::size_t>(days) + 1, 0);
         for (int i = 1; i <= results.ProjectDays; ++i) {
             results.Days[static_cast<std::size_t>(i)] = span.start + i - 1;
         }
-        results.Series.reset(results.ProjectDays);
         progress.complete();
     });
 }

@@ -1,16 +1,23 @@
 #include "RunResults.h"
 
+#include <algorithm>
+
 namespace engine {
 
-void SeriesStore::reset(int days) {
+void SeriesStore::reset(int days, platform::MemoryUse* use) {
+    clear();
+    const std::size_t count =
+        static_cast<std::size_t>(RowCount) * (std::size_t(std::max(days, 0)) + 1);
+    charge_ = platform::MemoryCharge(use, count * sizeof(double));
     days_ = days < 0 ? 0 : days;
-    values_.assign(static_cast<std::size_t>(RowCount) * stride(), 0.0);
+    values_.assign(count, 0.0);
 }
 
 void SeriesStore::clear() {
     days_ = 0;
     values_.clear();
     values_.shrink_to_fit();
+    charge_ = platform::MemoryCharge();
 }
 
 void RunResults::freeArrays() {
@@ -23,6 +30,9 @@ void RunResults::freeArrays() {
     Days.clear();
     Days.shrink_to_fit();
     Series.clear();
+    DaysCharge = platform::MemoryCharge();
+    TasksCharge = platform::MemoryCharge();
+    SetTasksCharges = {};
 }
 
 } // namespace engine

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/RunOptions.h"
+#include "platform/MemoryAllowance.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cassert>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -18,8 +20,9 @@ class SeriesStore {
 public:
     static constexpr int RowCount = 38;
 
-    // Sizes the store for N days with every element 0.
-    void reset(int days);
+    // Sizes the store for N days with every element 0, what it takes charged to `use` (when
+    // given) first.
+    void reset(int days, platform::MemoryUse* use = nullptr);
     void clear();
     int days() const { return days_; }
 
@@ -37,6 +40,7 @@ private:
 
     int days_ = 0;
     std::vector<double> values_;
+    platform::MemoryCharge charge_;
 };
 
 // Series rows by quantity and data set (Baseline, Actual, Target).
@@ -143,6 +147,17 @@ struct RunResults {
     int ProjectDays = 0;
     std::vector<int> Days; // Days[i] is project day i (1..N); Days[0] unused
     SeriesStore Series;
+    platform::MemoryCharge DaysCharge;
+
+    // What the run's arrays take is charged, before they are taken, to the project of the data
+    // source file (none in a computation of its own); the arrays of the tasks hold their charges.
+    std::shared_ptr<platform::MemoryLedger> Memory;
+    platform::MemoryCharge TasksCharge;
+    std::array<platform::MemoryCharge, 3> SetTasksCharges;
+    // The use `what` of the project's memory, or null without one.
+    platform::MemoryUse* memoryUse(const QString& what) const {
+        return Memory ? &Memory->use(what) : nullptr;
+    }
 
     GrowthSlippage Growth;
 

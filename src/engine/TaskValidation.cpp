@@ -51,12 +51,17 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
         const bool checkPct = ChecksPctComplete(set, options);
         const bool convertToTotals = !baseline;
         DataSetResult& out = results.set(set);
+        platform::MemoryUse* use = results.memoryUse(QStringLiteral("their task rows"));
         if (results.Tasks.size() != table.Rows.size()) {
+            results.TasksCharge =
+                platform::MemoryCharge(use, table.Rows.size() * sizeof(TaskState));
             results.Tasks.resize(table.Rows.size());
         }
 
         progress.beginCount(kSetTexts[s].validating, taskCount);
         out.Tasks.clear();
+        results.SetTasksCharges[static_cast<std::size_t>(s)] =
+            platform::MemoryCharge(use, static_cast<std::size_t>(taskCount) * sizeof(ValidTask));
         out.Tasks.reserve(static_cast<std::size_t>(taskCount));
         out.ValidTasks = 0;
         out.InvalidTasks = 0;

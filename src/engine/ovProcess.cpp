@@ -20,6 +20,7 @@
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
 
+#include "platform/MemoryAllowance.h"
 #include <QDir>
 #include <QFileInfo>
 
@@ -109,8 +110,14 @@ bool TovProcess::Run(int index) {
         XL->Errors.clear();
     }
     OutputUnflushed.clear();
+    // The run's workbooks and arrays share what the machine has available as the run begins.
+    const platform::MemoryAllowance::Scope memory(platform::MemoryAllowance::forThisMachine());
     try {
         LoadRunSettings(index);
+        Results.Memory = platform::MemoryLedger::create(
+            platform::MemoryAllowance::current(),
+            QStringLiteral("The tasks of the workbook %1").arg(QFileInfo(DSFPath).fileName()),
+            uint64_t(std::max<qint64>(QFileInfo(DSFPath).size(), 0)));
         CheckOutputIsNotInput();
         RequireWritableOutput();
         OverwriteConfirmed = true;
@@ -293,6 +300,7 @@ void TovProcess::FreeRunData() {
     Tasks.Rows.shrink_to_fit();
     Tasks.FilterValues.clear();
     Tasks.FilterValues.shrink_to_fit();
+    TaskTableCharge = platform::MemoryCharge();
     FilterRows.clear();
     if (XL != nullptr) {
         XL->Values.clear();

@@ -206,6 +206,7 @@ private:
 
     engine::RunOptions Options;
     engine::TaskTable Tasks;
+    platform::MemoryCharge TaskTableCharge; // what Tasks takes
     std::vector<engine::FilterRow> FilterRows;
     engine::RunResults Results;
 };

@@ -261,8 +261,13 @@ void TovProcess::ExtractMapFields() {
         }
         Results.TaskRowCount = count;
         Results.TaskCount = count;
-        Tasks.Rows.assign(static_cast<std::size_t>(count), engine::TaskRow());
         Tasks.FilterValues.clear();
+        // A task row holds its four date texts beside its numbers; what the texts take is
+        // charged as they are read.
+        TaskTableCharge =
+            platform::MemoryCharge(Results.memoryUse(QStringLiteral("their task rows")),
+                                   static_cast<std::size_t>(count) * sizeof(engine::TaskRow));
+        Tasks.Rows.assign(static_cast<std::size_t>(count), engine::TaskRow());
 
         const TovDSM& dsm = *sd()->DSM;
         std::vector<int> required;
@@ -301,6 +306,9 @@ void TovProcess::ExtractFilterFields() {
         const int last = TaskHeaderRow + count;
         const TovDSF& dsf = *sd()->DSF;
         const int f = dsf.getCount();
+        TaskTableCharge.hold(TaskTableCharge.bytes() + static_cast<std::size_t>(f) *
+                                                           static_cast<std::size_t>(count) *
+                                                           sizeof(QString));
         Tasks.FilterValues.assign(static_cast<std::size_t>(f),
                                   std::vector<QString>(static_cast<std::size_t>(count)));
 
@@ -308,10 +316,14 @@ void TovProcess::ExtractFilterFields() {
         for (int j = 1; j <= f; ++j) {
             xl().ExtractFmtValues(dsf.getItems(j)->getTaskFldXL(), first, last);
             std::vector<QString>& column = Tasks.FilterValues[static_cast<std::size_t>(j - 1)];
+            uint64_t texts = 0;
             for (int k = 1; k <= count; ++k) {
-                column[static_cast<std::size_t>(k - 1)] =
-                    automation::valueToText(xl().getValues(k));
+                QString& text = column[static_cast<std::size_t>(k - 1)];
+                text = automation::valueToText(xl().getValues(k));
+                texts += text.isEmpty() ? 0 : 2 * uint64_t(text.size() + 1);
             }
+            // The texts a filter compares stay for the run, shown as the worksheet shows them.
+            TaskTableCharge.hold(TaskTableCharge.bytes() + texts);
             stages().countItem(j);
         }
         stages().endCount();

@@ -3,6 +3,8 @@
 // and stored in the active KRV Definition's caches.
 #include "ovProcess.h"
 
+#include "platform/MemoryAllowance.h"
+
 #include "engine/DistinctValues.h"
 #include "engine/ProcessExcel.h"
 #include "engine/ProcessProgress.h"
@@ -111,6 +113,8 @@ bool RunImport(TovProcess& process, const ImportKind& kind, const QString& fileD
     ImportFrame frame(kind, fileDesc);
     bool cancelled = false;
     QString details;
+    // The workbook an import opens takes what the machine has available as it begins.
+    const platform::MemoryAllowance::Scope memory(platform::MemoryAllowance::forThisMachine());
     try {
         frame.Begin(process);
         return body(frame);

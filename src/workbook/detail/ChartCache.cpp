@@ -232,23 +232,23 @@ CachePoints readPoints(bool numeric, const std::vector<Area>& areas, const Chart
             continue;
         const size_t width = size_t(a.lastCol - a.firstCol + 1);
         const bool oneColumn = a.firstCol == a.lastColRead;
-        cells.eachCell(a.sheet, a.firstRow, a.lastRowRead, a.firstCol, a.lastColRead,
-                       [&](int row, int col) {
-                           if (oneColumn)
-                               cells.walkingDown(a.sheet, row, a.firstCol);
-                           const int index = int(areaFirst + size_t(row - a.firstRow) * width +
-                                                 size_t(col - a.firstCol));
-                           if (numeric) {
-                               const ChartCell cell = cells.value(a.sheet, row, col);
-                               if (cell.kind == ChartCell::Kind::Number ||
-                                   cell.kind == ChartCell::Kind::Boolean)
-                                   points.addNumber(index, cell.number);
-                           } else {
-                               ChartCell cell = cells.cell(a.sheet, row, col);
-                               if (cell.kind != ChartCell::Kind::Empty)
-                                   points.addText(index, std::move(cell.text));
-                           }
-                       });
+        cells.eachCell(
+            a.sheet, a.firstRow, a.lastRowRead, a.firstCol, a.lastColRead, [&](int row, int col) {
+                if (oneColumn)
+                    cells.walkingDown(a.sheet, row, a.firstCol);
+                const int index =
+                    int(areaFirst + size_t(row - a.firstRow) * width + size_t(col - a.firstCol));
+                if (numeric) {
+                    const ChartCell cell = cells.value(a.sheet, row, col);
+                    if (cell.kind == ChartCell::Kind::Number ||
+                        cell.kind == ChartCell::Kind::Boolean)
+                        points.addNumber(index, cell.number);
+                } else {
+                    ChartCell cell = cells.cell(a.sheet, row, col);
+                    if (cell.kind != ChartCell::Kind::Empty)
+                        points.addText(index, std::move(cell.text));
+                }
+            });
     }
     return points;
 }

@@ -43,7 +43,8 @@ public:
     // Visits, row by row and in each row by column, the cells of the block that may hold
     // something (by default every cell): a range over a sheet's empty rows costs nothing.
     virtual void eachCell(const std::string& sheet, int firstRow, int lastRow, int firstColumn,
-                          int lastColumn, const std::function<void(int row, int column)>& visit) const {
+                          int lastColumn,
+                          const std::function<void(int row, int column)>& visit) const {
         (void)sheet;
         for (int row = firstRow; row <= lastRow; ++row) {
             for (int column = firstColumn; column <= lastColumn; ++column) {

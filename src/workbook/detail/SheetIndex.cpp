@@ -406,7 +406,7 @@ void SheetModel::eachCellIn(const CellRect& block,
         const std::vector<CellSlot>& cells = rows_[size_t(*r)].cells;
         for (auto c = std::lower_bound(
                  cells.begin(), cells.end(), block.firstColumn,
-                 [](const CellSlot& slot, int wanted) { return slot.column < wanted; });
+                 [](const CellSlot&slot, int wanted) { return slot.column < wanted; });
              c != cells.end() && c->column <= block.lastColumn; ++c) {
             visit(*r, c->column);
         }
