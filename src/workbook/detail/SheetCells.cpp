@@ -260,9 +260,9 @@ int SheetModel::styleOf(int row, int column) {
     if (pugi::xml_node cell = cellNode(row, column)) {
         return cell.attribute("s").as_int();
     }
-    if (row < int(rows_.size()) && rows_[size_t(row)].node &&
-        rows_[size_t(row)].node.attribute("customFormat").as_bool()) {
-        return rows_[size_t(row)].node.attribute("s").as_int();
+    if (const RowSlot* slot = rows_.find(row);
+        slot != nullptr && slot->node && slot->node.attribute("customFormat").as_bool()) {
+        return slot->node.attribute("s").as_int();
     }
     return column < int(columnStyles_.size()) ? columnStyles_[size_t(column)] : 0;
 }
@@ -271,8 +271,8 @@ void SheetModel::expandSharedFormula(const std::string& group) {
     pugi::xml_node master;
     int masterRow = 0, masterColumn = 0;
     std::vector<std::pair<pugi::xml_node, std::pair<int, int>>> members;
-    for (int r = 1; r <= lastRow_; ++r) {
-        for (const CellSlot& slot : rows_[size_t(r)].cells) {
+    rows_.each(1, lastRow_, [&](int r, const RowSlot& row) {
+        for (const CellSlot& slot : row.cells) {
             pugi::xml_node f = slot.node.child(tag("f"));
             if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0 ||
                 group != f.attribute("si").value()) {
@@ -286,7 +286,7 @@ void SheetModel::expandSharedFormula(const std::string& group) {
                 members.push_back({f, {r, slot.column}});
             }
         }
-    }
+    });
     if (!master) {
         return;
     }
@@ -422,14 +422,14 @@ CellRect SheetModel::usedRange() {
     // the cells between them are not visited (the range is asked of sheets of hundreds of
     // thousands of cells, twice when a worksheet is initialised and again at save).
     CellRect rect{0, 0, 0, 0};
-    for (int r = 1; r <= lastRow_; ++r) {
-        const std::vector<CellSlot>& cells = rows_[size_t(r)].cells;
+    rows_.each(1, lastRow_, [&](int r, const RowSlot& row) {
+        const std::vector<CellSlot>& cells = row.cells;
         size_t first = 0;
         while (first < cells.size() && !used(cells[first].node)) {
             ++first;
         }
         if (first >= cells.size()) {
-            continue;
+            return;
         }
         size_t last = cells.size() - 1;
         while (last > first && !used(cells[last].node)) {
@@ -443,7 +443,7 @@ CellRect SheetModel::usedRange() {
         rect.firstColumn = std::min(rect.firstColumn, firstColumn);
         rect.lastColumn = std::max(rect.lastColumn, lastColumn);
         rect.lastRow = r;
-    }
+    });
     if (rect.firstRow == 0) {
         return CellRect{};
     }

@@ -16,8 +16,6 @@ namespace workbook::detail {
 
 namespace {
 
-using CellSlot = SheetModel::CellSlot;
-
 // What is wrong with a row the index cannot place: its number ("r", else the one after the row
 // before) outside the worksheet, or none it can read.
 QString rowFault(const pugi::xml_attribute& r, int previous) {
@@ -101,24 +99,11 @@ platform::MemoryUse& SheetModel::indexUse() {
         QStringLiteral("the index of the cells of the part %1").arg(QString::fromStdString(part_)));
 }
 
-void SheetModel::growRows(size_t count) {
-    if (count <= rows_.size()) {
-        return;
-    }
-    if (count > rows_.capacity()) {
-        // Exactly what is asked: the rows are sized once from the last, or a quarter ahead.
-        indexCharge_.hold(indexCharge_.bytes() + (count - rows_.capacity()) * sizeof(RowSlot));
-        rows_.reserve(count);
-    }
-    rows_.resize(count);
-}
-
 void SheetModel::ensureIndex() {
     if (indexed_) {
         return;
     }
     rows_.clear();
-    rows_.shrink_to_fit();
     columnStyles_.clear();
     lastRow_ = 0;
     formulas_ = false;
@@ -204,8 +189,11 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
     if (threads < 2) {
         return false;
     }
-    growRows(size_t(previous) + 1);
-    // Each thread takes rows of its own, and so slots of its own, charged on a charge of its own.
+    for (const auto& [row, number] : rows) {
+        rows_.make(number, indexCharge_);
+    }
+    // The rows' pages are made here; each thread takes rows of its own, and so slots of its own,
+    // charged on a charge of its own.
     std::vector<char> formulas(threads, 0);
     std::vector<char> faulty(threads, 0);
     std::vector<platform::MemoryCharge> charges(threads);
@@ -217,7 +205,7 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
             std::vector<CellSlot> gathered;
             for (size_t i = rows.size() * part / threads; i < rows.size() * (part + 1) / threads;
                  ++i) {
-                RowSlot& slot = rows_[size_t(rows[i].second)];
+                RowSlot& slot = *rows_.find(rows[i].second);
                 slot.node = rows[i].first;
                 if (!indexCells(rows[i].first, slot.cells, gathered, cellTag, formulaTag, found,
                                 charges[part])) {
@@ -248,7 +236,6 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
     }
     if (std::find(faulty.begin(), faulty.end(), 1) != faulty.end()) {
         rows_.clear();
-        rows_.shrink_to_fit();
         indexCharge_.hold(0);
         return false;
     }
@@ -261,15 +248,6 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
 }
 
 void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* formulaTag) {
-    // The index is built for every sheet opened and again after rows are moved: the rows' slots
-    // are sized once from the last row when it is numbered, not grown row by row.
-    if (const pugi::xml_node last = sheetData_.last_child();
-        std::strcmp(last.name(), rowTag) == 0) {
-        const long long number = last.attribute("r").as_llong(0);
-        if (number >= 1 && number <= kMaxRows) {
-            growRows(size_t(number) + 1);
-        }
-    }
     std::vector<CellSlot> gathered;
     int rowNumber = 0;
     for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
@@ -280,10 +258,7 @@ void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* 
         }
         const int r = static_cast<int>(number);
         rowNumber = r;
-        if (r >= int(rows_.size())) {
-            growRows(size_t(r) + 1 + size_t(r) / 4);
-        }
-        RowSlot& slot = rows_[size_t(r)];
+        RowSlot& slot = rows_.make(r, indexCharge_);
         slot.node = row;
         lastRow_ = std::max(lastRow_, r);
         if (!indexCells(row, slot.cells, gathered, cellTag, formulaTag, formulas_, indexCharge_)) {
@@ -305,10 +280,8 @@ void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* 
 
 pugi::xml_node SheetModel::cellNode(int row, int column) {
     ensureIndex();
-    if (row < 1 || row >= int(rows_.size())) {
-        return {};
-    }
-    const CellSlot* slot = findCell(rows_[size_t(row)].cells, column);
+    const RowSlot* found = row >= 1 ? rows_.find(row) : nullptr;
+    const CellSlot* slot = found != nullptr ? findCell(found->cells, column) : nullptr;
     return slot != nullptr ? slot->node : pugi::xml_node();
 }
 
@@ -326,10 +299,11 @@ void SheetModel::prefetchDownColumn(int row, int column) const {
         return;
     }
     const auto cellAt = [&](size_t r) -> const CellSlot* {
-        if (r >= rows_.size()) {
+        const RowSlot* found = rows_.find(int(r));
+        if (found == nullptr) {
             return nullptr;
         }
-        const std::vector<CellSlot>& cells = rows_[r].cells;
+        const std::vector<CellSlot>& cells = found->cells;
         return size_t(column) <= cells.size() ? cells.data() + column - 1 : nullptr;
     };
     const auto fetchNode = [](const pugi::xml_node& node, int lines) {
@@ -352,20 +326,18 @@ void SheetModel::prefetchDownColumn(int row, int column) const {
 
 pugi::xml_node SheetModel::makeRow(int row) {
     ensureIndex();
-    if (row >= int(rows_.size())) {
-        growRows(size_t(row) + 1 + size_t(row) / 4);
-    }
-    RowSlot& slot = rows_[size_t(row)];
+    RowSlot& slot = rows_.make(row, indexCharge_);
     if (slot.node) {
         return slot.node;
     }
     const auto nextRowNode = [&] {
-        for (int r = row + 1; r <= lastRow_; ++r) {
-            if (rows_[size_t(r)].node) {
-                return rows_[size_t(r)].node;
+        pugi::xml_node next;
+        rows_.each(row + 1, lastRow_, [&next](int, const RowSlot& later) {
+            if (!next && later.node) {
+                next = later.node;
             }
-        }
-        return pugi::xml_node();
+        });
+        return next;
     };
     pugi::xml_node next;
     if (hintRow_ && hintRowNumber_ < row) {
@@ -391,19 +363,19 @@ void SheetModel::eachCellIn(const CellRect& block,
     ensureIndex();
     if (!rowsHeldKnown_) {
         std::vector<int> held;
-        for (int r = 1; r <= lastRow_; ++r) {
-            if (rows_[size_t(r)].node) {
+        rows_.each(1, lastRow_, [&](int r, const RowSlot& slot) {
+            if (slot.node) {
                 platform::reserveCharged(held, held.size() + 1, indexCharge_);
                 held.push_back(r);
             }
-        }
+        });
         indexCharge_.hold(indexCharge_.bytes() - rowsHeld_.capacity() * sizeof(int));
         rowsHeld_ = std::move(held);
         rowsHeldKnown_ = true;
     }
     for (auto r = std::lower_bound(rowsHeld_.begin(), rowsHeld_.end(), block.firstRow);
          r != rowsHeld_.end() && *r <= block.lastRow; ++r) {
-        const std::vector<CellSlot>& cells = rows_[size_t(*r)].cells;
+        const std::vector<CellSlot>& cells = rows_.find(*r)->cells;
         for (auto c = std::lower_bound(
                  cells.begin(), cells.end(), block.firstColumn,
                  [](const CellSlot&slot, int wanted) { return slot.column < wanted; });
@@ -414,7 +386,7 @@ void SheetModel::eachCellIn(const CellRect& block,
 }
 
 pugi::xml_node SheetModel::cellAfter(int row, int column) const {
-    const std::vector<CellSlot>& cells = rows_[size_t(row)].cells;
+    const std::vector<CellSlot>& cells = rows_.find(row)->cells;
     const auto at =
         std::upper_bound(cells.begin(), cells.end(), column,
                          [](int wanted, const CellSlot& slot) { return wanted < slot.column; });
@@ -422,7 +394,7 @@ pugi::xml_node SheetModel::cellAfter(int row, int column) const {
 }
 
 void SheetModel::indexNewCell(int row, int column, pugi::xml_node cell) {
-    std::vector<CellSlot>& cells = rows_[size_t(row)].cells;
+    std::vector<CellSlot>& cells = rows_.find(row)->cells;
     platform::reserveCharged(cells, std::max<size_t>(4, cells.size() + 1), indexCharge_);
     const auto at =
         std::lower_bound(cells.begin(), cells.end(), column,

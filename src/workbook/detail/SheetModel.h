@@ -2,6 +2,7 @@
 
 #include "platform/MemoryAllowance.h"
 #include "workbook/CellValue.h"
+#include "workbook/detail/RowIndex.h"
 #include "workbook/detail/SheetTextMarks.h"
 #include "workbook/detail/XmlEdit.h"
 
@@ -24,9 +25,9 @@ struct CellRect {
 // One worksheet part: its XML tree edited in place and an index of its rows and cells by
 // number, so that a cell is found in constant time (in a row whose cells stand from column A on
 // without gaps; by halving in any other) and a column of N cells is written in O(N). The index
-// holds a slot for each cell the sheet holds and is charged to the workbook's memory as it
-// grows. The index is in SheetIndex.cpp, the cells in SheetCells.cpp, the views and visibility
-// in SheetViews.cpp.
+// holds a slot for each cell the sheet holds and a page of slots for the rows near each row it
+// holds, and is charged to the workbook's memory as it grows. The index is in SheetIndex.cpp, the
+// cells in SheetCells.cpp, the views and visibility in SheetViews.cpp.
 class SheetModel {
 public:
     SheetModel(WorkbookModel& workbook, std::string part);
@@ -77,22 +78,9 @@ public:
     // Brings the dimension element up to date before the part is written.
     void prepareSave();
 
-    // A cell of a row, by column.
-    struct CellSlot {
-        int column = 0;
-        pugi::xml_node node;
-    };
-
 private:
-    // A row: its node and its cells in column order, none for the columns between.
-    struct RowSlot {
-        pugi::xml_node node;
-        std::vector<CellSlot> cells;
-    };
     static const CellSlot* findCell(const std::vector<CellSlot>& cells, int column);
     platform::MemoryUse& indexUse();
-    // Makes room for `count` rows' slots, charged before they are taken.
-    void growRows(size_t count);
     // The styles of the columns from the cols element (the last of those naming a column).
     void readColumnStyles(pugi::xml_node cols);
     // The row's cell after `column`, before which a new cell of that column goes.
@@ -128,7 +116,7 @@ private:
     bool indexed_ = false;
     bool formulas_ = false;
     pugi::xml_node sheetData_;
-    std::vector<RowSlot> rows_;
+    RowIndex rows_;
     platform::MemoryCharge indexCharge_; // what rows_ and its rows' cells take
     // The numbers of the rows that have a node, in order, once asked for (until a row is made).
     std::vector<int> rowsHeld_;

@@ -20,7 +20,8 @@ void SheetModel::setRowsHidden(int firstRow, int lastRow, bool hidden) {
         changed = true;
     } else {
         for (int r = firstRow; r <= std::min(lastRow, lastRow_); ++r) {
-            pugi::xml_node row = rows_[size_t(r)].node;
+            const RowSlot* slot = rows_.find(r);
+            pugi::xml_node row = slot != nullptr ? slot->node : pugi::xml_node();
             if (row && row.attribute("hidden")) {
                 row.remove_attribute("hidden");
                 changed = true;
