@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <zlib.h>
 
 using namespace workbook;
 using namespace workbook::detail;
@@ -398,5 +399,28 @@ TEST(MemoryBudget, RunningOutOfMemoryWhileAPartIsParsedSaysSo) {
                                                  HasSubstr(kSheetPart), HasSubstr("book.xlsx")))
             << sheetRows.size();
         EXPECT_NO_THROW(package.xml(kSheetPart)) << "read once memory is there";
+    }
+}
+
+// Memory the inflater could not have is told from damage: a healthy part whose inflating ran out
+// of memory is not blamed.
+TEST(MemoryBudget, AnInflaterOutOfMemoryIsNoDamage) {
+    const struct {
+        int zipCode;
+        int systemCode;
+        bool outOfMemory;
+    } cases[] = {
+        {ZIP_ER_MEMORY, 0, true},
+        {ZIP_ER_ZLIB, Z_MEM_ERROR, true},
+        {ZIP_ER_ZLIB, Z_DATA_ERROR, false},
+        {ZIP_ER_CRC, 0, false},
+        {ZIP_ER_OK, 0, false},
+    };
+    for (const auto& c : cases) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_error_set(&error, c.zipCode, c.systemCode);
+        EXPECT_EQ(isOutOfMemory(&error), c.outOfMemory) << c.zipCode << " " << c.systemCode;
+        zip_error_fini(&error);
     }
 }

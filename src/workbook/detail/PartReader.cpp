@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <zip.h>
+#include <zlib.h>
 
 namespace workbook::detail {
 
@@ -32,7 +33,18 @@ Error damaged(const QString& partName, const QString& fileName) {
                  QStringLiteral("The part %1 of %2 is damaged.").arg(partName, fileName));
 }
 
+Error outOfMemory(const QString& partName, const QString& fileName) {
+    return Error(kRejectedReference,
+                 QStringLiteral("There was not enough memory to read the part %1 of %2.")
+                     .arg(partName, fileName));
+}
+
 } // namespace
+
+bool isOutOfMemory(const zip_error_t* error) {
+    const int code = zip_error_code_zip(error);
+    return code == ZIP_ER_MEMORY || (code == ZIP_ER_ZLIB && zip_error_code_system(error) == Z_MEM_ERROR);
+}
 
 PartReader::PartReader(zip* archive, int64_t index, uint64_t archiveSize, uint64_t inflatedSoFar,
                        const QString& partName, const QString& fileName, const PartLimits& limits)
@@ -43,6 +55,9 @@ PartReader::PartReader(zip* archive, int64_t index, uint64_t archiveSize, uint64
         file_ = zip_fopen_index(archive, zip_uint64_t(index), 0);
     }
     if (file_ == nullptr) {
+        if (isOutOfMemory(zip_get_error(archive))) {
+            throw outOfMemory(partName, fileName);
+        }
         throw Error(kRejectedReference,
                     QStringLiteral("The part %1 of %2 cannot be read: %3.")
                         .arg(partName, fileName, QString::fromUtf8(zip_strerror(archive))));
@@ -73,6 +88,10 @@ size_t PartReader::read(char* into, size_t size) {
     }
     const zip_int64_t got = zip_fread(file_, into, size);
     if (got < 0) {
+        // Memory the inflater could not have is no fault of the part.
+        if (isOutOfMemory(zip_file_get_error(file_))) {
+            throw outOfMemory(partName_, fileName_);
+        }
         throw damaged(partName_, fileName_);
     }
     total_ += uint64_t(got);

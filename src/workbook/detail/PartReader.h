@@ -12,8 +12,13 @@
 
 struct zip;
 struct zip_file;
+struct zip_error;
 
 namespace workbook::detail {
+
+// Whether the archive's error is memory it could not have (its own, or the inflater's): the part
+// is then not damaged, and its reading says that memory ran out.
+bool isOutOfMemory(const zip_error* error);
 
 // How many tree nodes and attributes a part may make (see Package.h).
 struct PartLimits {
