@@ -47,6 +47,20 @@ QString Range::address() const {
     return first + u':' + cellRef(lastRow_, lastColumn_);
 }
 
+namespace {
+
+// Room for a value of each cell of the array, which is handed over: refused beforehand, with the
+// part named, when the workbook may not take that much.
+void reserveValues(ValueArray& array) {
+    const size_t cells = size_t(array.rows) * size_t(array.columns);
+    if (platform::MemoryUse* use = platform::MemoryUse::current()) {
+        use->require(platform::saturatingProduct(cells, sizeof(CellValue)));
+    }
+    array.values.reserve(cells);
+}
+
+} // namespace
+
 CellValue Range::value2() const {
     const auto charged = model_->chargeTo(sheet_);
     return model_->sheet(sheet_).value(firstRow_, firstColumn_);
@@ -57,7 +71,7 @@ ValueArray Range::value2Array() const {
     ValueArray array;
     array.rows = rowCount();
     array.columns = columnCount();
-    array.values.reserve(size_t(array.rows) * size_t(array.columns));
+    reserveValues(array);
     eachValue2([&](CellValue&& value) { array.values.push_back(std::move(value)); });
     return array;
 }
@@ -105,6 +119,7 @@ ValueArray Range::valueArray() const {
     ValueArray array;
     array.rows = rowCount();
     array.columns = columnCount();
+    reserveValues(array);
     for (int r = firstRow_; r <= lastRow_; ++r) {
         for (int c = firstColumn_; c <= lastColumn_; ++c) {
             array.values.push_back(withDate(*model_, sheet, r, c));

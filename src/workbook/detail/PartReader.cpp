@@ -43,7 +43,8 @@ Error outOfMemory(const QString& partName, const QString& fileName) {
 
 bool isOutOfMemory(const zip_error_t* error) {
     const int code = zip_error_code_zip(error);
-    return code == ZIP_ER_MEMORY || (code == ZIP_ER_ZLIB && zip_error_code_system(error) == Z_MEM_ERROR);
+    return code == ZIP_ER_MEMORY ||
+           (code == ZIP_ER_ZLIB && zip_error_code_system(error) == Z_MEM_ERROR);
 }
 
 PartReader::PartReader(zip* archive, int64_t index, uint64_t archiveSize, uint64_t inflatedSoFar,
