@@ -132,8 +132,6 @@ Package::Package(std::string archiveBytes, const QString& fileName,
         zip_stat_init(&stat);
         if (zip_stat_index(archive_, zip_uint64_t(i), 0, &stat) == 0 &&
             (stat.valid & ZIP_STAT_SIZE) != 0) {
-            entry.size = stat.size;
-            entry.sizeKnown = true;
             declaredTotal += stat.size;
             if (stat.size > kMaxPartSize || declaredTotal > kMaxInflatedTotal) {
                 zip_discard(archive_);
@@ -334,8 +332,8 @@ void Package::parseCharged(Entry& entry, const std::string& part) {
                 return;
             }
             doc->reset();
-            text = std::make_unique<std::string>(readOriginal(entry, part));
-            textCharge.hold(text->capacity());
+            text =
+                std::make_unique<std::string>(readAll(entry, *openPart(entry, part), &textCharge));
         }
     }
     // Parsed in place: the tree's names and values point into the part's text, which it keeps,

@@ -165,8 +165,6 @@ private:
         mutable bool counted = false; // its inflated size is in inflatedTotal_
         // Read through within the limits before it was parsed: what its text makes.
         mutable std::optional<MarkupCounts> countedAhead;
-        uint64_t size = 0; // as the archive declares it
-        bool sizeKnown = false;
         PartUse use = PartUse::Tree;
         platform::MemoryUse* memoryUse = nullptr; // made on first use
         platform::MemoryCharge textCharge;        // the text its tree was parsed from

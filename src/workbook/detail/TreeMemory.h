@@ -26,8 +26,13 @@ namespace workbook::detail {
 // parse is about to need can be faulted in ahead of it by helper threads (prefaultTreeMemory),
 // so that the kernel's zeroing of fresh pages runs beside the parse rather than inside it.
 // Builds with AddressSanitizer use the general allocator.
+// Every block taken while a memory use is current (platform/MemoryAllowance.h) is charged to it
+// before it is taken, and given back when the block is freed: the trees of a workbook's parts are
+// charged as they grow, whatever their shape, and a block its input may not take raises the
+// input's refusal instead.
 
-// Makes the trees use it; idempotent, called before the first tree is parsed.
+// Makes the trees use it (in builds with AddressSanitizer, the general allocator with the
+// charges); idempotent, called before the first tree is parsed.
 void useTreeMemory();
 
 // What the pool holds now (for tests and for sizing what a parse will need).
