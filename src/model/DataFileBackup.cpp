@@ -1,6 +1,7 @@
 #include "model/DataFileBackup.h"
 
 #include "model/ModelUtils.h"
+#include "model/SampleCopy.h"
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
@@ -41,7 +42,8 @@ bool FileThere(const QString& path) {
 } // namespace
 
 // A file that cannot be replaced: anything but a regular file in its place, or a file the user
-// may not write. One whose state cannot be examined is reported (U004, U006) and stops the save.
+// may not write (the installed sample is not the user's). One whose state cannot be examined is
+// reported (U004, U006) and stops the save.
 void CheckReplaceable(const QString& path) {
     const QString notRegular = platform::notRegularFileReason(path);
     if (!notRegular.isEmpty()) {
@@ -58,7 +60,7 @@ void CheckReplaceable(const QString& path) {
         FileIsReadOnly(UIT(txt::DataFile_722), path);
         Fail(1472, path, readOnly.errorText);
     }
-    if (readOnly.value) {
+    if (readOnly.value || IsInstalledSample(path)) {
         Fail(1473, path, QString());
     }
 }

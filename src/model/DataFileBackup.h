@@ -77,7 +77,8 @@ private:
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier = {});
 
 // Raises when the file at path may not be replaced: anything but a regular file stands there (a
-// device, a FIFO, a folder; the message names what it is), or the user may not write it.
+// device, a FIFO, a folder; the message names what it is), or the user may not write it (nor the
+// installed sample, which is the installation's).
 void CheckReplaceable(const QString& path);
 
 } // namespace datafile

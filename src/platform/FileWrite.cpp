@@ -460,9 +460,11 @@ bool commitSaveFile(QSaveFile& file, QString* reason, QString* unflushed) {
 }
 
 bool syncFolderOf(const QString& file, QString* reason) {
-    // The folder that holds the file itself, at the end of any links (QSaveFile follows them).
+    // The folder that holds the file itself, at the end of any links (QSaveFile follows them); of
+    // a file not there (yet), the folder its name is in.
     const QFileInfo info(file);
-    const QString canonical = info.canonicalPath();
+    const QString canonical =
+        info.exists() ? info.canonicalPath() : QFileInfo(info.absolutePath()).canonicalFilePath();
     const QString failed = flushFolder(canonical.isEmpty() ? info.absolutePath() : canonical);
     if (!failed.isEmpty() && reason != nullptr) {
         *reason = failed;
