@@ -1,6 +1,7 @@
 #include "model/DataFileBackup.h"
 
 #include "model/ModelUtils.h"
+#include "model/SampleCopy.h"
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
@@ -11,8 +12,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <memory>
-#include <vector>
 
 namespace datafile {
 
@@ -38,16 +39,11 @@ bool FileThere(const QString& path) {
     return answer.value;
 }
 
-struct PendingCopy {
-    QString Source;
-    QString Target;
-    std::unique_ptr<platform::SaveTemp> Temp;
-};
-
 } // namespace
 
 // A file that cannot be replaced: anything but a regular file in its place, or a file the user
-// may not write. One whose state cannot be examined is reported (U004, U006) and stops the save.
+// may not write (the installed sample is not the user's). One whose state cannot be examined is
+// reported (U004, U006) and stops the save.
 void CheckReplaceable(const QString& path) {
     const QString notRegular = platform::notRegularFileReason(path);
     if (!notRegular.isEmpty()) {
@@ -64,7 +60,7 @@ void CheckReplaceable(const QString& path) {
         FileIsReadOnly(UIT(txt::DataFile_722), path);
         Fail(1472, path, readOnly.errorText);
     }
-    if (readOnly.value) {
+    if (readOnly.value || IsInstalledSample(path)) {
         Fail(1473, path, QString());
     }
 }
@@ -111,63 +107,124 @@ QString BackupPath(const QString& path, int k) {
     return modelutil::ChangeFileExt(path, ext);
 }
 
+struct TDataFileReplacement::TStep {
+    QString Source;
+    QString Target;
+    // The source's contents, ready to be renamed over the target.
+    std::unique_ptr<platform::SaveTemp> Copy;
+    // Where the target's file goes while the save runs; removed with this step once the save
+    // stands.
+    std::unique_ptr<platform::SaveTemp> Aside;
+    bool TargetAside = false;
+    bool CopyMoved = false;
+};
+
 namespace {
 
-void RenameOver(platform::SaveTemp& temp, const QString& path, const QString& modeFrom) {
-    CheckReplaceable(path);
-    (void)temp.commit(temp.path(), modeFrom, platform::FolderFlush::ByCaller);
+// The names a save in this mode reads, moves or replaces beside the data file.
+std::vector<QString> BackupNames(const QString& path, TBackupMode mode) {
+    std::vector<QString> names;
+    const int last = mode == TBackupMode::Numbered ? 9 : mode == TBackupMode::Single ? 0 : -1;
+    for (int k = 0; k <= last; ++k) {
+        names.push_back(BackupPath(path, k));
+    }
+    return names;
 }
 
 } // namespace
 
-QString ReplaceFile(platform::SaveTemp& temp, const QString& path, const QString& modeFrom) {
-    CheckReplaceable(path);
-    return temp.commit(temp.path(), modeFrom);
-}
-
-void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {
-    struct Copy {
-        QString Source;
-        QString Target;
-    };
-    std::vector<Copy> plan;
-    if (incremental) {
+TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode,
+                                           const TCopier& copier)
+    : Path(path) {
+    for (const QString& name : BackupNames(path, mode)) {
+        if (const QString refused = platform::refusedLink(name); !refused.isEmpty()) {
+            throw platform::Exception(refused);
+        }
+    }
+    if (mode == TBackupMode::Numbered) {
         for (int k = 8; k >= 0; --k) {
             const QString source = BackupPath(path, k);
             if (FileThere(source)) {
-                plan.push_back({source, BackupPath(path, k + 1)});
+                Steps.push_back({source, BackupPath(path, k + 1), {}, {}});
             }
         }
     }
     const QString b0 = BackupPath(path, 0);
-    if (FileThere(path) && path != b0) {
-        plan.push_back({path, b0});
+    if (mode != TBackupMode::None && FileThere(path) && path != b0) {
+        Steps.push_back({path, b0, {}, {}});
     }
-    for (const Copy& c : plan) {
-        CheckReplaceable(c.Target);
+    for (const TStep& step : Steps) {
+        CheckReplaceable(step.Target);
     }
 
-    // Every copy is made before any is renamed into place; the temporary files of an unfinished
-    // backup go when pending does.
-    std::vector<PendingCopy> pending;
-    for (const Copy& c : plan) {
-        pending.push_back({c.Source, c.Target, std::make_unique<platform::SaveTemp>(c.Target)});
-        platform::SaveTemp& temp = *pending.back().Temp;
+    for (TStep& step : Steps) {
+        step.Copy = std::make_unique<platform::SaveTemp>(step.Target);
         try {
             if (copier) {
-                copier(c.Source, temp.path());
+                copier(step.Source, step.Copy->path());
             } else {
-                CopyFileContents(c.Source, temp);
+                CopyFileContents(step.Source, *step.Copy);
             }
         } catch (const platform::Exception& e) {
             throw platform::Exception(UIT(txt::UnableToCreateBackupData) + QLatin1Char(' ') +
-                                      c.Target + QStringLiteral(" (") + e.message() +
+                                      step.Target + QStringLiteral(" (") + e.message() +
                                       QLatin1Char(')'));
         }
+        step.Copy->prepare(step.Copy->path(), step.Source);
+        step.Aside = std::make_unique<platform::SaveTemp>(step.Target);
     }
-    for (PendingCopy& p : pending) {
-        RenameOver(*p.Temp, p.Target, p.Source);
+}
+
+TDataFileReplacement::~TDataFileReplacement() = default;
+
+QString TDataFileReplacement::Commit(platform::SaveTemp* newFile) {
+    if (newFile != nullptr) {
+        CheckReplaceable(Path);
     }
+    try {
+        for (TStep& step : Steps) {
+            const int error = platform::renameFile(step.Target, step.Aside->path());
+            if (error != 0 && error != ENOENT) {
+                throw platform::Exception(step.Target + QStringLiteral(": ") +
+                                          qt_error_string(error));
+            }
+            step.TargetAside = error == 0;
+            (void)step.Copy->commit(step.Copy->path(), step.Source,
+                                    platform::FolderFlush::ByCaller);
+            step.CopyMoved = true;
+        }
+        if (newFile != nullptr) {
+            return newFile->commit(newFile->path());
+        }
+    } catch (const platform::Exception& e) {
+        const QString kept = Undo();
+        throw platform::Exception(kept.isEmpty() ? e.message()
+                                                 : e.message() + QLatin1Char(' ') + kept);
+    }
+    QString unflushed;
+    platform::syncFolderOf(Path, &unflushed);
+    return unflushed;
+}
+
+QString TDataFileReplacement::Undo() {
+    QString kept;
+    for (auto step = Steps.rbegin(); step != Steps.rend(); ++step) {
+        if (step->CopyMoved && !step->TargetAside) {
+            QFile::remove(step->Target);
+        }
+        if (step->TargetAside && platform::renameFile(step->Aside->path(), step->Target) != 0) {
+            step->Aside->keep();
+            kept += QStringLiteral("The file %1 could not be put back: it is kept as %2.")
+                        .arg(step->Target, step->Aside->path());
+        }
+    }
+    return kept;
+}
+
+void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {
+    (void)TDataFileReplacement(path, incremental ? TBackupMode::Numbered : TBackupMode::Single,
+                               copier)
+        .Commit(nullptr);
 }
 
 } // namespace datafile

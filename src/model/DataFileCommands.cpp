@@ -153,7 +153,12 @@ bool TovDF::OpenSample() {
 }
 
 bool TovDF::OpenUserSample() {
-    const QString path = AD != nullptr ? PrepareUserSample(AD->getSampleDPFE()) : QString();
+    QString notCopied;
+    const QString path =
+        AD != nullptr ? PrepareUserSample(AD->getSampleDPFE(), &notCopied) : QString();
+    if (!notCopied.isEmpty()) {
+        datafile::WarnSampleNotCopied(UserSampleCopyOf(AD->getSampleDPFE()), notCopied);
+    }
     if (QueryReopen(path) == mrNo) {
         return false;
     }

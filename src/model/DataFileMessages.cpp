@@ -85,4 +85,10 @@ void WarnSavedNotFlushed(const QString& path, const QString& details) {
     WarnClose(QStringLiteral("UDF027"), lines, 1221);
 }
 
+void WarnSampleNotCopied(const QString& copy, const QString& details) {
+    QStringList lines = {UIT(txt::UnableToCreateFollowingCopy), QString(), copy, QString()};
+    lines << DetailsLines(details) << UIT(txt::InstalledSampleDataFile) << QString();
+    WarnClose(QStringLiteral("UDF028"), lines, 1230);
+}
+
 } // namespace datafile

@@ -1,5 +1,5 @@
 // Writing the data file: the header and every definition's sections into a temporary file
-// beside the data file, the backup copies, then the rename into place.
+// beside the data file, flushed to the disk, then the backup copies and the rename into place.
 #include "model/ovDF.h"
 
 #include "model/DataFileBackup.h"
@@ -91,13 +91,18 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
             throw platform::Exception(file.errorString());
         }
         file.close();
+        // The new contents reach the disk before any name changes.
+        temp.prepare(temp.path());
+        datafile::TBackupMode backups = datafile::TBackupMode::None;
         if (backup && (Preferences == nullptr || Preferences->getBackupDF())) {
-            datafile::BackupDataFile(target.path,
-                                     Preferences != nullptr && Preferences->getIncBackup());
+            backups = Preferences != nullptr && Preferences->getIncBackup()
+                          ? datafile::TBackupMode::Numbered
+                          : datafile::TBackupMode::Single;
         }
+        datafile::TDataFileReplacement replacement(target.path, backups);
         // From the rename on the file is saved: a folder that could not be flushed after it is
         // told as a warning, not as a failed save.
-        const QString unflushed = datafile::ReplaceFile(temp, target.path);
+        const QString unflushed = replacement.Commit(&temp);
         Modified = false;
         ProgressEnd();
         if (!unflushed.isEmpty()) {

@@ -1,9 +1,12 @@
 #include "SampleCopy.h"
 
 #include "model/SamplePaths.h"
+#include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
 #include "services/INI_Utils.h"
 #include "services/ShellUtils.h"
+#include "services/ovAD.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,38 +19,88 @@ const QLatin1String kFilesSectionEnd("\\SCF");
 const QLatin1String kDataSourceKey("DSF_DrivePathFilenameExtnXL");
 const QLatin1String kOutputKey("OF_DrivePathFilenameExtnXL");
 
+[[noreturn]] void raise(const QString& path, const QString& reason) {
+    throw platform::Exception(path + QStringLiteral(": ") + reason);
+}
+
+// What one attempt at the copy made: the folders (outermost first) and the files. Unless the
+// copy is complete, all of it goes again when the attempt ends, so that a copy that failed leaves
+// no partial folder behind; what was there before stays.
+class TCopyAttempt {
+public:
+    ~TCopyAttempt() {
+        if (Complete) {
+            return;
+        }
+        for (const QString& file : Files) {
+            QFile::remove(file);
+        }
+        for (auto folder = Folders.rbegin(); folder != Folders.rend(); ++folder) {
+            QDir().rmdir(*folder);
+        }
+    }
+
+    // Makes the folder and those above it that are missing. Raises naming the one that cannot be
+    // made.
+    void MakeFolder(const QString& folder) {
+        QStringList missing;
+        for (QString at = QDir::cleanPath(folder); !QFileInfo::exists(at) && !QDir(at).isRoot();
+             at = QFileInfo(at).path()) {
+            missing.prepend(at);
+        }
+        for (const QString& at : missing) {
+            const platform::FileAnswer made = platform::fileAccess().makeFolder(at);
+            if (made.failed()) {
+                raise(at, made.errorText);
+            }
+            Folders << at;
+        }
+    }
+    void Wrote(const QString& file) { Files << file; }
+    void Completed() { Complete = true; }
+
+private:
+    QStringList Folders;
+    QStringList Files;
+    bool Complete = false;
+};
+
 // Copies the workbook source to target (which does not exist) through a temporary file beside
-// it, flushed to the disk before it is renamed into place. Raises platform::Exception when the
-// temporary file cannot be made; false when the copy fails otherwise.
-bool copyWorkbook(const QString& source, const QString& target) {
+// it, flushed to the disk before it is renamed into place. Raises platform::Exception naming the
+// file and the reason.
+void copyWorkbook(const QString& source, const QString& target, TCopyAttempt& attempt) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
-        return false;
+        raise(source, in.errorString());
     }
     platform::SaveTemp temp(target);
     QFile out;
     if (!temp.openFile(out)) {
-        return false;
+        raise(temp.path(), out.errorString());
     }
     constexpr qint64 kChunk = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty() || !platform::writeAll(out, chunk)) {
-            return false;
+        if (chunk.isEmpty()) {
+            raise(source, in.errorString());
+        }
+        if (!platform::writeAll(out, chunk)) {
+            raise(target, out.errorString());
         }
     }
     // The folder is flushed once after the last workbook (copyWorkbooks).
     (void)temp.commit(temp.path(), source, platform::FolderFlush::ByCaller);
+    attempt.Wrote(target);
     // A copy of a read-only installed file is read-only too; the user's copy is theirs.
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
-    return true;
 }
 
 // Copies the sample's workbooks (everything beside the data file but data files) that the copy
 // folder does not hold yet. The data file, written after them, says that the copy is complete:
 // so the workbooks and their names are flushed to the disk first, the folder once after the last
 // rename. A folder that cannot be flushed leaves them copied, as it leaves a save saved.
-bool copyWorkbooks(const QDir& installed, const QDir& copy, const QString& dataFileName) {
+void copyWorkbooks(const QDir& installed, const QDir& copy, const QString& dataFileName,
+                   TCopyAttempt& attempt) {
     const QFileInfoList files = installed.entryInfoList(QDir::Files);
     bool copied = false;
     for (const QFileInfo& file : files) {
@@ -59,15 +112,25 @@ bool copyWorkbooks(const QDir& installed, const QDir& copy, const QString& dataF
         if (QFileInfo::exists(target)) {
             continue;
         }
-        if (!copyWorkbook(file.filePath(), target)) {
-            return false;
-        }
+        copyWorkbook(file.filePath(), target, attempt);
         copied = true;
     }
     if (copied) {
         platform::syncFolderOf(copy.filePath(dataFileName));
     }
-    return true;
+}
+
+// Writes the copy's data file, flushed to the disk with its folder. Raises naming the file and
+// the reason.
+void writeDataFile(const QString& path, const QByteArray& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        raise(path, file.errorString());
+    }
+    QString reason;
+    if (!platform::writeAll(file, text) || !platform::commitSaveFile(file, &reason)) {
+        raise(path, reason.isEmpty() ? file.errorString() : reason);
+    }
 }
 
 // The installed data file with its workbook paths moved into the copy folder.
@@ -110,10 +173,14 @@ QString UserSampleFolder() {
     return QDir(DocumentsFolder()).filePath(QStringLiteral("Ovik KRV Tessel Sample"));
 }
 
-QString PrepareUserSample(const QString& installedDataFile) {
+QString UserSampleCopyOf(const QString& installedDataFile) {
+    return QDir(UserSampleFolder()).filePath(QFileInfo(installedDataFile).fileName());
+}
+
+QString PrepareUserSample(const QString& installedDataFile, QString* failure) {
     const QFileInfo installed(installedDataFile);
     const QDir copy(UserSampleFolder());
-    const QString copyPath = copy.filePath(installed.fileName());
+    const QString copyPath = UserSampleCopyOf(installedDataFile);
     if (QFileInfo::exists(copyPath)) {
         return copyPath;
     }
@@ -121,21 +188,22 @@ QString PrepareUserSample(const QString& installedDataFile) {
         return installedDataFile;
     }
     try {
-        if (!QDir().mkpath(copy.path()) ||
-            !copyWorkbooks(installed.absoluteDir(), copy, installed.fileName())) {
-            return installedDataFile;
-        }
+        TCopyAttempt attempt;
+        attempt.MakeFolder(copy.path());
+        copyWorkbooks(installed.absoluteDir(), copy, installed.fileName(), attempt);
         // The data file is written last: its presence means the copy is complete. A folder that
         // cannot be flushed after its rename leaves it saved, and the copy is used.
         const QByteArray text = relocatedDataFile(installed.absoluteFilePath(), copy);
-        RecordSampleCopy(copyPath, text);
-        QSaveFile file(copyPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() ||
-            !platform::commitSaveFile(file)) {
-            return installedDataFile;
+        if (RecordSampleCopy(copyPath, text)) {
+            attempt.Wrote(TSamplePathRecord::FileOf(copyPath));
         }
+        writeDataFile(copyPath, text);
+        attempt.Completed();
         return copyPath;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (failure != nullptr) {
+            *failure = platform::failureText(e);
+        }
         return installedDataFile;
     }
 }
@@ -145,4 +213,8 @@ bool IsInstalledSample(const QString& path, const QString& installedDataFile) {
         return false;
     }
     return samePlace(path, installedDataFile);
+}
+
+bool IsInstalledSample(const QString& path) {
+    return AD != nullptr && IsInstalledSample(path, AD->getSampleDPFE());
 }

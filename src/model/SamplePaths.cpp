@@ -48,6 +48,9 @@ const PathAccess& pathOf(TSamplePathKind kind) {
 }
 
 const QLatin1String kRecordSection("SD_");
+// The last key of a record: it is complete.
+const QLatin1String kCompleteSection("Record");
+const QLatin1String kCompleteKey("Complete");
 
 QString recordKey(const PathAccess& path, int k) {
     return QString::fromLatin1(path.Key) + QLatin1Char('_') + QString::number(k);
@@ -106,6 +109,7 @@ TSamplePathRecord TSamplePathRecord::Read(const QString& file) {
             }
         }
     }
+    record.Complete = ini.ReadInteger(kCompleteSection, kCompleteKey, 0) == 1;
     return record;
 }
 
@@ -120,6 +124,7 @@ void TSamplePathRecord::Write(const QString& file) const {
                             recordKey(path, static_cast<int>(k) + 1), values[k]);
         }
     }
+    ini.WriteInteger(kCompleteSection, kCompleteKey, 1);
     ini.UpdateFile();
 }
 
@@ -128,11 +133,16 @@ bool TSamplePathRecord::Contains(int n, TSamplePathKind kind, const QString& val
     return found != Values.end() && found->second.contains(value);
 }
 
+bool TSamplePathRecord::ContainsOfKind(TSamplePathKind kind, const QString& value) const {
+    return ValuesOfKind.count({kind, value}) != 0;
+}
+
 bool TSamplePathRecord::Add(int n, TSamplePathKind kind, const QString& value) {
     if (Contains(n, kind, value)) {
         return false;
     }
     Values[{n, kind}].append(value);
+    ValuesOfKind.insert({kind, value});
     return true;
 }
 
@@ -168,13 +178,14 @@ TSampleCopyOpening::TSampleCopyOpening(const QString& copyDataFile,
       Previous(activeOpening) {
     Places.Workbooks = QFileInfo(copyDataFile).absolutePath() + QLatin1Char('/');
     try {
-        Legacy = !QFileInfo(RecordFile).exists();
         Record = TSamplePathRecord::Read(RecordFile);
+        Legacy = !Record.IsComplete();
     } catch (const std::exception&) {
         Unreadable = true;
         Legacy = true;
     }
     if (Legacy) {
+        Record = TSamplePathRecord();
         LearnEarlierCopies(installedDataFile);
     }
     activeOpening = this;
@@ -200,7 +211,7 @@ void TSampleCopyOpening::LearnEarlierCopies(const QString& installedDataFile) {
                     break;
                 case TSamplePathKind::Template:
                     LegacyPaths.Add(n, kind, Places.Templates + name);
-                    LegacyTemplateNames[n] = name;
+                    LegacyTemplateNames << name;
                     break;
                 case TSamplePathKind::Output:
                     LegacyPaths.Add(n, kind, Places.Workbooks + name);
@@ -213,19 +224,17 @@ void TSampleCopyOpening::LearnEarlierCopies(const QString& installedDataFile) {
     }
 }
 
-bool TSampleCopyOpening::IsOwn(int n, TSamplePathKind kind, const QString& value) const {
+bool TSampleCopyOpening::IsOwn(TSamplePathKind kind, const QString& value) const {
     if (!Legacy) {
-        return Record.Contains(n, kind, value);
+        return Record.ContainsOfKind(kind, value);
     }
-    if (LegacyPaths.Contains(n, kind, value)) {
+    if (LegacyPaths.ContainsOfKind(kind, value)) {
         return true;
     }
     // The template of the installation that made the copy: the sample's template by name, in the
     // Templates folder of a data folder named as this installation's.
-    const auto name = LegacyTemplateNames.find(n);
-    if (kind != TSamplePathKind::Template || name == LegacyTemplateNames.end() ||
-        InstallationFolderName.isEmpty() || !QDir::isAbsolutePath(value) ||
-        fileNameOf(value) != name->second) {
+    if (kind != TSamplePathKind::Template || InstallationFolderName.isEmpty() ||
+        !QDir::isAbsolutePath(value) || !LegacyTemplateNames.contains(fileNameOf(value))) {
         return false;
     }
     return QDir::cleanPath(ExtractFilePath(value))
@@ -235,7 +244,7 @@ bool TSampleCopyOpening::IsOwn(int n, TSamplePathKind kind, const QString& value
 void TSampleCopyOpening::Move(TovSCF& files, int n) {
     for (const PathAccess& path : kPaths) {
         const QString value = (files.*path.Get)();
-        if (!IsOwn(n, path.Kind, value)) {
+        if (!IsOwn(path.Kind, value)) {
             continue;
         }
         const QString moved = Places.*path.Folder + fileNameOf(value);

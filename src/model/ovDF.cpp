@@ -6,6 +6,7 @@
 #include "model/DataFileSections.h"
 #include "model/ModelUtils.h"
 #include "model/RecentFilesList.h"
+#include "model/SampleCopy.h"
 #include "model/ovSD.h"
 #include "platform/Format.h"
 #include "services/IndexRange.h"
@@ -122,7 +123,7 @@ bool TovDF::DataFileExists() {
 void TovDF::CheckReadOnly() {
     IsReadOnly = false;
     if (!NoFile && !IsNew && modelutil::FileExistsChecked(getDPFE())) {
-        IsReadOnly = FileIsReadOnly(getDPFE());
+        IsReadOnly = FileIsReadOnly(getDPFE()) || IsInstalledSample(getDPFE());
     }
 }
 

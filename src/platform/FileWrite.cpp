@@ -31,6 +31,7 @@ SaveTarget failure(const QString& path, int error) {
 }
 
 std::atomic<SyncCall> syncCall{&::fsync};
+std::atomic<RenameCall> renameCall{&::rename};
 
 // Flushes what fd holds to the disk: 0, or the errno of the failure. A file system that cannot
 // flush at all (EINVAL, ENOTSUP, ENOSYS, EROFS) is no failure: there is nothing more a save can
@@ -303,9 +304,8 @@ QString SaveTemp::companion(const QString& suffix) {
     return companions_.back();
 }
 
-QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlush folder) {
+void SaveTemp::prepare(const QString& file, const QString& modeFrom) {
     const QByteArray native = QFile::encodeName(file);
-    const QByteArray targetNative = QFile::encodeName(target_);
     // The file renamed is flushed through the descriptor that wrote it (openFile); a file that
     // another writer made by name (a companion, or a file made anew under the name) through one
     // opened here.
@@ -345,8 +345,15 @@ QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlu
     if (const int error = flushToDisk(fd); error != 0) {
         throw Exception(target_ + QStringLiteral(": ") + notFlushedFile(error));
     }
-    if (::rename(native.constData(), targetNative.constData()) != 0) {
-        raise(target_, errno);
+    prepared_ = file;
+}
+
+QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlush folder) {
+    if (prepared_ != file) {
+        prepare(file, modeFrom);
+    }
+    if (const int error = renameFile(file, target_); error != 0) {
+        raise(target_, error);
     }
     committed_ = file;
     if (folder == FolderFlush::ByCaller) {
@@ -382,7 +389,8 @@ SaveTarget resolveSaveTarget(const QString& path) {
                         QStringLiteral(" (the symbolic link %1 belongs to another user and lies "
                                        "in a folder that everyone may write, so it is not "
                                        "followed)")
-                            .arg(current)};
+                            .arg(current),
+                    true};
         }
         QByteArray target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
@@ -400,6 +408,11 @@ SaveTarget resolveSaveTarget(const QString& path) {
                       : QFileInfo(current).path() + QLatin1Char('/') + next;
     }
     return failure(path, ELOOP);
+}
+
+QString refusedLink(const QString& path) {
+    const SaveTarget target = resolveSaveTarget(path);
+    return target.refused ? target.path + QStringLiteral(": ") + target.errorText : QString();
 }
 
 bool writeAll(QIODevice& device, const QByteArray& data) {
@@ -447,9 +460,11 @@ bool commitSaveFile(QSaveFile& file, QString* reason, QString* unflushed) {
 }
 
 bool syncFolderOf(const QString& file, QString* reason) {
-    // The folder that holds the file itself, at the end of any links (QSaveFile follows them).
+    // The folder that holds the file itself, at the end of any links (QSaveFile follows them); of
+    // a file not there (yet), the folder its name is in.
     const QFileInfo info(file);
-    const QString canonical = info.canonicalPath();
+    const QString canonical =
+        info.exists() ? info.canonicalPath() : QFileInfo(info.absolutePath()).canonicalFilePath();
     const QString failed = flushFolder(canonical.isEmpty() ? info.absolutePath() : canonical);
     if (!failed.isEmpty() && reason != nullptr) {
         *reason = failed;
@@ -459,6 +474,18 @@ bool syncFolderOf(const QString& file, QString* reason) {
 
 SyncCall replaceSyncCall(SyncCall call) {
     return syncCall.exchange(call);
+}
+
+RenameCall replaceRenameCall(RenameCall call) {
+    return renameCall.exchange(call);
+}
+
+int renameFile(const QString& from, const QString& to) {
+    if (renameCall.load()(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) !=
+        0) {
+        return errno;
+    }
+    return 0;
 }
 
 } // namespace platform

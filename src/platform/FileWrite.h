@@ -12,9 +12,10 @@ namespace platform {
 
 // Where a save puts the new contents, or why that cannot be known.
 struct SaveTarget {
-    QString path;      // the file to replace
-    int error = 0;     // errno when the chain of links cannot be followed; 0 otherwise
-    QString errorText; // the system's message for the failure
+    QString path;         // the file to replace
+    int error = 0;        // errno when the chain of links cannot be followed; 0 otherwise
+    QString errorText;    // the system's message for the failure
+    bool refused = false; // path is another user's link that is not followed (see below)
 
     bool failed() const { return error != 0; }
 };
@@ -28,6 +29,12 @@ struct SaveTarget {
 // everyone may write (/tmp) is followed only when it belongs to this user or to the folder's
 // owner: another user's link there is a trap, and the save fails (EACCES, path the link).
 SaveTarget resolveSaveTarget(const QString& path);
+
+// Why a save may not touch the name path: it is, or leads through, another user's link that
+// resolveSaveTarget refuses to follow. The text names that link. Empty otherwise, also when the
+// chain of links cannot be read (the checks that follow report that in their own words). A save
+// that reads, moves or replaces other files beside its target (backup copies) asks this of each.
+QString refusedLink(const QString& path);
 
 // Whether SaveTemp::commit flushes the folder after its rename, or leaves that to its caller,
 // which renames more files into the same folder and flushes it once after the last
@@ -70,6 +77,14 @@ public:
     // saved: the return says why a power cut may undo the save (empty when it cannot).
     [[nodiscard]] QString commit(const QString& file, const QString& modeFrom = QString(),
                                  FolderFlush folder = FolderFlush::AfterRename);
+    // The first half of commit: gives file its mode and owner and flushes it to the disk, without
+    // touching the target; commit of the same file then only renames it. A save that renames
+    // several files makes each of them ready first, so that a failure to flush one changes no
+    // name. Raises platform::Exception.
+    void prepare(const QString& file, const QString& modeFrom = QString());
+    // The file under path() is no longer removed when this object goes: it holds what must not be
+    // lost (a file put aside that could not be put back).
+    void keep() { committed_ = path_; }
 
     // The suffix of the archive a library writes beside the temporary file.
     static constexpr const char* kArchiveSuffix = ".zip";
@@ -78,7 +93,8 @@ private:
     QString target_;
     QString path_;
     QStringList companions_;
-    QString committed_; // the file renamed over the target
+    QString committed_; // the file renamed over the target (or kept)
+    QString prepared_;  // the file made ready for its rename
     int fd_ = -1;
 };
 
@@ -111,5 +127,12 @@ bool syncFolderOf(const QString& file, QString* reason = nullptr);
 // fails; it returns -1 and sets errno as fsync() does. Returns the call it replaces.
 using SyncCall = int (*)(int fd);
 SyncCall replaceSyncCall(SyncCall call);
+
+// The call that gives a file another name in its folder (rename). Tests put in one that fails; it
+// returns -1 and sets errno as rename() does. Returns the call it replaces.
+using RenameCall = int (*)(const char* from, const char* to);
+RenameCall replaceRenameCall(RenameCall call);
+// Renames from to `to` (replacing what is there) through that call: 0, or the errno of the failure.
+int renameFile(const QString& from, const QString& to);
 
 } // namespace platform

@@ -1232,8 +1232,10 @@ constexpr EnglishText kEnglishTexts[] = {
     {1367, "Please select the default Output File Folder..."},
     {1368, "Do you wish to reset Options to their default values?"},
     {1369, "Options have been reset to their default values."},
-    // A text of a message this program adds, in an id the table leaves free.
+    // Texts of messages this program adds, in ids the table leaves free.
     {1370, "The following %s was saved, but a power cut may undo the save."},
+    {1371, "Unable to create the following copy of the Sample Data File."},
+    {1372, "The installed Sample Data File is opened Read-Only instead."},
     {1378, "The current operation has been cancelled by the user."},
     {1379, "Verifying if the %s exists."},
     {1380, "One moment please..."},

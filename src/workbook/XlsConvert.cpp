@@ -2,6 +2,7 @@
 
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
+#include "platform/ProcessSession.h"
 
 #include "workbook/Error.h"
 #include "workbook/detail/CompoundFile.h"
@@ -54,13 +55,20 @@ XlsConverter::WaitHook& waitHook() {
     return hook;
 }
 
-// Ends LibreOffice with every process it started (its own session, see convert) and waits for it.
-void endConversion(QProcess& process) {
-    const qint64 pid = process.processId();
-    if (pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
+// How long an ended conversion may take to go: every process gets SIGKILL, which no process can
+// hold off, so only a machine under heavy load takes long.
+constexpr int kEndTimeoutMs = 10000;
+
+// Ends LibreOffice with every process it started and returns once they are gone (or the time is
+// up), so that nothing of it still runs, holds its folder or meets the next conversion. They are
+// the processes of its own session (see convert), whose id is the one LibreOffice was started
+// with, whatever process group they moved to.
+void endConversion(QProcess& process, qint64 session) {
+    if (session > 0)
+        ::kill(-pid_t(session), SIGKILL);
     process.kill();
-    process.waitForFinished(10000);
+    process.waitForFinished(kEndTimeoutMs);
+    platform::endSession(session, kEndTimeoutMs);
 }
 
 // The package with every chart series named by literal text named by a cell instead (see
@@ -249,13 +257,14 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
         fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice (%2) could not be "
                             "started: %3.")
                  .arg(fileName, program_, process.errorString()));
+    const qint64 session = process.processId();
     const QDeadlineTimer limit(timeoutMs_);
     try {
         const WaitHook hook = waitHook();
         while (!process.waitForFinished(hook ? kWaitSliceMs : int(limit.remainingTime())) &&
                process.state() != QProcess::NotRunning) {
             if (limit.hasExpired()) {
-                endConversion(process);
+                endConversion(process, session);
                 fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice did not "
                                     "finish within %2 seconds.")
                          .arg(fileName)
@@ -265,8 +274,8 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                 hook();
         }
     } catch (...) {
-        if (process.state() != QProcess::NotRunning)
-            endConversion(process);
+        // LibreOffice itself may have ended just now, its helpers not yet.
+        endConversion(process, session);
         throw;
     }
     const QByteArray log = process.readAll();

@@ -13,6 +13,7 @@
 #include "support/LibreOffice.h"
 #include "support/ProgramGlobals.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -107,6 +108,33 @@ TEST(XlsConversion, ProgressWindowPaintsDuringTheConversionAndCancelLeavesNothin
     EXPECT_TRUE(EntriesOf(scene.temp.path()).isEmpty())
         << EntriesOf(scene.temp.path()).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(ProcessesNaming(scene.temp.path()).isEmpty()) << "the converter still runs";
+}
+
+// Cancel returns once every process the conversion started has ended, also a helper that left the
+// converter's process group.
+TEST(XlsConversion, CancelReturnsOnceEveryProcessTheConversionStartedHasEnded) {
+    ASSERT_TRUE(QFile::exists(kTemplateXls));
+    testsupport::StandInOffice office;
+    office.prepare(kTemplateXls, kTemplateXlsx);
+    office.hold();
+    office.startHelpers();
+    ConversionScene scene;
+    bool helper = false;
+    testsupport::ConversionWatch watch(office, scene.progress, [&](int conversion, bool) {
+        const QDeadlineTimer deadline(60000);
+        while (!office.helperStarted(conversion) && !deadline.hasExpired()) {
+            QTest::qWait(20);
+        }
+        helper = office.helperStarted(conversion);
+        scene.cancel();
+    });
+    const bool imported =
+        Process->ImportWorksheetNames(UIT(txt::TemplateFile_752), kTemplateXls, QString(), 2);
+
+    EXPECT_FALSE(imported);
+    EXPECT_TRUE(helper) << "the helper did not start";
+    EXPECT_EQ(scene.dlg.keys(), Texts({"UP016"}));
+    EXPECT_TRUE(ProcessesNaming(scene.temp.path()).isEmpty()) << "a process still runs";
 }
 
 // LibreOffice itself starts helper processes: Cancel ends every one of them. Cancel is pressed

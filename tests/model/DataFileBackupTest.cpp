@@ -35,15 +35,6 @@ protected:
     }
     QByteArray Copy(const QString& path, int k) { return ReadAll(datafile::BackupPath(path, k)); }
 
-    // A saved one-definition data file opened as the document.
-    QString OpenSavedFile() {
-        SDs->getItems(SDs->Add())->setDescription(Q("One"));
-        const QString path = Path(Q("a.krvc"));
-        dialogs.answers = {path};
-        EXPECT_TRUE(DF->SaveAs());
-        return path;
-    }
-
     // Save As to target is refused before the question to overwrite the existing file, with a
     // message that says target is not a regular file; the document keeps its file (path).
     void ExpectSaveAsRefused(const QString& target, const QString& path) {

@@ -42,6 +42,15 @@ protected:
         return target;
     }
 
+    // A saved one-definition data file opened as the document.
+    QString OpenSavedFile() {
+        SDs->getItems(SDs->Add())->setDescription(QStringLiteral("One"));
+        const QString path = Path(QStringLiteral("a.krvc"));
+        dialogs.answers = {path};
+        EXPECT_TRUE(DF->SaveAs());
+        return path;
+    }
+
     // Files of the temporary folder (hidden temporary files included), sorted.
     QStringList FolderEntries() const {
         return QDir(dir.path())

@@ -4,6 +4,7 @@
 #include "model/SampleCopy.h"
 #include "platform/FailingSync.h"
 #include "platform/RecordingSync.h"
+#include "platform/ScopeGuard.h"
 #include "services/INI_Utils.h"
 
 #include <QDir>
@@ -84,6 +85,25 @@ TEST_F(SampleCopySave, TheWorkbooksAndTheirNamesReachTheDiskBeforeTheDataFile) {
     EXPECT_LT(folder - flushes.begin(), dataFile) << "the workbooks' names are not flushed first";
     EXPECT_EQ(sync.folderFlushes(), 3);
     EXPECT_TRUE(flushes.back().folder);
+}
+
+// Every folder flushed is the copy's own, whatever folder the program runs in.
+TEST_F(SampleCopySave, TheFolderFlushedIsTheCopysOwn) {
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    const platform::ScopeExit restore([&] { QDir::setCurrent(previous); });
+    const RecordingSync sync;
+    ASSERT_EQ(PrepareUserSample(installed(QStringLiteral("Sample.krvc"))),
+              copied(QStringLiteral("Sample.krvc")));
+    const ino_t folder = inodeOf(UserSampleFolder());
+    EXPECT_GE(sync.folderFlushes(), 1);
+    for (size_t i = 0; i < sync.flushes().size(); ++i) {
+        if (sync.flushes()[i].folder) {
+            EXPECT_EQ(sync.flushes()[i].inode, folder) << "flush " << i << " is of another folder";
+        }
+    }
 }
 
 TEST_F(SampleCopySave, AFolderThatCannotBeFlushedLeavesTheCopyInUse) {

@@ -1,33 +1,16 @@
-#include "DataFileFixture.h"
+#include "OpenSampleFixture.h"
 
-#include "model/ModelPrefs.h"
-#include "model/SampleCopy.h"
 #include "model/SamplePaths.h"
-#include "model/ovSCF.h"
 #include "platform/ScopeGuard.h"
-#include "services/INI_Utils.h"
-#include "services/ovAD.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
 
-const QString kFiles = QStringLiteral("Ovik KRV Tessel\\SD_1\\SCF");
-const QString kSourceKey = QStringLiteral("DSF_DrivePathFilenameExtnXL");
-const QString kTemplateKey = QStringLiteral("TF_DrivePathFilenameExtnXL");
-const QString kOutputKey = QStringLiteral("OF_DrivePathFilenameExtnXL");
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+using namespace sampletest;
 
 // An installed sample folder as the installation lays it out: read-only data file and workbook,
 // the data file naming the workbook beside it and the installed template.
@@ -98,80 +81,6 @@ TEST_F(SampleCopyTest, AMissingSampleOrAFolderThatCannotBeMadeLeavesTheInstalled
     const QString sample = installed(QStringLiteral("Sample.krvc"));
     EXPECT_EQ(PrepareUserSample(sample), sample);
 }
-
-// The Open Sample Data File command over an installation in the test's folder, with the
-// user's documents folder there too.
-class OpenSampleCommand : public DataFileFixture {
-protected:
-    void SetUp() override {
-        DataFileFixture::SetUp();
-        home = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(Path(QStringLiteral("home"))));
-        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("home/Documents"))));
-        install(kInstalled);
-    }
-    void TearDown() override {
-        ad.reset();
-        qputenv("HOME", home);
-        DataFileFixture::TearDown();
-    }
-
-    // Runs the program of the installation in folder (under the test's folder). Its sample, as
-    // the installation writes it, names the workbook beside it, the installation's template and
-    // output workbooks in its own folder.
-    void install(const QString& folder) {
-        ad.reset();
-        TGlobalObjectsSetup setup;
-        setup.ProgramFolder = Path(folder);
-        ad = std::make_unique<TGlobalObjects>(
-            std::initializer_list<TGlobalObject>{TGlobalObject::goAD}, setup);
-        const QString samples = AD->getSamplePath();
-        ASSERT_TRUE(QDir().mkpath(samples));
-        ASSERT_TRUE(QDir().mkpath(templates()));
-        TIniDocument ini(DataPath(QStringLiteral("example.krvc")));
-        ini.WriteString(kFiles, kSourceKey, samples + QStringLiteral("Tasks.xlsx"));
-        ini.WriteString(kFiles, kTemplateKey, templateFile());
-        ini.WriteString(kFiles, kOutputKey, samples + kOutputName);
-        writeFile(AD->getSampleDPFE(), ini.ToBytes());
-        writeFile(samples + QStringLiteral("Tasks.xlsx"), "workbook");
-        writeFile(templateFile(), "template");
-    }
-
-    QString templates() const { return AD->getExePath() + QStringLiteral("Templates/"); }
-    QString templateFile() const { return templates() + kTemplateName; }
-    static QString inCopy(const QString& name) { return QDir(UserSampleFolder()).filePath(name); }
-    static QString defaultOutput() { return ModelPrefs()->getDefaultOFFolder() + kOutputName; }
-
-    // Edits the first definition's paths in the copy as the user would have saved them.
-    static void saveInCopy(const QString& copy, const QString& key, const QString& value) {
-        TIniDocument edited(copy);
-        edited.WriteString(kFiles, key, value);
-        writeFile(copy, edited.ToBytes());
-    }
-
-    // Open Sample Data File; Yes when it asks whether to open the copy that is open again.
-    bool openSample() {
-        dlg.answers = {mrYes};
-        const bool opened = DF->OpenSample();
-        dlg.answers.clear();
-        return opened;
-    }
-
-    static QStringList paths() {
-        const TovSCF& files = *SDs->getItems(1)->SCF;
-        return {files.getDSF_DrivePathFilenameExtnXL(), files.getTF_DrivePathFilenameExtnXL(),
-                files.getOF_DrivePathFilenameExtnXL()};
-    }
-
-    static inline const QString kInstalled = QStringLiteral("usr/share/ovik-krv-tessel");
-    static inline const QString kBuildTree = QStringLiteral("src/build/share/ovik-krv-tessel");
-    static inline const QString kUserInstall = QStringLiteral("home/.local/share/ovik-krv-tessel");
-    static inline const QString kTemplateName = QStringLiteral("Ovik_KRV_Tessel_Template.xlsx");
-    static inline const QString kOutputName = QStringLiteral("Sample_Output.xlsx");
-
-    QByteArray home;
-    std::unique_ptr<TGlobalObjects> ad;
-};
 
 TEST_F(OpenSampleCommand, TheUsersCopyReadsItsOwnWorkbook) {
     ASSERT_TRUE(DF->OpenSample());
@@ -327,6 +236,60 @@ TEST_F(OpenSampleCommand, TheSamplesTemplateIsTheRunningInstallations) {
     ASSERT_TRUE(openSample());
     EXPECT_EQ(paths(), QStringList({inCopy(QStringLiteral("Tasks.xlsx")), templateFile(),
                                     otherPrefs.DefaultOFFolderOther + kOutputName}));
+}
+
+// A definition the user made by copying one of the sample's holds the sample's own paths: they
+// follow the running installation as the original's do, whichever definition they are in.
+TEST_F(OpenSampleCommand, ADefinitionCopiedFromTheSamplesFollowsTheRunningInstallation) {
+    install(kBuildTree);
+    ASSERT_TRUE(openSample());
+    const int copied = SDs->Add();
+    ASSERT_TRUE(SDs->Copy(1, copied));
+    SDs->getItems(copied)->setDescription(QStringLiteral("Copied"));
+    DF->setModified(true);
+    ASSERT_TRUE(DF->Save());
+
+    install(kInstalled);
+    ASSERT_TRUE(openSample());
+    ASSERT_EQ(SDs->getCount(), copied);
+    const TovSCF& files = *SDs->getItems(copied)->SCF;
+    EXPECT_EQ(
+        QStringList({files.getDSF_DrivePathFilenameExtnXL(), files.getTF_DrivePathFilenameExtnXL(),
+                     files.getOF_DrivePathFilenameExtnXL()}),
+        QStringList({inCopy(QStringLiteral("Tasks.xlsx")), templateFile(), defaultOutput()}));
+    EXPECT_EQ(paths(),
+              QStringList({inCopy(QStringLiteral("Tasks.xlsx")), templateFile(), defaultOutput()}));
+}
+
+// A record of the sample's own paths that is empty or cut short tells nothing: the copy opens
+// by the rule for copies without one, and the sample's paths follow the running installation.
+TEST_F(OpenSampleCommand, AnEmptyOrCutRecordCountsAsNone) {
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QByteArray&)> damage;
+    } cases[] = {
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+        {"cut inside the template's line",
+         [](const QByteArray& whole) { return whole.left(whole.indexOf("TF_") + 40); }},
+        {"cut at the end of a line",
+         [](const QByteArray& whole) { return whole.left(whole.indexOf("TF_")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(UserSampleFolder()).removeRecursively();
+        install(kBuildTree);
+        const QString copy = PrepareUserSample(AD->getSampleDPFE());
+        const QString record = TSamplePathRecord::FileOf(copy);
+        const QByteArray whole = ReadAll(record);
+        ASSERT_TRUE(whole.contains("TF_")) << whole.toStdString();
+        writeFile(record, c.damage(whole));
+
+        install(kInstalled);
+        ASSERT_TRUE(openSample());
+        EXPECT_EQ(paths(), QStringList({inCopy(QStringLiteral("Tasks.xlsx")), templateFile(),
+                                        defaultOutput()}));
+        EXPECT_FALSE(DF->getModified());
+    }
 }
 
 // The record of what the sample wrote keeps every path exactly: characters outside Latin-1, an

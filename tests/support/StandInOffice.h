@@ -5,6 +5,7 @@
 // workbook to .xlsx by copying the package the test prepared for it (told apart by the input's
 // size), named as soffice names its output. Every conversion leaves a marker as it starts; while
 // the stand-in is held, a conversion then waits until the test releases it, or until it is ended.
+// It may start a helper process that runs until it is ended.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,10 @@ public:
                            "n=1\n"
                            "while ! mkdir \"$state/started-$n\" 2>/dev/null; do "
                            "n=$((n + 1)); done\n"
+                           "if [ -e \"$state/helper\" ]; then\n"
+                           "  perl -e 'setpgrp(0, 0); open(my $f, \">\", $ARGV[1]); close($f); "
+                           "sleep 1000' \"$in\" \"$state/helper-$n\" &\n"
+                           "fi\n"
                            "if [ -e \"$state/held\" ]; then\n"
                            "  while [ ! -e \"$state/release-$n\" ]; do sleep 0.05; done\n"
                            "fi\n"
@@ -78,6 +83,16 @@ public:
     void hold() {
         QFile marker(folder_.filePath(QStringLiteral("held")));
         EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    // Every conversion starts a helper process, as LibreOffice does, which leaves the
+    // conversion's process group (staying in its session) and runs until it is ended.
+    void startHelpers() {
+        QFile marker(folder_.filePath(QStringLiteral("helper")));
+        EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    // Whether the helper of the conversion numbered `conversion` (from 1) has started.
+    bool helperStarted(int conversion) const {
+        return QFile::exists(folder_.filePath(QStringLiteral("helper-%1").arg(conversion)));
     }
     // The number of conversions started so far.
     int startedCount() const {

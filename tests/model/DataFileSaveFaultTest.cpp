@@ -1,0 +1,284 @@
+// A save that fails at any step keeps the data file and every backup copy as they were, and the
+// next save that succeeds rotates the copies once; a backup name that is another user's link in a
+// shared folder stops the save, naming the link, and the file it names is left alone.
+#include "DataFileFixture.h"
+
+#include "model/DataFileBackup.h"
+#include "platform/FailingRename.h"
+#include "platform/FailingSync.h"
+#include "services/StdDlg.h"
+#include "support/NonRegularFiles.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+enum class Backups { None, Single, Numbered };
+
+struct Mode {
+    const char* name;
+    Backups backups;
+};
+
+const Mode kModes[] = {
+    {"no backup", Backups::None}, {"one backup", Backups::Single}, {"numbered", Backups::Numbered}};
+
+// One fault injected into a save: the nth call of its kind fails; it tells whether it came to it.
+struct Fault {
+    const char* name;
+    std::function<std::shared_ptr<void>(int n, std::function<int()>* failures)> inject;
+};
+
+template <typename T>
+std::shared_ptr<void> Injected(std::shared_ptr<T> fault, std::function<int()>* failures) {
+    *failures = [fault] { return fault->failures(); };
+    return fault;
+}
+
+const Fault kFaults[] = {
+    {"rename refused (EXDEV)",
+     [](int n, std::function<int()>* failures) {
+         return Injected(std::make_shared<testsupport::FailingRename>(n, EXDEV), failures);
+     }},
+    {"rename refused (EACCES)",
+     [](int n, std::function<int()>* failures) {
+         return Injected(std::make_shared<testsupport::FailingRename>(n, EACCES), failures);
+     }},
+    {"file flush (EIO)",
+     [](int n, std::function<int()>* failures) {
+         return Injected(std::make_shared<testsupport::FailingSync>(
+                             testsupport::FailingSync::What::Files, EIO, n),
+                         failures);
+     }},
+    {"file flush (ENOSPC)",
+     [](int n, std::function<int()>* failures) {
+         return Injected(std::make_shared<testsupport::FailingSync>(
+                             testsupport::FailingSync::What::Files, ENOSPC, n),
+                         failures);
+     }},
+};
+
+using Files = std::map<QString, QByteArray>;
+
+// The names whose contents differ between two folders, each with the start of both contents;
+// empty when none does.
+std::string Differences(const Files& got, const Files& want) {
+    const auto start = [](const Files& files, const QString& name) {
+        const auto found = files.find(name);
+        return found == files.end() ? std::string("(missing)")
+                                    : found->second.left(24).toStdString();
+    };
+    std::set<QString> names;
+    for (const Files* files : {&got, &want}) {
+        for (const auto& entry : *files) {
+            names.insert(entry.first);
+        }
+    }
+    std::string text;
+    for (const QString& name : names) {
+        if (got.count(name) != want.count(name) ||
+            (got.count(name) != 0 && got.at(name) != want.at(name))) {
+            text += name.toStdString() + ": \"" + start(got, name) + "\", not \"" +
+                    start(want, name) + "\"\n";
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+class DataFileSaveFaults : public DataFileFixture {
+protected:
+    // The contents of every file of the folder, by name.
+    Files Contents() const {
+        Files files;
+        for (const QString& name : FolderEntries()) {
+            files[name] = ReadAll(Path(name));
+        }
+        return files;
+    }
+
+    // The data file at path with its numbered copies but the fourth (a gap the rotation keeps),
+    // each holding its own name, and the ".~krvc" copy.
+    void WriteCopies(const QString& path) {
+        for (int k = 0; k <= 9; ++k) {
+            QFile::remove(datafile::BackupPath(path, k));
+            if (k != 4) {
+                WriteAll(datafile::BackupPath(path, k),
+                         QByteArray("copy ") + QByteArray::number(k));
+            }
+        }
+    }
+
+    void SetMode(Backups backups) {
+        prefs.BackupDF = backups != Backups::None;
+        prefs.IncBackup = backups == Backups::Numbered;
+    }
+
+    // What the folder holds after one save that succeeded from `before`, the data file's old
+    // contents being `old`.
+    Files RotatedOnce(Files before, const QString& path, Backups backups) const {
+        const QByteArray old = before.at(QFileInfo(path).fileName());
+        const auto name = [&](int k) {
+            return QFileInfo(datafile::BackupPath(path, k)).fileName();
+        };
+        if (backups == Backups::Numbered) {
+            Files shifted = before;
+            for (int k = 8; k >= 0; --k) {
+                if (before.count(name(k)) != 0) {
+                    shifted[name(k + 1)] = before.at(name(k));
+                }
+            }
+            before = shifted;
+        }
+        if (backups != Backups::None) {
+            before[name(0)] = old;
+        }
+        before.erase(QFileInfo(path).fileName());
+        return before;
+    }
+};
+
+TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRotatesOnce) {
+    const QString path = OpenSavedFile();
+    const QString dataName = QFileInfo(path).fileName();
+    int saves = 0;
+    for (const Mode& mode : kModes) {
+        for (const Fault& fault : kFaults) {
+            int failedSteps = 0;
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(testing::Message() << mode.name << ", " << fault.name << " #" << n);
+                ASSERT_LT(n, 40) << "the fault never stops the save";
+                SetMode(mode.backups);
+                WriteCopies(path);
+                const Files before = Contents();
+                const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
+                SDs->getItems(1)->setDescription(QString::fromLatin1(description));
+                DF->setModified(true);
+                dlg.shown.clear();
+                bool saved = false;
+                int failures = 0;
+                {
+                    std::function<int()> count;
+                    const std::shared_ptr<void> injected = fault.inject(n, &count);
+                    saved = DF->Save();
+                    failures = count();
+                }
+                if (failures == 0) {
+                    // The fault came after the last step: every step of the save has failed once.
+                    EXPECT_TRUE(saved);
+                    EXPECT_GE(failedSteps, 1);
+                    break;
+                }
+                ++failedSteps;
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+                EXPECT_EQ(Differences(Contents(), before), "") << "the failed save changed a file";
+                EXPECT_TRUE(DF->getModified());
+
+                ASSERT_TRUE(DF->Save()) << "the next save";
+                Files after = Contents();
+                EXPECT_TRUE(after[dataName].contains("Description=" + description));
+                after.erase(dataName);
+                EXPECT_EQ(Differences(after, RotatedOnce(before, path, mode.backups)), "");
+            }
+        }
+    }
+}
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534;
+
+} // namespace
+
+// Another user's link under a backup name in a shared folder with the sticky bit (as /tmp is) is
+// neither read, nor moved, nor replaced: the save stops naming the link, the file it names keeps
+// its contents and no copy takes them. The user's own link is read and replaced as before.
+TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStopsTheSave) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a link of another user's takes root";
+    }
+    OpenSavedFile();
+    const QString shared = Path(Q("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString path = shared + Q("/a.krvc");
+    dialogs.answers = {path};
+    ASSERT_TRUE(DF->SaveAs());
+    const QString victim = Path(Q("victim"));
+    const struct {
+        Backups backups;
+        int planted;
+    } cases[] = {{Backups::Single, 0},
+                 {Backups::Numbered, 0},
+                 {Backups::Numbered, 3},
+                 {Backups::Numbered, 8},
+                 {Backups::Numbered, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "copy " << c.planted << " planted, "
+                                        << (c.backups == Backups::Single ? "one" : "numbered"));
+        SetMode(c.backups);
+        for (int k = 0; k <= 9; ++k) {
+            QFile::remove(datafile::BackupPath(path, k));
+            WriteAll(datafile::BackupPath(path, k), QByteArray("copy ") + QByteArray::number(k));
+        }
+        WriteAll(victim, "someone else's");
+        ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0640), 0);
+        const QString link = datafile::BackupPath(path, c.planted);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(victim, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0);
+        const QByteArray saved = ReadAll(path);
+        SDs->getItems(1)->setDescription(Q("Changed"));
+        DF->setModified(true);
+        dlg.shown.clear();
+
+        EXPECT_FALSE(DF->Save());
+        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+        const QString message = dlg.shown[0].lines.join(Q("|"));
+        EXPECT_TRUE(message.contains(link + Q(": "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(Q("belongs to another user"))) << message.toStdString();
+        EXPECT_EQ(ReadAll(path), saved);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(ReadAll(victim), QByteArray("someone else's"));
+        EXPECT_EQ(testsupport::permissionsOf(victim), 0640u);
+        for (int k = 0; k <= 9; ++k) {
+            if (k != c.planted) {
+                EXPECT_EQ(ReadAll(datafile::BackupPath(path, k)),
+                          QByteArray("copy ") + QByteArray::number(k))
+                    << k;
+            }
+        }
+        QFile::remove(link);
+    }
+
+    // The user's own link is read through and replaced by the copy, as any copy is; the file it
+    // names stays as it was.
+    SetMode(Backups::Numbered);
+    const QString own = datafile::BackupPath(path, 3);
+    QFile::remove(own);
+    ASSERT_TRUE(QFile::link(victim, own));
+    const QByteArray saved = ReadAll(path);
+    dlg.shown.clear();
+    DF->setModified(true);
+    ASSERT_TRUE(DF->Save());
+    EXPECT_EQ(dlg.keys(), QStringList());
+    EXPECT_EQ(ReadAll(datafile::BackupPath(path, 4)), QByteArray("someone else's"));
+    EXPECT_FALSE(QFileInfo(own).isSymLink());
+    EXPECT_EQ(ReadAll(own), QByteArray("copy 2"));
+    EXPECT_EQ(ReadAll(datafile::BackupPath(path, 0)), saved);
+    EXPECT_EQ(ReadAll(victim), QByteArray("someone else's"));
+}
