@@ -4,6 +4,7 @@
 #include "platform/FileWrite.h"
 
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/CompoundFile.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/XlsSeriesNames.h"
@@ -49,11 +50,6 @@ void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const Q
                  .arg(fileName, root));
 }
 
-XlsConverter::WaitHook& waitHook() {
-    static XlsConverter::WaitHook hook;
-    return hook;
-}
-
 // Ends LibreOffice with every process it started (its own session, see convert) and waits for it.
 void endConversion(QProcess& process) {
     const qint64 pid = process.processId();
@@ -90,12 +86,6 @@ QByteArray withSeriesNamedByCells(const QByteArray& xlsx, const QString& root,
 }
 
 } // namespace
-
-XlsConverter::WaitHook XlsConverter::setWaitHook(WaitHook hook) {
-    WaitHook previous = std::move(waitHook());
-    waitHook() = std::move(hook);
-    return previous;
-}
 
 XlsConverter::XlsConverter(QString program, int timeoutMs)
     : program_(std::move(program)), timeoutMs_(timeoutMs) {}
@@ -251,8 +241,9 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                  .arg(fileName, program_, process.errorString()));
     const QDeadlineTimer limit(timeoutMs_);
     try {
-        const WaitHook hook = waitHook();
-        while (!process.waitForFinished(hook ? kWaitSliceMs : int(limit.remainingTime())) &&
+        const bool sliced = hasWaitHook();
+        while (!process.waitForFinished(sliced ? int(kWaitSlice.count())
+                                               : int(limit.remainingTime())) &&
                process.state() != QProcess::NotRunning) {
             if (limit.hasExpired()) {
                 endConversion(process);
@@ -261,8 +252,7 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                          .arg(fileName)
                          .arg(timeoutMs_ / 1000));
             }
-            if (hook)
-                hook();
+            waitPoint();
         }
     } catch (...) {
         if (process.state() != QProcess::NotRunning)

@@ -1,6 +1,7 @@
 #include "workbook/detail/PartReader.h"
 
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/Package.h"
 
 #include <algorithm>
@@ -71,6 +72,7 @@ size_t PartReader::read(char* into, size_t size) {
     if (file_ == nullptr) {
         return 0;
     }
+    waitPoint();
     const zip_int64_t got = zip_fread(file_, into, size);
     if (got < 0) {
         throw damaged(partName_, fileName_);
