@@ -82,3 +82,41 @@ TEST(WaitHook, AHookThatRaisesStopsTheScanOfAPartAtOnce) {
     }
     EXPECT_GE(piecesOfScan(), 4);
 }
+
+TEST(WaitHook, ACancelDuringAScanOrAWalkOfTheSheetsLeavesTheWorkbookUsable) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    writeTwoSheets(path, 80000);
+    Application app;
+    const Workbook book = app.workbooks().open(path);
+    {
+        // Activating Sheet1 reads Sheet2's part through for its selection.
+        const StoppingHook hook(3);
+        EXPECT_THROW(book.worksheets().item(1).activate(), Stopped);
+        EXPECT_EQ(hook.calls(), 3);
+    }
+    book.worksheets().item(1).activate();
+    book.worksheets().item(1).cells(2, 1).setValue(CellValue::number(8));
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    book.saveAs(saved);
+    const Workbook again = app.workbooks().open(saved);
+    EXPECT_EQ(again.worksheets().item(1).cells(2, 1).value().toNumber(), 8.0);
+    EXPECT_EQ(again.worksheets().item(2).cells(80000, 1).value().toNumber(), 80000.0);
+
+    // The walk of the sheets as a workbook of thousands of them opens.
+    auto parts = wbtest::workbookParts(wbtest::worksheetXml({}));
+    std::string sheets;
+    for (int i = 2; i <= 9000; ++i) {
+        sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) +
+                  "\" r:id=\"rId1\"/>";
+    }
+    std::string& workbookXml = parts.at("xl/workbook.xml");
+    workbookXml.insert(workbookXml.find("</sheets>"), sheets);
+    const QString many = dir.filePath(QStringLiteral("many.xlsx"));
+    wbtest::writeZip(many, parts);
+    {
+        const StoppingHook hook(1);
+        EXPECT_THROW(app.workbooks().open(many), Stopped);
+    }
+    EXPECT_EQ(app.workbooks().open(many).worksheets().count(), 9000);
+}
