@@ -103,8 +103,11 @@ TEST(WaitHook, ACancelDuringAScanOrAWalkOfTheSheetsLeavesTheWorkbookUsable) {
     EXPECT_EQ(again.worksheets().item(1).cells(2, 1).value().toNumber(), 8.0);
     EXPECT_EQ(again.worksheets().item(2).cells(80000, 1).value().toNumber(), 80000.0);
 
-    // The walk of the sheets as a workbook of thousands of them opens.
+    // The walk of the sheets as a workbook of thousands of them opens: past the wait points of
+    // reading its parts, which a workbook of one sheet has as well.
+    const QString one = dir.filePath(QStringLiteral("one.xlsx"));
     auto parts = wbtest::workbookParts(wbtest::worksheetXml({}));
+    wbtest::writeZip(one, parts);
     std::string sheets;
     for (int i = 2; i <= 9000; ++i) {
         sheets += "<sheet name=\"S" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) +
@@ -114,8 +117,14 @@ TEST(WaitHook, ACancelDuringAScanOrAWalkOfTheSheetsLeavesTheWorkbookUsable) {
     workbookXml.insert(workbookXml.find("</sheets>"), sheets);
     const QString many = dir.filePath(QStringLiteral("many.xlsx"));
     wbtest::writeZip(many, parts);
+    int reading = 0;
     {
-        const StoppingHook hook(1);
+        const StoppingHook hook(0);
+        app.workbooks().open(one);
+        reading = hook.calls();
+    }
+    {
+        const StoppingHook hook(reading + 1);
         EXPECT_THROW(app.workbooks().open(many), Stopped);
     }
     EXPECT_EQ(app.workbooks().open(many).worksheets().count(), 9000);
