@@ -36,7 +36,8 @@ const QStringList kDateFormats = {QStringLiteral("dd-MMM-yyyy"), QStringLiteral(
 
 // The longest text a date followed by a time of day may take, with room to spare: twice what the
 // formats read write at most (the user locale's long format with its longest names of days and
-// months). A longer text is no date, and is refused before any parse.
+// months). A date's serial number is far shorter. A longer text is no date, and is refused before
+// any parse (a number parse alone takes a few milliseconds for a text of 32,767 characters).
 qsizetype LongestDateTimeText() {
     static const qsizetype longest = [] {
         const QLocale system = QLocale::system();
@@ -127,6 +128,9 @@ std::optional<double> PlainDecimal(const QString& text) {
 
 // ParseDateText of a trimmed, non-empty text.
 std::optional<double> ParseTrimmed(const QString& t) {
+    if (t.size() > LongestDateTimeText()) {
+        return std::nullopt;
+    }
     bool ok = false;
     double number = 0;
     if (const std::optional<double> plain = PlainDecimal(t)) {
@@ -142,9 +146,6 @@ std::optional<double> ParseTrimmed(const QString& t) {
         if (std::isfinite(number) && number >= kMinDateTime && number < kMaxDateTime) {
             return number;
         }
-        return std::nullopt;
-    }
-    if (t.size() > LongestDateTimeText()) {
         return std::nullopt;
     }
 

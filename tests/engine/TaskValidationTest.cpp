@@ -72,6 +72,7 @@ TEST(DateText, ReadsRealDatesWithTimesAndRefusesLongTextsAtOnce) {
         {QStringLiteral("01-Mar-2021") + QString(32000, u' ') + QStringLiteral("06:00"), NAN},
         {repeatedDates, NAN},
         {QStringLiteral("Planned ") + QString(32767 - 8, u'T'), NAN},
+        {QStringLiteral("46027.") + QString(32000, u'0'), NAN},
     };
     for (const auto& c : cases) {
         const std::optional<double> value = ParseDateText(c.text);
