@@ -1,5 +1,7 @@
 #include "workbook/detail/SheetNameFinder.h"
 
+#include "workbook/WaitHook.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -92,7 +94,9 @@ SheetNameFinder::SheetNameFinder(const std::vector<std::string>& sheetNames) {
     std::unordered_map<uint64_t, State> edges;
     std::vector<int32_t> needleAt(1, kNone);
     needleOfSheet_.reserve(sheetNames.size());
+    WaitCounter wait;
     for (const std::string& name : sheetNames) {
+        wait.step();
         const NeedleSpan span = needleSpan(name);
         if (span.size == 0) {
             needleOfSheet_.push_back(kNone);
