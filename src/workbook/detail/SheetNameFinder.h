@@ -24,8 +24,8 @@ namespace workbook::detail {
 // needles it learns for the first time.
 class SheetNameFinder {
 public:
-    // How far from its end a name's needle is taken: a real sheet name (31 characters at most)
-    // takes it from the whole name.
+    // How far from its end a name's needle is taken: a real sheet name of ASCII characters (31
+    // at most) takes it from the whole name.
     static constexpr size_t kNeedleReach = 32;
 
     using State = uint32_t;
@@ -35,7 +35,6 @@ public:
     // `sheetNames`: the workbook's worksheets, in order, in UTF-8.
     explicit SheetNameFinder(const std::vector<std::string>& sheetNames);
 
-    size_t sheetCount() const { return needleOfSheet_.size(); }
     size_t needleCount() const { return needleCount_; }
     // The needle of the sheet's name, kNone when it has none.
     int32_t needleOf(size_t sheet) const { return needleOfSheet_[sheet]; }

@@ -54,7 +54,8 @@ public:
     // The worksheets' names as a formula may write them, made on first use.
     const SheetNameFinder& sheetNameFinder();
     // What the text of a worksheet part holds (see SheetTextMarks), read once for every sheet
-    // the part serves.
+    // the part serves: the marks stand for a part that was never parsed, whose text is as it was
+    // read (a parsed part's tree answers instead).
     const SheetTextMarks& textMarks(const std::string& part);
     // The worksheet on the active tab, or -1 when a chart sheet is active.
     int activeWorksheet() const;
