@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -25,12 +26,47 @@ double DateTimeValue(const QDate& date, const QTime& time) {
     return day < 0 ? day - fraction : day + fraction;
 }
 
+const QStringList kTimeFormats = {QStringLiteral("h:mm:ss"),     QStringLiteral("h:mm"),
+                                  QStringLiteral("h:mm:ss.zzz"), QStringLiteral("h:mm:ss AP"),
+                                  QStringLiteral("h:mm AP"),     QStringLiteral("h:mm:ssAP"),
+                                  QStringLiteral("h:mmAP")};
+const QStringList kDateFormats = {QStringLiteral("dd-MMM-yyyy"), QStringLiteral("d-MMM-yyyy"),
+                                  QStringLiteral("yyyy-MM-dd"), QStringLiteral("d MMM yyyy"),
+                                  QStringLiteral("d MMMM yyyy")};
+
+// The longest text a date followed by a time of day may take, with room to spare: twice what the
+// formats read write at most (the user locale's long format with its longest names of days and
+// months). A date's serial number is far shorter. A longer text is no date, and is refused before
+// any parse (a number parse alone takes a few milliseconds for a text of 32,767 characters).
+qsizetype LongestDateTimeText() {
+    static const qsizetype longest = [] {
+        const QLocale system = QLocale::system();
+        qsizetype date = 0;
+        for (int month = 1; month <= 12; ++month) {
+            // A week of each month: every name of a day with every name of a month.
+            for (int day = 22; day <= 28; ++day) {
+                const QDate at(2000, month, day);
+                for (const QString& format : kDateFormats) {
+                    date = std::max(date, QLocale::c().toString(at, format).size());
+                }
+                for (QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+                    date = std::max(date, system.toString(at, type).size());
+                }
+            }
+        }
+        qsizetype time = 0;
+        for (const QString& format : kTimeFormats) {
+            for (const QTime at : {QTime(11, 59, 59, 999), QTime(23, 59, 59, 999)}) {
+                time = std::max(time, QLocale::c().toString(at, format).size());
+            }
+        }
+        return 2 * (date + 1 + time);
+    }();
+    return longest;
+}
+
 std::optional<QTime> ParseTime(const QString& text) {
-    static const QStringList kFormats = {
-        QStringLiteral("h:mm:ss"),    QStringLiteral("h:mm"),    QStringLiteral("h:mm:ss.zzz"),
-        QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm AP"), QStringLiteral("h:mm:ssAP"),
-        QStringLiteral("h:mmAP")};
-    for (const QString& format : kFormats) {
+    for (const QString& format : kTimeFormats) {
         const QTime time = QLocale::c().toTime(text, format);
         if (time.isValid()) {
             return time;
@@ -40,10 +76,7 @@ std::optional<QTime> ParseTime(const QString& text) {
 }
 
 QDate ParseDate(const QString& text) {
-    static const QStringList kFormats = {
-        QStringLiteral("dd-MMM-yyyy"), QStringLiteral("d-MMM-yyyy"), QStringLiteral("yyyy-MM-dd"),
-        QStringLiteral("d MMM yyyy"), QStringLiteral("d MMMM yyyy")};
-    for (const QString& format : kFormats) {
+    for (const QString& format : kDateFormats) {
         const QDate date = QLocale::c().toDate(text, format);
         if (date.isValid()) {
             return date;
@@ -95,6 +128,9 @@ std::optional<double> PlainDecimal(const QString& text) {
 
 // ParseDateText of a trimmed, non-empty text.
 std::optional<double> ParseTrimmed(const QString& t) {
+    if (t.size() > LongestDateTimeText()) {
+        return std::nullopt;
+    }
     bool ok = false;
     double number = 0;
     if (const std::optional<double> plain = PlainDecimal(t)) {

@@ -3,7 +3,7 @@
 #include "XLFrame.h"
 #include "workbook/Application.h"
 #include "workbook/Error.h"
-#include "workbook/XlsConvert.h"
+#include "workbook/WaitHook.h"
 
 #include <QFileInfo>
 
@@ -46,34 +46,25 @@ workbook::CellValue toCell(const Value& value) {
     return std::visit(Visitor{}, value);
 }
 
-// Engine errors become automation failures with the same message ("OLE error 800a03ec" for a
-// rejected reference without a description).
+// While the engine works for long (an open, a scan of a large part, a save, a conversion by
+// LibreOffice), the program's messages are processed, so that the progress window keeps painting
+// its step line, and the user's Cancel ends the work with the silent abort.
+void waitForEngine() {
+    if (hasXLEnvironment()) {
+        PumpAndTestCancel(xlEnvironment());
+    }
+}
+
+// Every engine call runs with the wait hook installed; engine errors become automation failures
+// with the same message ("OLE error 800a03ec" for a rejected reference without a description).
 template <class F> auto guarded(F&& f) -> decltype(f()) {
+    const workbook::ScopedWaitHook wait(waitForEngine);
     try {
         return f();
     } catch (const workbook::Error& e) {
         throw Failure::fromCode(e.code(), e.description());
     }
 }
-
-// For the length of an open or a save: while LibreOffice converts an .xls workbook (seconds), the
-// program's messages are processed, so that the progress window keeps painting its step line,
-// and the user's Cancel ends the conversion with the silent abort.
-class ConversionWait {
-public:
-    ConversionWait()
-        : previous_(workbook::XlsConverter::setWaitHook([] {
-              if (hasXLEnvironment()) {
-                  PumpAndTestCancel(xlEnvironment());
-              }
-          })) {}
-    ~ConversionWait() { workbook::XlsConverter::setWaitHook(std::move(previous_)); }
-    ConversionWait(const ConversionWait&) = delete;
-    ConversionWait& operator=(const ConversionWait&) = delete;
-
-private:
-    workbook::XlsConverter::WaitHook previous_;
-};
 
 class EngineRange : public Range {
 public:
@@ -214,7 +205,6 @@ public:
             [&] { return std::make_shared<EngineWorksheet>(book_.worksheets().item(name)); });
     }
     void saveAs(const SaveAsArgs& args) override {
-        const ConversionWait wait;
         unflushed_.clear();
         guarded([&] {
             workbook::FileFormat format = workbook::FileFormat::Xlsx;
@@ -243,7 +233,6 @@ public:
     void setVisible(bool visible, int) override { app_.setVisible(visible); }
     void setDisplayAlerts(bool alerts, int) override { app_.setDisplayAlerts(alerts); }
     void openWorkbook(const OpenArgs& args) override {
-        const ConversionWait wait;
         guarded([&] { app_.workbooks().open(args.fileName, args.password); });
     }
     std::shared_ptr<Workbook> activeWorkbook() override {

@@ -5,6 +5,7 @@
 #include "platform/ProcessSession.h"
 
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/CompoundFile.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/XlsSeriesNames.h"
@@ -50,11 +51,6 @@ void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const Q
                  .arg(fileName, root));
 }
 
-XlsConverter::WaitHook& waitHook() {
-    static XlsConverter::WaitHook hook;
-    return hook;
-}
-
 // How long an ended conversion may take to go: every process gets SIGKILL, which no process can
 // hold off, so only a machine under heavy load takes long.
 constexpr int kEndTimeoutMs = 10000;
@@ -98,12 +94,6 @@ QByteArray withSeriesNamedByCells(const QByteArray& xlsx, const QString& root,
 }
 
 } // namespace
-
-XlsConverter::WaitHook XlsConverter::setWaitHook(WaitHook hook) {
-    WaitHook previous = std::move(waitHook());
-    waitHook() = std::move(hook);
-    return previous;
-}
 
 XlsConverter::XlsConverter(QString program, int timeoutMs)
     : program_(std::move(program)), timeoutMs_(timeoutMs) {}
@@ -260,8 +250,9 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
     const qint64 session = process.processId();
     const QDeadlineTimer limit(timeoutMs_);
     try {
-        const WaitHook hook = waitHook();
-        while (!process.waitForFinished(hook ? kWaitSliceMs : int(limit.remainingTime())) &&
+        const bool sliced = hasWaitHook();
+        while (!process.waitForFinished(sliced ? int(kWaitSlice.count())
+                                               : int(limit.remainingTime())) &&
                process.state() != QProcess::NotRunning) {
             if (limit.hasExpired()) {
                 endConversion(process, session);
@@ -270,8 +261,7 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                          .arg(fileName)
                          .arg(timeoutMs_ / 1000));
             }
-            if (hook)
-                hook();
+            waitPoint();
         }
     } catch (...) {
         // LibreOffice itself may have ended just now, its helpers not yet.

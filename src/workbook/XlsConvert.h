@@ -2,26 +2,19 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 namespace workbook {
 
 // Converts .xls workbooks to .xlsx packages and back with LibreOffice run headless. Every run has
 // its own temporary folder (the input copy, the output and a private LibreOffice profile), a
 // time limit, and leaves nothing behind whether it succeeds or fails. Failures raise
-// workbook::Error with a description that says what is missing or what went wrong.
+// workbook::Error with a description that says what is missing or what went wrong. While
+// LibreOffice converts (it takes seconds) the thread's wait hook runs every slice (WaitHook.h): an
+// exception it raises ends the conversion, LibreOffice with every process it started, and removes
+// its temporary folder before it goes on.
 class XlsConverter {
 public:
     static constexpr int kDefaultTimeoutMs = 180000;
-    // How often the wait hook runs while LibreOffice converts.
-    static constexpr int kWaitSliceMs = 50;
-
-    // What the program does while LibreOffice converts (it takes seconds): called every
-    // kWaitSliceMs, it keeps the windows painted and lets the user cancel. An exception it raises
-    // ends the conversion: LibreOffice is ended with every process it started, its temporary
-    // folder removed, and the exception goes on. Returns the hook it replaces.
-    using WaitHook = std::function<void()>;
-    static WaitHook setWaitHook(WaitHook hook);
 
     // `program` is the soffice program to run; empty when LibreOffice is not installed.
     explicit XlsConverter(QString program = findLibreOffice(), int timeoutMs = kDefaultTimeoutMs);

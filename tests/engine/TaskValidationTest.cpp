@@ -5,6 +5,8 @@
 #include "engine/TaskFilter.h"
 #include "platform/Exception.h"
 
+#include <QDate>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +50,39 @@ TEST(DateText, ConvertsTheTextsOfDateCells) {
     EXPECT_TRUE(DateOfText(QStringLiteral("123")).has_value());
     EXPECT_EQ(WholeDay(-1.5), -1);
     EXPECT_EQ(DayText(Day(2026, 12, 9)), QStringLiteral("09-Dec-2026"));
+}
+
+TEST(DateText, ReadsRealDatesWithTimesAndRefusesLongTextsAtOnce) {
+    const QDate longDay(2021, 9, 29);
+    const QString longDate = QLocale::system().toString(longDay, QLocale::LongFormat);
+    QString repeatedDates;
+    while (repeatedDates.size() < 32755) {
+        repeatedDates += QStringLiteral("01-Mar-2021 ");
+    }
+    const struct {
+        QString text;
+        double value; // NAN: no date
+    } cases[] = {
+        {QStringLiteral("1 March 2021 6:30 PM"), 44256.0 + 18.5 / 24},
+        {QStringLiteral("2021-03-01T18:00"), 44256.75},
+        {QStringLiteral("01-Mar-2021") + QString(20, u' ') + QStringLiteral("06:00"), 44256.25},
+        {longDate + QStringLiteral(" 23:59:59.999"),
+         double(QDate(1899, 12, 30).daysTo(longDay)) + 86399999.0 / 86400000.0},
+        // No date text is this long, however it begins.
+        {QStringLiteral("01-Mar-2021") + QString(32000, u' ') + QStringLiteral("06:00"), NAN},
+        {repeatedDates, NAN},
+        {QStringLiteral("Planned ") + QString(32767 - 8, u'T'), NAN},
+        {QStringLiteral("46027.") + QString(32000, u'0'), NAN},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> value = ParseDateText(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_FALSE(value.has_value()) << c.text.left(40).toStdString();
+        } else {
+            ASSERT_TRUE(value.has_value()) << c.text.toStdString();
+            EXPECT_NEAR(*value, c.value, 1e-9) << c.text.toStdString();
+        }
+    }
 }
 
 struct ValidationCase {

@@ -241,3 +241,27 @@ TEST_F(RowShiftWorkbookTest, ASheetWhoseFormulasNameNoChangedSheetIsLeftUnreadAn
     EXPECT_EQ(at(saved.at("xl/worksheets/sheet2.xml"), "//c[@r='A1']/f"),
               "SUM('Chart Data'!B8:B12)");
 }
+
+TEST_F(RowShiftWorkbookTest, APartOfSeveralSheetsIsReadOnceAndShiftedOnce) {
+    // Two more sheets on Summary's part.
+    std::map<std::string, std::string> parts = kParts;
+    std::string& workbookXml = parts.at("xl/workbook.xml");
+    workbookXml.insert(workbookXml.find("</sheets>"),
+                       R"(<sheet name="Again" sheetId="3" r:id="rId2"/>)"
+                       R"(<sheet name="Once more" sheetId="4" r:id="rId2"/>)");
+    writeZip(source(), parts);
+
+    Workbook wb = app.workbooks().open(source());
+    detail::WorkbookModel& model = *wb.model();
+    ASSERT_EQ(model.worksheetCount(), 4);
+    EXPECT_EQ(&model.sheet(1).textMarks(), &model.sheet(3).textMarks());
+    detail::changeRows(model, 0, RowChange::insert(9, 3));
+    wb.worksheets().item(2).activate();
+    wb.saveAs(output());
+
+    const auto saved = readZip(output());
+    EXPECT_EQ(at(saved.at("xl/worksheets/sheet2.xml"), "//c[@r='A1']/f"),
+              "SUM('Chart Data'!B8:B13)");
+    // The active sheet's part stays selected whichever other sheet shares it.
+    EXPECT_EQ(at(saved.at("xl/worksheets/sheet2.xml"), "//sheetView/@tabSelected"), "1");
+}

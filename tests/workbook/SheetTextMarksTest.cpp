@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+using workbook::detail::SheetNameFinder;
 using workbook::detail::SheetTextMarks;
 using workbook::detail::SheetTextScan;
 
@@ -19,19 +21,21 @@ const std::vector<std::string> kSheets = {"Chart Data", "Summary", "O'Brien & Co
                                           "Kelvin",     "Ks",      kApostrophes};
 
 // The marks of the text handed over in pieces of `size` bytes.
-SheetTextMarks marksOf(const std::string& text, size_t size) {
-    SheetTextScan scan(kSheets);
+SheetTextMarks marksOf(const SheetNameFinder& names, const std::string& text, size_t size) {
+    SheetTextScan scan(names);
     for (size_t at = 0; at < text.size(); at += size) {
         scan.take(std::string_view(text).substr(at, size));
     }
     return scan.marks();
 }
 
-std::string named(const std::vector<bool>& mayName) {
+// The sheets a formula of the text may name, as "First, Second".
+std::string named(const SheetTextMarks& marks, const std::vector<std::string>& sheets) {
+    const SheetNameFinder names(sheets);
     std::string out;
-    for (size_t i = 0; i < mayName.size(); ++i) {
-        if (mayName[i]) {
-            out += out.empty() ? kSheets[i] : ", " + kSheets[i];
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (marks.mayName(names, i)) {
+            out += out.empty() ? sheets[i] : ", " + sheets[i];
         }
     }
     return out;
@@ -78,12 +82,69 @@ TEST(SheetTextMarks, FindWhatASheetMayNeedItsTreeForInPiecesOfAnySize) {
         {R"(<f>'Chart&#32;Data'&#33;A1</f>)", false, true,
          "Chart Data, Summary, O'Brien & Co, Donn\u00e9es, Kelvin, Ks, " + kApostrophes},
     };
+    const SheetNameFinder names(kSheets);
     for (const auto& c : cases) {
         for (const size_t size : {size_t(1), size_t(2), size_t(5), size_t(64), c.text.size()}) {
-            const SheetTextMarks marks = marksOf(c.text, size);
+            const SheetTextMarks marks = marksOf(names, c.text, size);
             EXPECT_EQ(marks.tabSelected, c.tabSelected) << c.text << " in pieces of " << size;
             EXPECT_EQ(marks.formulas, c.formulas) << c.text << " in pieces of " << size;
-            EXPECT_EQ(named(marks.mayName), c.named) << c.text << " in pieces of " << size;
+            EXPECT_EQ(named(marks, kSheets), c.named) << c.text << " in pieces of " << size;
+        }
+    }
+}
+
+TEST(SheetTextMarks, FindNamesOfAnyLengthAndNumberJustBeforeTheirMark) {
+    // A long name's needle comes from its end, close to the "!" a reference puts after it.
+    const std::string longName = "Q" + std::string(4000, 'x') + " Plan";
+    // Apostrophes after the needle, each doubled and written as a reference in a quoted name.
+    const std::string quoted = "Plan" + std::string(28, '\'');
+    // A name ending in characters no needle holds may be named wherever a sheet is.
+    std::string accented = "Donn";
+    for (int i = 0; i < 40; ++i) {
+        accented += "\u00e9";
+    }
+    const std::string bang = "Q1!Plan";
+    std::vector<std::string> sheets = {longName, quoted, accented, bang};
+    for (int i = 1; i <= 3000; ++i) {
+        sheets.push_back("Area" + std::to_string(i));
+    }
+    const std::string bangs(10000, '!');
+    const struct {
+        std::string text;
+        std::vector<std::string> named;    // among others
+        std::vector<std::string> notNamed; // however the text is cut
+    } cases[] = {
+        {"<f>'" + longName + "'!A1</f>", {longName, accented}, {bang, "Area1"}},
+        {"<f>SUM('" + longName + "'!A1:A2)</f>", {longName}, {"Area3000"}},
+        // The name far before the "!": no reference of it.
+        {longName + std::string(400, ' ') + "<f>Area7!A1</f>", {"Area7"}, {longName, quoted}},
+        {"<f>'Plan" + repeated("&apos;", 56) + "&apos;!A1</f>", {quoted}, {longName, bang}},
+        {"<f>'Q1!Plan'!A1</f>", {bang}, {longName, "Area1"}},
+        {"<f>Plan!A1</f>", {quoted}, {bang}},
+        {"<f>Area2500!B2</f>", {"Area2500", accented}, {"Area2499", "Area3000", longName}},
+        {bangs + "<f>Area3000!B2</f>" + bangs, {"Area3000"}, {"Area2999", longName}},
+        {"<c><v>" + longName + "</v></c>" + std::string(400, ' ') + bangs,
+         {accented},
+         {longName, quoted, "Area1"}},
+        {"<c><v>" + longName + "</v></c>", {}, {longName, accented, "Area1"}},
+    };
+    const SheetNameFinder names(sheets);
+    const auto index = [&sheets](const std::string& name) {
+        return size_t(std::find(sheets.begin(), sheets.end(), name) - sheets.begin());
+    };
+    for (const auto& c : cases) {
+        for (const size_t size : {size_t(1), size_t(7), size_t(64), c.text.size()}) {
+            const SheetTextMarks marks = marksOf(names, c.text, size);
+            for (const std::string& name : c.named) {
+                EXPECT_TRUE(marks.mayName(names, index(name)))
+                    << name.substr(0, 40) << " in " << c.text.substr(0, 80) << " in pieces of "
+                    << size;
+            }
+            for (const std::string& name : c.notNamed) {
+                EXPECT_FALSE(marks.mayName(names, index(name)))
+                    << name.substr(0, 40) << " in " << c.text.substr(0, 80) << " in pieces of "
+                    << size;
+            }
         }
     }
 }

@@ -177,6 +177,34 @@ TEST_F(WorkbookWrite, UntouchedPartsAreCopiedByteForByte) {
         contains(after.at("xl/workbook.xml"), R"(<calcPr calcId="145621" fullCalcOnLoad="1"/>)"));
 }
 
+TEST_F(WorkbookWrite, FormulasOfASheetLeftUnreadAreRecalculatedHoweverTheirElementIsWritten) {
+    const struct {
+        const char* cell;
+        bool formula;
+    } cases[] = {
+        {R"(<c r="A1"><f>1+1</f><v>2</v></c>)", true},
+        {R"(<c r="A1"><f/><v>2</v></c>)", true},
+        {"<c r=\"A1\"><f\t>1+1</f><v>2</v></c>", true},
+        {"<c r=\"A1\"><f\nt=\"shared\" ref=\"A1\" si=\"0\">1+1</f><v>2</v></c>", true},
+        {"<c r=\"A1\"><f\r\n/><v>2</v></c>", true},
+        {R"(<c r="A1" xmlns:x="urn:x"><x:f/><v>2</v></c>)", true},
+        {R"(<c r="A1" t="inlineStr"><is><t>f of g</t></is></c><c r="B1"><fx/></c>)", false},
+    };
+    for (const auto& c : cases) {
+        const QString path = saved("formulas.xlsx");
+        wbtest::writeWorkbook(path, std::string(R"(<row r="1">)") + c.cell + "</row>");
+        {
+            const Workbook book = app.workbooks().open(path);
+            book.saveAs(saved("recalculated.xlsx"));
+            book.close();
+        }
+        EXPECT_EQ(contains(wbtest::readParts(saved("recalculated.xlsx"))["xl/workbook.xml"],
+                           R"(fullCalcOnLoad="1")"),
+                  c.formula)
+            << c.cell;
+    }
+}
+
 TEST_F(WorkbookWrite, OverwritingASharedFormulaCellExpandsTheGroup) {
     const Workbook book = app.workbooks().open(fixture("template.xlsx"));
     const Worksheet sheet = book.worksheets().item(1);

@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
 #include "workbook/Error.h"
+#include "workbook/detail/ContentTypes.h"
 #include "workbook/detail/DeflateJobs.h"
 #include "workbook/detail/PartReader.h"
 #include "workbook/detail/PartText.h"
@@ -505,51 +506,40 @@ void Package::removeRelationshipTo(const std::string& sourcePart, const std::str
 }
 
 std::string Package::contentType(const std::string& part) {
-    pugi::xml_node types = xml("[Content_Types].xml").document_element();
-    const PartNames names(types);
-    const std::string name = "/" + part;
-    for (pugi::xml_node node : types.children(names("Override"))) {
-        if (samePartName(name, node.attribute("PartName").value())) {
-            return node.attribute("ContentType").value();
-        }
+    const pugi::xml_node types = xml("[Content_Types].xml").document_element();
+    const ContentTypeIndex& index = ContentTypeIndex::of(contentTypes_, types);
+    if (const pugi::xml_node node = index.overrideOf("/" + part)) {
+        return node.attribute("ContentType").value();
     }
     const size_t dot = part.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : part.substr(dot + 1);
-    for (pugi::xml_node node : types.children(names("Default"))) {
-        if (strcasecmp(extension.c_str(), node.attribute("Extension").value()) == 0) {
-            return node.attribute("ContentType").value();
-        }
-    }
-    return {};
+    return index.defaultOf(extension).attribute("ContentType").value();
 }
 
 void Package::setContentTypeOverride(const std::string& part, const std::string& type) {
     pugi::xml_node types = xml("[Content_Types].xml").document_element();
-    const PartNames names(types);
+    ContentTypeIndex& index = ContentTypeIndex::of(contentTypes_, types);
     const std::string name = "/" + part;
-    for (pugi::xml_node node : types.children(names("Override"))) {
-        if (samePartName(name, node.attribute("PartName").value())) {
-            node.attribute("ContentType").set_value(type.c_str());
-            markModified("[Content_Types].xml");
-            return;
-        }
+    if (const pugi::xml_node node = index.overrideOf(name)) {
+        node.attribute("ContentType").set_value(type.c_str());
+        markModified("[Content_Types].xml");
+        return;
     }
+    const PartNames names(types);
     pugi::xml_node node = types.append_child(names("Override"));
     node.append_attribute("PartName").set_value(name.c_str());
     node.append_attribute("ContentType").set_value(type.c_str());
+    index.added(node);
     markModified("[Content_Types].xml");
 }
 
 void Package::removeContentTypeOverride(const std::string& part) {
     pugi::xml_node types = xml("[Content_Types].xml").document_element();
-    const PartNames names(types);
-    const std::string name = "/" + part;
-    for (pugi::xml_node node : types.children(names("Override"))) {
-        if (samePartName(name, node.attribute("PartName").value())) {
-            types.remove_child(node);
-            markModified("[Content_Types].xml");
-            return;
-        }
+    ContentTypeIndex& index = ContentTypeIndex::of(contentTypes_, types);
+    if (const pugi::xml_node node = index.overrideOf("/" + part)) {
+        index.removing(node);
+        types.remove_child(node);
+        markModified("[Content_Types].xml");
     }
 }
 

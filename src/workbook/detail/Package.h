@@ -21,6 +21,7 @@ struct zip;
 
 namespace workbook::detail {
 
+class ContentTypeIndex;
 class DeflateJobs;
 class PartReader;
 
@@ -199,6 +200,8 @@ private:
     std::vector<std::string> order_;
     std::map<std::string, Entry, PartNameLess> entries_;
     mutable uint64_t inflatedTotal_ = 0;
+    // The content types' elements, indexed on first use (see contentType).
+    std::unique_ptr<ContentTypeIndex> contentTypes_;
     // Declared last: its threads stop before the trees they read go.
     std::unique_ptr<DeflateJobs> deflating_;
 };

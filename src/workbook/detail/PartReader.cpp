@@ -1,6 +1,7 @@
 #include "workbook/detail/PartReader.h"
 
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/Package.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ size_t PartReader::read(char* into, size_t size) {
     if (file_ == nullptr) {
         return 0;
     }
+    waitPoint();
     const zip_int64_t got = zip_fread(file_, into, size);
     if (got < 0) {
         // Memory the inflater could not have is no fault of the part.

@@ -2,6 +2,7 @@
 
 #include "workbook/Error.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/ChartCache.h"
 #include "workbook/detail/RowShift.h"
 #include "workbook/detail/WorkbookModel.h"
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace workbook::detail {
 
@@ -31,23 +33,30 @@ std::vector<std::string> chartParts(Package& package) {
     return charts;
 }
 
-// Removes a table wholly inside deleted rows: its part, its relationship and its tablePart.
-void removeTable(Package& package, pugi::xml_document& sheet, const std::string& sheetPart,
-                 const Relationship& rel) {
+// Removes the tables wholly inside deleted rows from the sheet: their parts, their relationships
+// and their tableParts, in one walk of the sheet's.
+void removeTables(Package& package, pugi::xml_document& sheet, const std::string& sheetPart,
+                  const std::vector<Relationship>& tables) {
+    std::set<std::string> ids;
+    for (const Relationship& rel : tables)
+        ids.insert(rel.id);
     pugi::xml_node parts = child(sheet.document_element(), "tableParts");
+    int left = 0;
     for (pugi::xml_node t : children(parts, "tablePart")) {
-        if (rel.id == relationshipAttribute(t, "id").value()) {
+        if (ids.count(relationshipAttribute(t, "id").value()) != 0)
             parts.remove_child(t);
-            break;
-        }
+        else
+            ++left;
     }
     if (parts && parts.attribute("count"))
-        parts.attribute("count").set_value(int(children(parts, "tablePart").size()));
-    if (parts && !child(parts, "tablePart"))
+        parts.attribute("count").set_value(left);
+    if (parts && left == 0)
         sheet.document_element().remove_child(parts);
-    package.removeRelationshipTo(sheetPart, rel.target);
-    package.removeContentTypeOverride(rel.target);
-    package.remove(rel.target);
+    for (const Relationship& rel : tables) {
+        package.removeRelationshipTo(sheetPart, rel.target);
+        package.removeContentTypeOverride(rel.target);
+        package.remove(rel.target);
+    }
 }
 
 // Cells of the workbook as the chart caches read them.
@@ -134,6 +143,59 @@ private:
     mutable std::map<int, CellRect> used_;
 };
 
+// The part of one worksheet and the parts it relates, for a change of the rows of another
+// (`changedWorksheet`) or its own.
+void shiftSheetPart(WorkbookModel& workbook, int worksheet, int changedWorksheet,
+                    const RowChange& change) {
+    Package& package = workbook.package();
+    SheetModel& sheet = workbook.sheet(worksheet);
+    const std::string changed = workbook.sheetName(changedWorksheet).toStdString();
+    const std::string host = workbook.sheetName(worksheet).toStdString();
+    const bool own = worksheet == changedWorksheet;
+    // The sheet's index is dropped as soon as its part changed: a failure in a part it relates
+    // (or a Cancel while one is read) leaves no index of rows that moved.
+    const auto changedSheet = [&sheet] {
+        sheet.markModified();
+        sheet.invalidateIndex();
+    };
+    // Another sheet's part changes only where its formulas name the changed sheet: one that
+    // cannot is not parsed for it.
+    if ((own || sheet.mayReferTo(changedWorksheet)) &&
+        shiftWorksheet(sheet.doc(), host, changed, change))
+        changedSheet();
+    std::vector<Relationship> deleted;
+    for (const Relationship& rel : package.relationships(sheet.part())) {
+        if (!package.has(rel.target))
+            continue;
+        bool partModified = false;
+        if (relationIs(rel, "table")) {
+            const TableShift result = shiftTable(package.xml(rel.target), host, changed, change);
+            if (result == TableShift::Deleted) {
+                deleted.push_back(rel);
+                continue;
+            }
+            partModified = result == TableShift::Changed;
+        } else if (own && relationIs(rel, "drawing")) {
+            partModified = shiftDrawingAnchors(package.xml(rel.target), change);
+        } else if (own && relationIs(rel, "comments")) {
+            partModified = shiftComments(package.xml(rel.target), change);
+        } else if (own && relationIs(rel, "vmlDrawing")) {
+            try {
+                partModified = shiftVmlAnchors(package.xml(rel.target), change);
+            } catch (const Error&) {
+                // Legacy drawings that are not well-formed XML keep their boxes where they
+                // were.
+            }
+        }
+        if (partModified)
+            package.markModified(rel.target);
+    }
+    if (!deleted.empty()) {
+        removeTables(package, sheet.doc(), sheet.part(), deleted);
+        changedSheet();
+    }
+}
+
 } // namespace
 
 void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change) {
@@ -144,46 +206,15 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
     const std::string changed = workbook.sheetName(worksheet).toStdString();
     checkRowInsertion(workbook.sheet(worksheet).doc(), change);
 
-    for (int i = 0; i < workbook.worksheetCount(); ++i) {
-        SheetModel& sheet = workbook.sheet(i);
-        const std::string host = workbook.sheetName(i).toStdString();
-        const bool own = i == worksheet;
-        // Another sheet's part changes only where its formulas name the changed sheet: one that
-        // cannot is not parsed for it.
-        bool modified = (own || sheet.mayReferTo(worksheet)) &&
-                        shiftWorksheet(sheet.doc(), host, changed, change);
-        for (const Relationship& rel : package.relationships(sheet.part())) {
-            if (!package.has(rel.target))
-                continue;
-            bool partModified = false;
-            if (relationIs(rel, "table")) {
-                const TableShift result =
-                    shiftTable(package.xml(rel.target), host, changed, change);
-                if (result == TableShift::Deleted) {
-                    removeTable(package, sheet.doc(), sheet.part(), rel);
-                    modified = true;
-                    continue;
-                }
-                partModified = result == TableShift::Changed;
-            } else if (own && relationIs(rel, "drawing")) {
-                partModified = shiftDrawingAnchors(package.xml(rel.target), change);
-            } else if (own && relationIs(rel, "comments")) {
-                partModified = shiftComments(package.xml(rel.target), change);
-            } else if (own && relationIs(rel, "vmlDrawing")) {
-                try {
-                    partModified = shiftVmlAnchors(package.xml(rel.target), change);
-                } catch (const Error&) {
-                    // Legacy drawings that are not well-formed XML keep their boxes where they
-                    // were.
-                }
-            }
-            if (partModified)
-                package.markModified(rel.target);
-        }
-        if (modified) {
-            sheet.markModified();
-            sheet.invalidateIndex();
-        }
+    // Each part once, however many sheets name it: the changed sheet's first, as its own.
+    std::set<std::string, PartNameLess> shifted;
+    WaitCounter wait;
+    for (int i = -1; i < workbook.worksheetCount(); ++i) {
+        wait.step();
+        const int index = i < 0 ? worksheet : i;
+        SheetModel& sheet = workbook.sheet(index);
+        if (shifted.insert(sheet.part()).second)
+            shiftSheetPart(workbook, index, worksheet, change);
     }
     if (shiftDefinedNames(package.xml(workbook.workbookPart()), changed, change))
         package.markModified(workbook.workbookPart());

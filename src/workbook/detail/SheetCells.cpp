@@ -459,24 +459,15 @@ bool SheetModel::hasFormulas() {
 }
 
 const SheetTextMarks& SheetModel::textMarks() {
-    if (!textMarks_) {
-        std::vector<std::string> names;
-        for (int i = 0; i < workbook_.worksheetCount(); ++i) {
-            names.push_back(workbook_.sheetName(i).toStdString());
-        }
-        SheetTextScan scan(names);
-        workbook_.package().scan(part_, [&scan](std::string_view piece) { scan.take(piece); });
-        textMarks_ = scan.marks();
-    }
-    return *textMarks_;
+    return workbook_.textMarks(part_);
 }
 
 bool SheetModel::mayReferTo(int worksheet) {
     if (workbook_.package().isParsed(part_)) {
         return true;
     }
-    const std::vector<bool>& mayName = textMarks().mayName;
-    return worksheet < 0 || size_t(worksheet) >= mayName.size() || mayName[size_t(worksheet)];
+    return worksheet < 0 || worksheet >= workbook_.worksheetCount() ||
+           textMarks().mayName(workbook_.sheetNameFinder(), size_t(worksheet));
 }
 
 pugi::xml_node SheetModel::childInOrder(const char* name) {

@@ -57,8 +57,9 @@ public:
     void eachCellIn(const CellRect& block, const std::function<void(int row, int column)>& visit);
     bool hasFormulas();
 
-    // What the part's text holds, from one pass over it, made once: for a part whose tree was
-    // never built, which the workbook then need not build to learn that it leaves it as it is.
+    // What the part's text holds, from one pass over it, made once for every sheet of the part:
+    // for a part whose tree was never built, which the workbook then need not build to learn
+    // that it leaves it as it is.
     const SheetTextMarks& textMarks();
     // Whether a formula of the sheet may name the worksheet (0-based among the worksheets):
     // true once the part's tree is built, which then answers.
@@ -125,7 +126,6 @@ private:
     pugi::xml_node hintRow_;
     int hintRowNumber_ = 0;
     std::vector<int> columnStyles_;
-    std::optional<SheetTextMarks> textMarks_;
 };
 
 // Sets or clears tabSelected on the first sheet view of any sheet part (worksheet, chart sheet).

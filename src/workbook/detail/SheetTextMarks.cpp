@@ -7,13 +7,8 @@ namespace workbook::detail {
 
 namespace {
 
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-bool contains(std::string_view text, std::string_view needle) {
-    return memmem(text.data(), text.size(), needle.data(), needle.size()) != nullptr;
-}
+// More than the longest short mark ("tabSelected") and the bytes around it.
+constexpr size_t kEdge = 16;
 
 // Each place of `c` in the text, found with memchr (a sheet's markup is mostly of other
 // characters, and an empty cell's all of them), until `match` takes one.
@@ -28,11 +23,17 @@ template <typename Match> bool anyAt(std::string_view text, char c, Match match)
     return false;
 }
 
-// A formula element with or without a prefix ("<f>", "<x:f ..."), as the index counts one.
+// What may follow an element's name in its start tag.
+bool endsName(char c) {
+    return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A formula element with or without a prefix, however its start tag goes on ("<f>", "<f/>",
+// "<x:f\n t=...").
 bool holdsFormula(std::string_view text) {
     return anyAt(text, 'f', [text](size_t at) {
         return at > 0 && at + 1 < text.size() && (text[at - 1] == '<' || text[at - 1] == ':') &&
-               (text[at + 1] == '>' || text[at + 1] == ' ');
+               endsName(text[at + 1]);
     });
 }
 
@@ -43,85 +44,110 @@ bool holdsTabSelected(std::string_view text) {
     });
 }
 
-// The longest an entity reference writes a character ("&apos;").
-constexpr size_t kLongestReference = 6;
+bool holdsCharacterReference(std::string_view text) {
+    return anyAt(text, '#', [text](size_t at) { return at > 0 && text[at - 1] == '&'; });
+}
 
 } // namespace
 
-std::string sheetNameNeedle(std::string_view name) {
-    // XML may write & < > " ' as references, and white space in an attribute reads as a space;
-    // the Kelvin sign and the long s equal k and s ignoring case; a character beyond ASCII may
-    // have another case of its own.
-    const auto plain = [](char c) {
-        return c > ' ' && c <= '~' && std::strchr("&<>\"'kKsS", c) == nullptr;
-    };
-    std::string_view best;
-    for (size_t i = 0; i < name.size();) {
-        if (!plain(name[i])) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < name.size() && plain(name[end])) {
-            ++end;
-        }
-        if (end - i > best.size()) {
-            best = name.substr(i, end - i);
-        }
-        i = end;
+bool SheetTextMarks::mayName(const SheetNameFinder& names, size_t worksheet) const {
+    if (characterReference) {
+        return true;
     }
-    std::string needle(best);
-    std::transform(needle.begin(), needle.end(), needle.begin(), asciiLower);
-    return needle;
+    if (!sheetMark) {
+        return false;
+    }
+    // A name without a needle may be named wherever a sheet is.
+    const int32_t needle = names.needleOf(worksheet);
+    return needle == SheetNameFinder::kNone ||
+           std::binary_search(needles.begin(), needles.end(), needle);
 }
 
-SheetTextScan::SheetTextScan(const std::vector<std::string>& sheetNames) {
-    size_t longest = 0;
-    for (const std::string& name : sheetNames) {
-        needles_.push_back(sheetNameNeedle(name));
-        // A name without a needle may be named wherever a sheet is.
-        named_.push_back(needles_.back().empty());
-        namesLeft_ += needles_.back().empty() ? 0 : 1;
-        longest = std::max(longest, name.size());
-    }
-    // Quoted, with each apostrophe doubled, and every character written as a reference.
-    lookBack_ = (2 * longest + 2) * kLongestReference;
-}
+SheetTextScan::SheetTextScan(const SheetNameFinder& names)
+    : names_(names), scan_(names.beginScan()), needlesLeft_(names.needleCount()) {}
 
 void SheetTextScan::take(std::string_view piece) {
-    // The end of the text before is kept: a needle cut by the pieces is found whole, and the
-    // name before a "!" at the start of a piece is at hand.
-    const size_t keep = std::max<size_t>(lookBack_, 16);
-    const size_t kept = std::min(window_.size(), keep);
-    window_.erase(0, window_.size() - kept);
-    window_.append(piece);
-    const std::string_view text(window_);
-    tabSelected_ = tabSelected_ || holdsTabSelected(text);
-    formulas_ = formulas_ || holdsFormula(text);
-    characterReference_ = characterReference_ || anyAt(text, '#', [text](size_t at) {
-                              return at > 0 && text[at - 1] == '&';
-                          });
-    if (characterReference_) {
-        return; // every sheet may be named
+    findMarks(piece);
+    if (!characterReference_) {
+        findNames(piece);
     }
-    for (size_t at = text.find('!', kept); at != std::string_view::npos;
-         at = text.find('!', at + 1)) {
-        sheetMark_ = true;
-        if (namesLeft_ == 0) {
-            break;
-        }
-        const size_t from = at > lookBack_ ? at - lookBack_ : 0;
-        findNames(text.substr(from, at - from));
+    keepTail(piece);
+    taken_ += piece.size();
+}
+
+void SheetTextScan::findMarks(std::string_view piece) {
+    // A mark the pieces cut is found across the end of the text before and the piece's start.
+    std::string across = edge_;
+    across.append(piece.substr(0, kEdge));
+    for (const std::string_view text : {std::string_view(across), piece}) {
+        tabSelected_ = tabSelected_ || holdsTabSelected(text);
+        formulas_ = formulas_ || holdsFormula(text);
+        characterReference_ = characterReference_ || holdsCharacterReference(text);
+    }
+    if (piece.size() >= kEdge) {
+        edge_.assign(piece.substr(piece.size() - kEdge));
+    } else {
+        edge_.append(piece);
+        edge_.erase(0, edge_.size() > kEdge ? edge_.size() - kEdge : 0);
     }
 }
 
-void SheetTextScan::findNames(std::string_view before) {
-    lowered_.resize(before.size());
-    std::transform(before.begin(), before.end(), lowered_.begin(), asciiLower);
-    for (size_t i = 0; i < needles_.size(); ++i) {
-        if (!named_[i] && contains(lowered_, needles_[i])) {
-            named_[i] = true;
-            --namesLeft_;
+void SheetTextScan::findNames(std::string_view piece) {
+    const char* const end = piece.data() + piece.size();
+    for (const char* at = piece.data();
+         (at = static_cast<const char*>(std::memchr(at, '!', size_t(end - at)))) != nullptr; ++at) {
+        sheetMark_ = true;
+        if (needlesLeft_ == 0) {
+            return;
+        }
+        walkTo(taken_ + uint64_t(at - piece.data()), piece);
+    }
+}
+
+void SheetTextScan::walkTo(uint64_t bang, std::string_view piece) {
+    const uint64_t reach = names_.reach();
+    const uint64_t back = reach + names_.longestNeedle();
+    const uint64_t from = bang > back ? bang - back : 0;
+    if (from > walked_) {
+        // Nothing before `from` is part of a needle that ends close enough before the "!".
+        walked_ = from;
+        state_ = SheetNameFinder::kStart;
+    }
+    const uint64_t tailFrom = taken_ - tail_.size();
+    for (; walked_ < taken_ && walked_ < bang; ++walked_) {
+        state_ = names_.next(state_, static_cast<unsigned char>(tail_[walked_ - tailFrom]));
+        if (bang - walked_ <= reach + 1) {
+            reached(state_);
+        }
+    }
+    for (; walked_ < bang; ++walked_) {
+        state_ = names_.next(state_, static_cast<unsigned char>(piece[walked_ - taken_]));
+        if (bang - walked_ <= reach + 1) {
+            reached(state_);
+        }
+    }
+}
+
+void SheetTextScan::reached(SheetNameFinder::State state) {
+    for (int32_t end = names_.firstEnd(state);
+         end != SheetNameFinder::kNone && names_.firstReach(SheetNameFinder::State(end), scan_);
+         end = names_.nextEnd(SheetNameFinder::State(end))) {
+        needles_.push_back(names_.needleAt(SheetNameFinder::State(end)));
+        --needlesLeft_;
+    }
+}
+
+void SheetTextScan::keepTail(std::string_view piece) {
+    const size_t keep = size_t(names_.reach() + names_.longestNeedle());
+    if (needlesLeft_ == 0 || characterReference_) {
+        tail_.clear();
+    } else if (piece.size() >= keep) {
+        tail_.assign(piece.substr(piece.size() - keep));
+    } else {
+        tail_.append(piece);
+        // Cut back now and then, so that pieces of a byte cost no more than large ones.
+        if (tail_.size() > 2 * keep) {
+            tail_.erase(0, tail_.size() - keep);
         }
     }
 }
@@ -130,9 +156,10 @@ SheetTextMarks SheetTextScan::marks() const {
     SheetTextMarks marks;
     marks.tabSelected = tabSelected_;
     marks.formulas = formulas_;
-    for (const bool named : named_) {
-        marks.mayName.push_back(characterReference_ || (sheetMark_ && named));
-    }
+    marks.sheetMark = sheetMark_;
+    marks.characterReference = characterReference_;
+    marks.needles = needles_;
+    std::sort(marks.needles.begin(), marks.needles.end());
     return marks;
 }
 

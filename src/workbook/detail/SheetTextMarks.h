@@ -1,5 +1,8 @@
 #pragma once
 
+#include "workbook/detail/SheetNameFinder.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,41 +17,53 @@ struct SheetTextMarks {
     bool tabSelected = false;
     // The part holds a formula element.
     bool formulas = false;
-    // For each worksheet of the workbook, in order: a formula of the part may name it.
-    std::vector<bool> mayName;
+    // A "!", which ends the sheet of every reference to another sheet.
+    bool sheetMark = false;
+    // A character reference, which may write any name or its "!".
+    bool characterReference = false;
+    // The needles (SheetNameFinder) found close enough before a "!", in ascending order.
+    std::vector<int32_t> needles;
+
+    // Whether a formula of the part may name the worksheet (0-based, among the finder's).
+    bool mayName(const SheetNameFinder& names, size_t worksheet) const;
 };
 
-// Finds the marks in one pass over the text, handed over in pieces of any size. The text is
-// searched for a few short needles; sheet names only just before each "!", which ends the sheet
-// of every reference to another sheet.
+// Finds the marks in one pass over the text, handed over in pieces of any size, in time
+// proportional to the text whatever the sheets' names. The text is searched for a few short
+// marks; the sheet names' needles only just before each "!".
 class SheetTextScan {
 public:
-    // `sheetNames`: the workbook's worksheets, in order.
-    explicit SheetTextScan(const std::vector<std::string>& sheetNames);
+    // `names`: the workbook's worksheets; one scan of them at a time.
+    explicit SheetTextScan(const SheetNameFinder& names);
 
     void take(std::string_view piece);
     SheetTextMarks marks() const;
 
 private:
-    // Looks for the needles of the names not found yet in the text just before a "!".
-    void findNames(std::string_view before);
+    // Looks for the short marks in the text, which `edge_` precedes.
+    void findMarks(std::string_view piece);
+    // Walks the names' automaton over the text before each "!" of the piece, as far back as a
+    // needle of a name the "!" ends may begin.
+    void findNames(std::string_view piece);
+    // Walks it up to the "!" at `bang` (a place in the whole text).
+    void walkTo(uint64_t bang, std::string_view piece);
+    void reached(SheetNameFinder::State state);
+    // Keeps the end of the text before the next piece.
+    void keepTail(std::string_view piece);
 
-    std::vector<std::string> needles_; // in lower case
-    std::vector<bool> named_;
-    size_t namesLeft_ = 0;
-    // How far before a "!" a sheet name may begin.
-    size_t lookBack_ = 0;
+    const SheetNameFinder& names_;
+    uint32_t scan_ = 0;
+    size_t needlesLeft_ = 0;
+    std::vector<int32_t> needles_;
     bool tabSelected_ = false;
     bool formulas_ = false;
     bool sheetMark_ = false;
     bool characterReference_ = false;
-    std::string window_;  // the end of the text before, then the piece
-    std::string lowered_; // the text before one "!", in lower case
+    uint64_t taken_ = 0;  // the bytes of the text before the piece being taken
+    uint64_t walked_ = 0; // where the automaton stands
+    SheetNameFinder::State state_ = SheetNameFinder::kStart;
+    std::string tail_; // the text before the piece: its last bytes, from taken_ - size on
+    std::string edge_; // the last few bytes before the piece, for a mark the pieces cut
 };
-
-// What a formula naming the sheet holds of its name, as it stands in a part's text in any case of
-// a..z: the longest run of the name's characters that XML never writes otherwise and that no
-// other character equals ignoring case. Empty when the name has none.
-std::string sheetNameNeedle(std::string_view name);
 
 } // namespace workbook::detail

@@ -1,5 +1,6 @@
 #include "workbook/detail/StreamedParse.h"
 
+#include "workbook/WaitHook.h"
 #include "workbook/detail/PartReader.h"
 #include "workbook/detail/TreeMemory.h"
 #include "workbook/detail/XmlEdit.h"
@@ -142,6 +143,8 @@ public:
 
     // The next piece; false when the part could not be read or holds a NUL byte.
     bool next(Piece& piece) {
+        // The part is read on the thread beside, which never calls the hook: the parse does.
+        waitPoint();
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return failed_ || !filled_.empty(); });
         if (filled_.empty()) {

@@ -2,6 +2,7 @@
 #include "workbook/detail/RowOps.h"
 
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/Hooks.h"
 #include "workbook/detail/XmlEdit.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace workbook::detail {
 
@@ -73,7 +75,10 @@ void WorkbookModel::load() {
 
     std::string stylesPart;
     const std::vector<Relationship> rels = package_->relationships(workbookPart_);
+    // By id, the last of those of one id as a walk of them finds it.
+    std::unordered_map<std::string_view, const Relationship*> relationshipById;
     for (const Relationship& rel : rels) {
+        relationshipById[rel.id] = &rel;
         if (endsWith(rel.type, "/styles")) {
             stylesPart = rel.target;
         } else if (endsWith(rel.type, "/sharedStrings")) {
@@ -98,18 +103,15 @@ void WorkbookModel::load() {
         throw package_->outOfMemory(stylesPart);
     }
 
+    WaitCounter wait;
     for (pugi::xml_node sheet : workbook.child(names("sheets")).children(names("sheet"))) {
+        wait.step();
         SheetEntry entry;
         entry.name = QString::fromUtf8(sheet.attribute("name").value());
         const std::string state = sheet.attribute("state").value();
         entry.visible = state != "hidden" && state != "veryHidden";
-        const char* id = relationshipAttribute(sheet, "id").value();
-        const Relationship* found = nullptr;
-        for (const Relationship& rel : rels) {
-            if (rel.id == id) {
-                found = &rel;
-            }
-        }
+        const auto byId = relationshipById.find(relationshipAttribute(sheet, "id").value());
+        const Relationship* found = byId == relationshipById.end() ? nullptr : byId->second;
         if (found == nullptr || found->external) {
             throw unreadablePart(workbookPart_,
                                  QStringLiteral("names no part for the sheet %1").arg(entry.name));
@@ -119,7 +121,9 @@ void WorkbookModel::load() {
         if (entry.worksheet && !package_->has(entry.part)) {
             throw unreadablePart(entry.part, QStringLiteral("is missing"));
         }
+        worksheetOfSheet_.push_back(entry.worksheet ? int(worksheets_.size()) : -1);
         if (entry.worksheet) {
+            worksheetByName_.emplace(asciiUpper(entry.name), int(worksheets_.size()));
             worksheets_.push_back(int(sheets_.size()));
             entry.model = std::make_unique<SheetModel>(*this, entry.part);
         }
@@ -196,13 +200,30 @@ bool WorkbookModel::sheetVisible(int index) const {
 }
 
 std::optional<int> WorkbookModel::findSheet(const QString& name) const {
-    const QString wanted = asciiUpper(name);
-    for (size_t i = 0; i < worksheets_.size(); ++i) {
-        if (asciiUpper(sheets_[size_t(worksheets_[i])].name) == wanted) {
-            return int(i);
+    const auto found = worksheetByName_.find(asciiUpper(name));
+    return found == worksheetByName_.end() ? std::nullopt : std::optional<int>(found->second);
+}
+
+const SheetNameFinder& WorkbookModel::sheetNameFinder() {
+    if (!sheetNameFinder_) {
+        std::vector<std::string> names;
+        names.reserve(worksheets_.size());
+        for (const int sheet : worksheets_) {
+            names.push_back(sheets_[size_t(sheet)].name.toStdString());
         }
+        sheetNameFinder_ = std::make_unique<SheetNameFinder>(names);
     }
-    return std::nullopt;
+    return *sheetNameFinder_;
+}
+
+const SheetTextMarks& WorkbookModel::textMarks(const std::string& part) {
+    auto found = textMarks_.find(part);
+    if (found == textMarks_.end()) {
+        SheetTextScan scan(sheetNameFinder());
+        package_->scan(part, [&scan](std::string_view piece) { scan.take(piece); });
+        found = textMarks_.emplace(part, scan.marks()).first;
+    }
+    return found->second;
 }
 
 pugi::xml_node WorkbookModel::workbookView(bool create) {
@@ -225,12 +246,7 @@ int WorkbookModel::activeWorksheet() const {
     ensureOpen();
     const int tab =
         const_cast<WorkbookModel*>(this)->workbookView(false).attribute("activeTab").as_int();
-    for (size_t i = 0; i < worksheets_.size(); ++i) {
-        if (worksheets_[i] == tab) {
-            return int(i);
-        }
-    }
-    return -1;
+    return tab >= 0 && size_t(tab) < worksheetOfSheet_.size() ? worksheetOfSheet_[size_t(tab)] : -1;
 }
 
 void WorkbookModel::activate(int index) {
@@ -251,13 +267,20 @@ void WorkbookModel::activate(int index) {
         view.attribute("firstSheet").set_value(tab);
         package_->markModified(workbookPart_);
     }
+    const std::string activePart = sheets_[size_t(tab)].part;
+    WaitCounter wait;
     for (size_t i = 0; i < sheets_.size(); ++i) {
+        wait.step();
         SheetEntry& entry = sheets_[i];
         if (entry.part.empty() || !package_->has(entry.part)) {
             continue;
         }
         if (int(i) == tab) {
             entry.model->setTabSelected(true);
+            continue;
+        }
+        // Another sheet of the active sheet's part leaves it selected.
+        if (samePartName(entry.part, activePart)) {
             continue;
         }
         // Only sheets that are selected now need their part changed; a worksheet's text is
@@ -389,6 +412,10 @@ QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
 void WorkbookModel::close() {
     sheets_.clear();
     worksheets_.clear();
+    worksheetOfSheet_.clear();
+    worksheetByName_.clear();
+    textMarks_.clear();
+    sheetNameFinder_.reset();
     styles_.reset();
     sharedStrings_.reset();
     package_.reset();

@@ -4,13 +4,17 @@
 #include "workbook/Workbook.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/SheetModel.h"
+#include "workbook/detail/SheetNameFinder.h"
+#include "workbook/detail/SheetTextMarks.h"
 #include "workbook/detail/Styles.h"
 #include "workbook/detail/XmlText.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace workbook::detail {
@@ -44,8 +48,15 @@ public:
     SheetModel& sheet(int index);
     QString sheetName(int index) const;
     bool sheetVisible(int index) const;
-    // Index (0-based among worksheets) of a worksheet named so, ignoring the case of a..z.
+    // Index (0-based among worksheets) of a worksheet named so, ignoring the case of a..z: the
+    // first one when several are.
     std::optional<int> findSheet(const QString& name) const;
+    // The worksheets' names as a formula may write them, made on first use.
+    const SheetNameFinder& sheetNameFinder();
+    // What the text of a worksheet part holds (see SheetTextMarks), read once for every sheet
+    // the part serves: the marks stand for a part that was never parsed, whose text is as it was
+    // read (a parsed part's tree answers instead).
+    const SheetTextMarks& textMarks(const std::string& part);
     // The worksheet on the active tab, or -1 when a chart sheet is active.
     int activeWorksheet() const;
     void activate(int index);
@@ -89,6 +100,12 @@ private:
     bool date1904_ = false;
     std::vector<SheetEntry> sheets_;
     std::vector<int> worksheets_;
+    // For each sheet (in tab order) its index among the worksheets, -1 for another sheet.
+    std::vector<int> worksheetOfSheet_;
+    // The worksheets by name in upper case a..z.
+    std::unordered_map<QString, int> worksheetByName_;
+    std::unique_ptr<SheetNameFinder> sheetNameFinder_;
+    std::map<std::string, SheetTextMarks, PartNameLess> textMarks_;
 };
 
 } // namespace workbook::detail

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace workbook::detail {
@@ -59,16 +61,11 @@ std::string workbookPartOf(Package& package) {
 
 // The sheet name, made unique among the workbook's sheets (compared ignoring case).
 std::string freeSheetName(const pugi::xml_node& sheets) {
-    const auto taken = [&](const QString& name) {
-        for (const pugi::xml_node sheet : sheets.children()) {
-            if (QString::fromUtf8(sheet.attribute("name").value())
-                    .compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    };
+    std::unordered_set<QString> taken;
+    for (const pugi::xml_node sheet : sheets.children())
+        taken.insert(QString::fromUtf8(sheet.attribute("name").value()).toCaseFolded());
     QString name = QString::fromLatin1(kSeriesNamesSheet);
-    for (int n = 2; taken(name); ++n)
+    for (int n = 2; taken.count(name.toCaseFolded()) != 0; ++n)
         name = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kSeriesNamesSheet)).arg(n);
     return name.toStdString();
 }
@@ -88,12 +85,12 @@ std::pair<std::string, std::string> freeWorksheetPart(const Package& package,
 }
 
 std::string freeRelationshipId(const pugi::xml_node& relationships) {
+    std::unordered_set<std::string_view> used;
+    for (const pugi::xml_node rel : relationships.children())
+        used.insert(rel.attribute("Id").value());
     for (int n = 1;; ++n) {
         const std::string id = "rId" + std::to_string(n);
-        bool used = false;
-        for (const pugi::xml_node rel : relationships.children())
-            used = used || id == rel.attribute("Id").value();
-        if (!used)
+        if (used.count(id) == 0)
             return id;
     }
 }
