@@ -17,21 +17,29 @@ std::string lowerCase(std::string text) {
 } // namespace
 
 ContentTypeIndex& ContentTypeIndex::of(std::unique_ptr<ContentTypeIndex>& index,
-                                       pugi::xml_node types) {
+                                       pugi::xml_node types, platform::MemoryUse* use) {
     if (!index) {
-        index = std::make_unique<ContentTypeIndex>(types);
+        index = std::make_unique<ContentTypeIndex>(types, use);
     }
     return *index;
 }
 
-ContentTypeIndex::ContentTypeIndex(pugi::xml_node types) {
+ContentTypeIndex::ContentTypeIndex(pugi::xml_node types, platform::MemoryUse* use)
+    : charge_(use, 0) {
     const PartNames names(types);
     for (const pugi::xml_node node : types.children(names("Override"))) {
         added(node);
     }
     for (const pugi::xml_node node : types.children(names("Default"))) {
-        defaults_.emplace(lowerCase(node.attribute("Extension").value()), node);
+        std::string extension = lowerCase(node.attribute("Extension").value());
+        charge_.hold(charge_.bytes() + entryMemory(extension));
+        defaults_.emplace(std::move(extension), node);
     }
+}
+
+uint64_t ContentTypeIndex::entryMemory(const std::string& key) {
+    constexpr uint64_t kEntry = 96; // a map node: its links, the key's header and the node
+    return kEntry + key.size();
 }
 
 pugi::xml_node ContentTypeIndex::overrideOf(const std::string& partName) const {
@@ -48,13 +56,16 @@ pugi::xml_node ContentTypeIndex::defaultOf(const std::string& extension) const {
 
 void ContentTypeIndex::added(pugi::xml_node override) {
     // Elements of one name stay in document order: an element appended goes after the others.
-    overrides_.emplace(override.attribute("PartName").value(), override);
+    std::string name = override.attribute("PartName").value();
+    charge_.hold(charge_.bytes() + entryMemory(name));
+    overrides_.emplace(std::move(name), override);
 }
 
 void ContentTypeIndex::removing(pugi::xml_node override) {
     const auto [first, last] = overrides_.equal_range(override.attribute("PartName").value());
     for (auto it = first; it != last; ++it) {
         if (it->second == override) {
+            charge_.hold(charge_.bytes() - std::min(charge_.bytes(), entryMemory(it->first)));
             overrides_.erase(it);
             return;
         }

@@ -16,10 +16,12 @@ namespace workbook::detail {
 // ignoring case). It holds the document's nodes: changes to the document go through it.
 class ContentTypeIndex {
 public:
-    // The index of `types` (the document element) kept in `index`, made on first use.
-    static ContentTypeIndex& of(std::unique_ptr<ContentTypeIndex>& index, pugi::xml_node types);
+    // The index of `types` (the document element) kept in `index`, made on first use; what it
+    // takes is charged to `use` (when given) as it grows.
+    static ContentTypeIndex& of(std::unique_ptr<ContentTypeIndex>& index, pugi::xml_node types,
+                                platform::MemoryUse* use = nullptr);
 
-    explicit ContentTypeIndex(pugi::xml_node types);
+    ContentTypeIndex(pugi::xml_node types, platform::MemoryUse* use);
 
     // The part name's Override element; null when it has none.
     pugi::xml_node overrideOf(const std::string& partName) const;
@@ -30,8 +32,12 @@ public:
     void removing(pugi::xml_node override);
 
 private:
+    // An entry's node in its map with the key's text.
+    static uint64_t entryMemory(const std::string& key);
+
     std::multimap<std::string, pugi::xml_node, PartNameLess> overrides_;
     std::map<std::string, pugi::xml_node> defaults_;
+    platform::MemoryCharge charge_;
 };
 
 } // namespace workbook::detail

@@ -403,6 +403,7 @@ void Package::setBytes(const std::string& part, std::string bytes) {
         it = entries_.emplace(part, Entry{}).first;
     }
     Entry& entry = it->second;
+    forgetIndexesOf(part);
     entry.removed = false;
     entry.doc.reset();
     entry.docText.reset();
@@ -415,6 +416,7 @@ void Package::setBytes(const std::string& part, std::string bytes) {
 void Package::remove(const std::string& part) {
     const auto it = entries_.find(part);
     if (it != entries_.end()) {
+        forgetIndexesOf(part);
         it->second.removed = true;
         it->second.doc.reset();
         it->second.docText.reset();
@@ -505,9 +507,19 @@ void Package::removeRelationshipTo(const std::string& sourcePart, const std::str
     }
 }
 
+void Package::forgetIndexesOf(const std::string& part) {
+    if (samePartName(part, "[Content_Types].xml")) {
+        contentTypes_.reset();
+    }
+}
+
+ContentTypeIndex& Package::contentTypeIndex() {
+    const std::string part = "[Content_Types].xml";
+    return ContentTypeIndex::of(contentTypes_, xml(part).document_element(), &partUse(part));
+}
+
 std::string Package::contentType(const std::string& part) {
-    const pugi::xml_node types = xml("[Content_Types].xml").document_element();
-    const ContentTypeIndex& index = ContentTypeIndex::of(contentTypes_, types);
+    const ContentTypeIndex& index = contentTypeIndex();
     if (const pugi::xml_node node = index.overrideOf("/" + part)) {
         return node.attribute("ContentType").value();
     }
@@ -517,8 +529,8 @@ std::string Package::contentType(const std::string& part) {
 }
 
 void Package::setContentTypeOverride(const std::string& part, const std::string& type) {
+    ContentTypeIndex& index = contentTypeIndex();
     pugi::xml_node types = xml("[Content_Types].xml").document_element();
-    ContentTypeIndex& index = ContentTypeIndex::of(contentTypes_, types);
     const std::string name = "/" + part;
     if (const pugi::xml_node node = index.overrideOf(name)) {
         node.attribute("ContentType").set_value(type.c_str());
@@ -534,8 +546,8 @@ void Package::setContentTypeOverride(const std::string& part, const std::string&
 }
 
 void Package::removeContentTypeOverride(const std::string& part) {
+    ContentTypeIndex& index = contentTypeIndex();
     pugi::xml_node types = xml("[Content_Types].xml").document_element();
-    ContentTypeIndex& index = ContentTypeIndex::of(contentTypes_, types);
     if (const pugi::xml_node node = index.overrideOf("/" + part)) {
         index.removing(node);
         types.remove_child(node);

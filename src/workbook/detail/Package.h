@@ -188,6 +188,10 @@ private:
     void parseCharged(Entry& entry, const std::string& part);
     // Raises when the tree nests deeper than a part may.
     void checkParsed(const pugi::xml_document& doc, const std::string& part) const;
+    // The index of the content types, made on first use.
+    ContentTypeIndex& contentTypeIndex();
+    // Drops what indexes the part's tree, which is about to go.
+    void forgetIndexesOf(const std::string& part);
     // About how long a changed part's text is (its original text, its chart points), to spread
     // the deflating over threads.
     static size_t textSizeEstimate(const Entry& entry);

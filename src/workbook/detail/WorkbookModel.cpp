@@ -206,11 +206,22 @@ std::optional<int> WorkbookModel::findSheet(const QString& name) const {
 
 const SheetNameFinder& WorkbookModel::sheetNameFinder() {
     if (!sheetNameFinder_) {
+        // The finder takes a state for each byte of a needle (a name's last bytes) with a few
+        // dozen bytes beside it, charged before it is built, with the names it is built from.
+        constexpr uint64_t kStateMemory = 48;
+        uint64_t bytes = 0;
         std::vector<std::string> names;
         names.reserve(worksheets_.size());
         for (const int sheet : worksheets_) {
             names.push_back(sheets_[size_t(sheet)].name.toStdString());
+            bytes +=
+                names.back().capacity() + sizeof(std::string) +
+                kStateMemory * (std::min(names.back().size(), SheetNameFinder::kNeedleReach) + 1);
         }
+        sheetNameFinderCharge_ = platform::MemoryCharge(
+            &package_->ledger().use(QStringLiteral("the sheet names of the part %1")
+                                        .arg(QString::fromStdString(workbookPart_))),
+            bytes);
         sheetNameFinder_ = std::make_unique<SheetNameFinder>(names);
     }
     return *sheetNameFinder_;

@@ -105,6 +105,7 @@ private:
     // The worksheets by name in upper case a..z.
     std::unordered_map<QString, int> worksheetByName_;
     std::unique_ptr<SheetNameFinder> sheetNameFinder_;
+    platform::MemoryCharge sheetNameFinderCharge_;
     std::map<std::string, SheetTextMarks, PartNameLess> textMarks_;
 };
 
