@@ -27,6 +27,8 @@ namespace bench {
 namespace {
 
 const char* const kSampleDataFile = KRV_SHARE_DIR "/Samples/Sample.krvc";
+// Writing the largest inputs takes minutes, whatever the deadline of their runs.
+constexpr int kWriteDeadlineSeconds = 3600;
 
 // The sample's first definition, its data source or template the workbook at `path` (and its
 // data source the one written beside it, if any), its output beside it.
@@ -278,7 +280,7 @@ int runBombs(const QString& folder, const std::vector<BombInput>& inputs,
         std::fflush(stdout);
         const ChildRun written = runChild({QCoreApplication::applicationFilePath(),
                                            QStringLiteral("write-input"), input.name, path},
-                                          0, options.deadlineSeconds);
+                                          0, kWriteDeadlineSeconds);
         std::fputs(written.output.c_str(), stdout);
         if (written.exitCode != 0) {
             std::printf("could not write %s\n", qPrintable(path));

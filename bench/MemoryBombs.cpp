@@ -30,6 +30,14 @@ std::function<bool(const QString&)> taskSheetFarElements(int lastRow) {
     });
 }
 
+// Chart Data with `rows` such rows below its block, from row 10.
+std::function<bool(const QString&)> chartDataFarElements(int rows) {
+    return edited(kTemplate, [rows](Parts& parts, Repeats&) {
+        insertBefore(parts[kTemplateChartData], "</sheetData>",
+                     rowsOfFarElements(10, 10 + rows - 1));
+    });
+}
+
 // One text of 1 MiB added to the template's shared strings and shown by 1,000 cells; chart
 // categories over those cells, `refs` of them, each over its own range. The categories of
 // S Curve Man Hours' series and then Histogram Man Hours' become text references. Three parts
@@ -156,14 +164,14 @@ std::vector<BombInput> memoryBombs() {
         {QStringLiteral("far-elements-1048266"),
          QStringLiteral("1,048,266 rows of <row r=\"N\"><x r=\"XFD1\"/></row> after the tasks"),
          Use::DataSource, taskSheetFarElements(1'048'576)},
-        // Below the block: rows 10 to 19,699.
-        {QStringLiteral("chart-data-far-elements"),
+        // Below the block: rows 10 on. The issue's file of this shape (705 KB) holds about
+        // 300,000 such rows at the size a row takes in the task sheet's variants.
+        {QStringLiteral("chart-data-far-elements-19690"),
          QStringLiteral("the 19,690 rows in Chart Data below the block"), Use::Template,
-         edited(kTemplate,
-                [](Parts& parts, Repeats&) {
-                    insertBefore(parts[kTemplateChartData], "</sheetData>",
-                                 rowsOfFarElements(10, 19'699));
-                })},
+         chartDataFarElements(19'690)},
+        {QStringLiteral("chart-data-far-elements-300000"),
+         QStringLiteral("300,000 such rows in Chart Data below the block"), Use::Template,
+         chartDataFarElements(300'000)},
         {QStringLiteral("chart-text-refs-2"),
          QStringLiteral("2 chart strRefs over 1,000 cells of one 1 MiB shared string"),
          Use::Template, chartTextRefs(2)},
@@ -197,14 +205,16 @@ std::vector<BombInput> memoryBombs() {
          Use::Template,
          edited(kTemplate,
                 [](Parts& parts, Repeats&) {
-                    const std::string master = repeatedTo("AL10+", 100'000);
+                    // A reference and a text of 100 KB.
+                    const std::string master =
+                        "AL10&\"" + repeatedTo("Planned work ", 100'000) + "\"";
                     insertBefore(parts[kTemplateChartData], "</sheetData>",
                                  rowsFrom(10, 40'009, [&master](int r) {
                                      const std::string row = std::to_string(r);
                                      return "<row r=\"" + row + "\"><c r=\"AM" + row +
                                             (r == 10 ? "\"><f t=\"shared\" ref=\"AM10:AM40009\" "
                                                        "si=\"0\">" +
-                                                           master + "AL10</f></c></row>"
+                                                           master + "</f></c></row>"
                                                      : "\"><f t=\"shared\" si=\"0\"/></c></row>");
                                  }));
                 })},

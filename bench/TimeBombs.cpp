@@ -100,11 +100,15 @@ std::vector<BombInput> timeBombs() {
                     }
                     sheet = withSheetData(sheet, data, "A1:M1001");
                 })},
-        {QStringLiteral("tiny-parts-100000"), QStringLiteral("100,000 tiny parts"), Use::DataSource,
+        // Each part 1,000 elements, deflated to a few bytes: together they would take more than
+        // the file may, so the projection counts them one by one.
+        {QStringLiteral("tiny-parts-100000"),
+         QStringLiteral("100,000 tiny parts of 1,000 elements each"), Use::DataSource,
          edited(kSample,
                 [](Parts& parts, Repeats&) {
+                    const std::string elements = repeatedTo("<a/>", 4'000);
                     for (int n = 1; n <= 100'000; ++n) {
-                        parts["xl/tiny/part" + std::to_string(n) + ".xml"] = "<a/>";
+                        parts["xl/tiny/" + std::to_string(n) + ".xml"] = elements;
                     }
                 })},
     };
