@@ -164,8 +164,8 @@ std::vector<BombInput> memoryBombs() {
         {QStringLiteral("far-elements-1048266"),
          QStringLiteral("1,048,266 rows of <row r=\"N\"><x r=\"XFD1\"/></row> after the tasks"),
          Use::DataSource, taskSheetFarElements(1'048'576)},
-        // Below the block: rows 10 on. The file of this shape (705 KB) holds about
-        // 300,000 such rows at the size a row takes in the task sheet's variants.
+        // Below the block: rows 10 on. 300,000 rows make a file of about 700 KB, the size at
+        // which this shape was first seen to run out.
         {QStringLiteral("chart-data-far-elements-19690"),
          QStringLiteral("the 19,690 rows in Chart Data below the block"), Use::Template,
          chartDataFarElements(19'690)},
