@@ -1,0 +1,117 @@
+// Inputs whose passes grow faster than their size: each the sample or the template with sheets or
+// parts added, or its task sheet's rows replaced.
+#include "WorkbookBombs.h"
+
+#include "BombPackages.h"
+
+#include <QString>
+
+namespace bench {
+
+namespace {
+
+using Use = BombInput::Use;
+
+// A worksheet whose one cell holds `count` "!".
+testsupport::RepeatedText exclamations(uint64_t count) {
+    return testsupport::repeatedAt(
+        worksheetPart("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + kMark +
+                      "</t></is></c></row>"),
+        kMark, "!", count);
+}
+
+// `source` with `names` added as sheets of their own, each holding `count` "!" in one cell.
+std::function<bool(const QString&)>
+exclaimingSheets(const char* source, std::vector<std::string> names, uint64_t count) {
+    return edited(source, [names, count](Parts& parts, Repeats& repeats) {
+        std::vector<AddedSheet> sheets;
+        for (size_t n = 1; n <= names.size(); ++n) {
+            const std::string number = std::to_string(n);
+            sheets.push_back({names[n - 1], "xl/worksheets/exclaiming" + number + ".xml",
+                              "rIdExclaiming" + number, 200 + int(n)});
+            repeats[sheets.back().part] = exclamations(count);
+        }
+        addWorksheets(parts, sheets);
+    });
+}
+
+// Names of 31 characters, the longest a sheet's name is written with.
+std::vector<std::string> longNames(int count) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= count; ++n) {
+        names.push_back(QStringLiteral("Sheet of a long name, number %1")
+                            .arg(n, 2, 10, QLatin1Char('0'))
+                            .toStdString());
+    }
+    return names;
+}
+
+// `count` more sheets, all on one small part.
+std::function<bool(const QString&)> manySheets(int count) {
+    return edited(kSample, [count](Parts& parts, Repeats&) {
+        std::vector<AddedSheet> sheets;
+        sheets.reserve(size_t(count));
+        for (int n = 1; n <= count; ++n) {
+            const std::string number = std::to_string(n);
+            sheets.push_back(
+                {"Extra " + number, "xl/worksheets/extra.xml", "rIdExtra" + number, 10 + n});
+        }
+        addWorksheets(parts, sheets);
+        parts["xl/worksheets/extra.xml"] =
+            worksheetPart("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>!</t></is></c></row>");
+    });
+}
+
+} // namespace
+
+std::vector<BombInput> timeBombs() {
+    return {
+        {QStringLiteral("long-name-150M-marks"),
+         QStringLiteral("a sheet of a 31-character name whose one cell holds 150 million \"!\""),
+         Use::Template, exclaimingSheets(kTemplate, longNames(1), 150'000'000)},
+        {QStringLiteral("long-names-30-sheets"),
+         QStringLiteral("30 sheets of 31-character names, 1.75 million \"!\" in a cell of each"),
+         Use::DataSource, exclaimingSheets(kSample, longNames(30), 1'750'000)},
+        {QStringLiteral("million-character-name"),
+         QStringLiteral("a sheet named with 1,000,000 characters, 1,000,000 \"!\" in its cell"),
+         Use::Template, exclaimingSheets(kTemplate, {repeatedTo("Name", 1'000'000)}, 1'000'000)},
+        {QStringLiteral("sheets-20000"), QStringLiteral("20,000 more sheets on one small part"),
+         Use::DataSource, manySheets(20'000)},
+        {QStringLiteral("sheets-100000"), QStringLiteral("100,000 more sheets on one small part"),
+         Use::DataSource, manySheets(100'000)},
+        // The task sheet's rows replaced by 1,000 of the sample's tasks, cycled.
+        {QStringLiteral("date-texts-1000"),
+         QStringLiteral("1,000 tasks whose date cells hold 32,767-character texts with spaces"),
+         Use::DataSource,
+         edited(kSample,
+                [](Parts& parts, Repeats&) {
+                    const std::string words = repeatedTo("x ", 32'766) + "x";
+                    std::string& sheet = parts[kSampleTaskSheet];
+                    const std::vector<TaskRowCells> rows = sampleTaskRows(sheet);
+                    std::string data = taskRow(1, rows.front());
+                    for (int r = 2; r <= 1001; ++r) {
+                        TaskRowCells cells = rows[1 + size_t(r - 2) % (rows.size() - 1)];
+                        for (auto& [column, rest] : cells) {
+                            if (column == "E" || column == "F" || column == "I" || column == "J") {
+                                rest = " t=\"inlineStr\"><is><t>" + words + "</t></is></c>";
+                            }
+                        }
+                        data += taskRow(r, cells);
+                    }
+                    sheet = withSheetData(sheet, data, "A1:M1001");
+                })},
+        // Each part 1,000 elements, deflated to a few bytes: together they would take more than
+        // the file may, so the projection counts them one by one.
+        {QStringLiteral("tiny-parts-100000"),
+         QStringLiteral("100,000 tiny parts of 1,000 elements each"), Use::DataSource,
+         edited(kSample,
+                [](Parts& parts, Repeats&) {
+                    const std::string elements = repeatedTo("<a/>", 4'000);
+                    for (int n = 1; n <= 100'000; ++n) {
+                        parts["xl/tiny/" + std::to_string(n) + ".xml"] = elements;
+                    }
+                })},
+    };
+}
+
+} // namespace bench
