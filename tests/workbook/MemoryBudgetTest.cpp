@@ -359,6 +359,27 @@ TEST(MemoryBudget, ASheetThatIsNotReadTakesNothing) {
               sizeAndCrc(path, "xl/worksheets/padding.xml"));
 }
 
+// A sheet selected beside the one activated is unselected only when the workbook is saved: a
+// workbook that is only read (a data source) never builds the other sheets' trees for it.
+TEST(MemoryBudget, ActivatingASheetReadsNoOtherSelectedSheet) {
+    Parts parts = withSheetAdded(withSheetRows(R"(<row r="1"><c r="A1"><v>7</v></c></row>)"),
+                                 R"(<row r="1"><c r="A1"><v>8</v></c></row>)");
+    std::string& padding = parts.at("xl/worksheets/padding.xml");
+    padding.insert(padding.find("<sheetData>"),
+                   R"(<sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>)");
+    WorkbookModel model(std::make_unique<Package>(packageBytes(parts), QStringLiteral("book.xlsx")),
+                        QStringLiteral("/book.xlsx"));
+    model.activate(0);
+    EXPECT_EQ(model.sheet(0).value(1, 1), CellValue::number(7));
+    EXPECT_FALSE(model.package().isParsed("xl/worksheets/padding.xml"));
+    QTemporaryDir dir;
+    model.saveAs(dir.filePath(QStringLiteral("saved.xlsx")), FileFormat::Xlsx);
+    EXPECT_EQ(wbtest::readParts(dir.filePath(QStringLiteral("saved.xlsx")))
+                  .at("xl/worksheets/padding.xml")
+                  .find("tabSelected"),
+              std::string::npos);
+}
+
 namespace {
 
 // pugixml's allocator failing from the next call on, as long as it lives.

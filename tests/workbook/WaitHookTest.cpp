@@ -89,15 +89,15 @@ TEST(WaitHook, ACancelDuringAScanOrAWalkOfTheSheetsLeavesTheWorkbookUsable) {
     writeTwoSheets(path, 80000);
     Application app;
     const Workbook book = app.workbooks().open(path);
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    book.worksheets().item(1).activate();
     {
-        // Activating Sheet1 reads Sheet2's part through for its selection.
+        // Saving after Sheet1 was activated reads Sheet2's part through for its selection.
         const StoppingHook hook(3);
-        EXPECT_THROW(book.worksheets().item(1).activate(), Stopped);
+        EXPECT_THROW(book.saveAs(saved), Stopped);
         EXPECT_EQ(hook.calls(), 3);
     }
-    book.worksheets().item(1).activate();
     book.worksheets().item(1).cells(2, 1).setValue(CellValue::number(8));
-    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
     book.saveAs(saved);
     const Workbook again = app.workbooks().open(saved);
     EXPECT_EQ(again.worksheets().item(1).cells(2, 1).value().toNumber(), 8.0);

@@ -278,28 +278,33 @@ void WorkbookModel::activate(int index) {
         view.attribute("firstSheet").set_value(tab);
         package_->markModified(workbookPart_);
     }
+    SheetEntry& active = sheets_[size_t(tab)];
+    if (!active.part.empty() && package_->has(active.part) && active.model) {
+        active.model->setTabSelected(true);
+    }
+    // The other sheets are unselected when the workbook is saved: a workbook only read (a data
+    // source) never reads their parts for it.
+    unselectOthersOf_ = tab;
+}
+
+void WorkbookModel::unselectOtherSheets() {
+    if (!unselectOthersOf_) {
+        return;
+    }
+    const int tab = *unselectOthersOf_;
     const std::string activePart = sheets_[size_t(tab)].part;
     WaitCounter wait;
     for (size_t i = 0; i < sheets_.size(); ++i) {
         wait.step();
         SheetEntry& entry = sheets_[i];
-        if (entry.part.empty() || !package_->has(entry.part)) {
-            continue;
-        }
-        if (int(i) == tab) {
-            entry.model->setTabSelected(true);
-            continue;
-        }
         // Another sheet of the active sheet's part leaves it selected.
-        if (samePartName(entry.part, activePart)) {
+        if (int(i) == tab || entry.part.empty() || !package_->has(entry.part) ||
+            samePartName(entry.part, activePart)) {
             continue;
         }
-        // Only sheets that are selected now need their part changed; a worksheet's text is
-        // read for it once.
-        if (!package_->isParsed(entry.part) &&
-            !(entry.model
-                  ? entry.model->textMarks().tabSelected
-                  : package_->bytes(entry.part).find("tabSelected=\"") != std::string::npos)) {
+        // Only sheets that are selected now need their part changed; a sheet's text is read for
+        // it once.
+        if (!package_->isParsed(entry.part) && !textMarks(entry.part).tabSelected) {
             continue;
         }
         if (entry.model) {
@@ -308,6 +313,8 @@ void WorkbookModel::activate(int index) {
             package_->markModified(entry.part);
         }
     }
+    // Only once every sheet is done: a save stopped on the way does it again.
+    unselectOthersOf_.reset();
 }
 
 void WorkbookModel::dropCalcChain() {
@@ -373,6 +380,7 @@ void WorkbookModel::makePlainWorkbook() {
 
 QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
     ensureOpen();
+    unselectOtherSheets();
     bool formulas = false;
     std::vector<std::string> finished;
     for (SheetEntry& entry : sheets_) {

@@ -86,6 +86,8 @@ private:
         std::unique_ptr<SheetModel> model;
     };
     void load();
+    // Clears the selection of every sheet but the active one, once activate asked for it.
+    void unselectOtherSheets();
     void dropCalcChain();
     void setFullCalcOnLoad();
     void makePlainWorkbook();
@@ -104,6 +106,7 @@ private:
     std::vector<int> worksheetOfSheet_;
     // The worksheets by name in upper case a..z.
     std::unordered_map<QString, int> worksheetByName_;
+    std::optional<int> unselectOthersOf_; // the tab activated since the last save
     std::unique_ptr<SheetNameFinder> sheetNameFinder_;
     platform::MemoryCharge sheetNameFinderCharge_;
     std::map<std::string, SheetTextMarks, PartNameLess> textMarks_;
