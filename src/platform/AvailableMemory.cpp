@@ -48,9 +48,12 @@ std::optional<QByteArray> readFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
+    // In pieces of a few pages: a read of more asks for the whole block first, however little
+    // the file holds.
+    constexpr qint64 kPiece = qint64(16) << 10;
     QByteArray content;
     while (content.size() < kFileLimit) {
-        const QByteArray chunk = file.read(kFileLimit - content.size());
+        const QByteArray chunk = file.read(std::min(kPiece, kFileLimit - content.size()));
         if (chunk.isEmpty()) {
             break;
         }
