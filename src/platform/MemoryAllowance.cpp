@@ -25,10 +25,6 @@ QString mebibytes(uint64_t bytes, bool up) {
 
 } // namespace
 
-QString mebibytesUp(uint64_t bytes) {
-    return mebibytes(bytes, true);
-}
-
 MemoryAmounts memoryAmounts(uint64_t needed, uint64_t bound) {
     // Rounded apart, a need beyond the bound always shows beyond it.
     return {mebibytes(needed, true), mebibytes(bound, false)};
@@ -78,12 +74,6 @@ void MemoryUse::require(uint64_t bytes) const {
     }
 }
 
-bool MemoryUse::fits(uint64_t bytes) const {
-    const MemoryAllowance& operation = *ledger_.operation_;
-    return saturatingSum(ledger_.used(), bytes) <= ledger_.limit() &&
-           saturatingSum(operation.used(), bytes) <= operation.limit();
-}
-
 MemoryUse* MemoryUse::current() {
     return currentUse;
 }
@@ -120,10 +110,6 @@ MemoryUse& MemoryLedger::use(const QString& what) {
     return *use;
 }
 
-MemoryLedger* MemoryLedger::current() {
-    return currentUse != nullptr ? &currentUse->ledger() : nullptr;
-}
-
 void MemoryLedger::charge(uint64_t bytes, const MemoryUse& use) {
     // Taken first and given back when over, so that charges on several threads never pass a
     // bound together.
@@ -147,7 +133,7 @@ void MemoryLedger::release(uint64_t bytes) {
 
 void MemoryLedger::refuse(uint64_t bytes, const MemoryUse& use, bool byMachine) const {
     const uint64_t total = saturatingSum(used(), bytes);
-    const QString forUse = mebibytesUp(saturatingSum(use.held(), bytes));
+    const QString forUse = mebibytes(saturatingSum(use.held(), bytes), true);
     QString message;
     if (byMachine) {
         // What the rest of the operation holds is not this input's to give back.
@@ -229,11 +215,6 @@ void MemoryCharge::absorb(MemoryCharge&& other) {
     bytes_ += std::exchange(other.bytes_, 0);
     other.use_ = nullptr;
     other.ledger_.reset();
-}
-
-MemoryUse* currentLedgerUse(const QString& what) {
-    MemoryLedger* ledger = MemoryLedger::current();
-    return ledger != nullptr ? &ledger->use(what) : nullptr;
 }
 
 } // namespace platform

@@ -102,8 +102,6 @@ public:
     // Raises as charge would, taking nothing: for what is held a moment only, or to refuse
     // before a structure whose size is known is begun.
     void require(uint64_t bytes) const;
-    // Whether `bytes` more would be taken now.
-    bool fits(uint64_t bytes) const;
 
     // The use this thread's work is charged to (the innermost Scope), or null: the trees of
     // workbook parts are charged to it as their memory is taken.
@@ -152,9 +150,6 @@ public:
 
     // The use named `what`, made on first asking; it lives as long as the ledger.
     MemoryUse& use(const QString& what);
-
-    // The ledger of the use this thread's work is charged to, or null.
-    static MemoryLedger* current();
 
 private:
     friend class MemoryUse;
@@ -210,9 +205,6 @@ template <class T> void reserveCharged(std::vector<T>& v, size_t wanted, MemoryC
     v.reserve(capacity);
 }
 
-// The use `what` of the ledger this thread's work is charged to, or null when there is none.
-MemoryUse* currentLedgerUse(const QString& what);
-
 // An amount needed against the bound it passes, as a refusal shows them: in MiB, the amount
 // rounded up and the bound down, so that a need beyond the bound never shows as the bound.
 struct MemoryAmounts {
@@ -220,7 +212,5 @@ struct MemoryAmounts {
     QString bound;
 };
 MemoryAmounts memoryAmounts(uint64_t needed, uint64_t bound);
-// An amount in whole MiB, rounded up.
-QString mebibytesUp(uint64_t bytes);
 
 } // namespace platform

@@ -136,14 +136,11 @@ TEST(MemoryAllowance, ScopesNameTheCurrentOperationAndUse) {
         {
             const MemoryUse::Scope inner(&ledger->use(QStringLiteral("inner")));
             EXPECT_EQ(MemoryUse::current()->what(), QStringLiteral("inner"));
-            EXPECT_EQ(currentLedgerUse(QStringLiteral("series")),
-                      &ledger->use(QStringLiteral("series")));
         }
         EXPECT_EQ(MemoryUse::current()->what(), QStringLiteral("outer"));
         EXPECT_EQ(MemoryAllowance::current(), operation);
     }
     EXPECT_EQ(MemoryAllowance::current(), nullptr);
-    EXPECT_EQ(currentLedgerUse(QStringLiteral("series")), nullptr);
 }
 
 // The amount needed is rounded up and the bound down: a refusal never reads "910 MiB or more ...

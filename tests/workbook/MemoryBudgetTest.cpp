@@ -277,14 +277,13 @@ TEST(MemoryBudget, WhatThePartsThatAreReadTakeTogetherIsChecked) {
 TEST(MemoryBudget, TheIndexTakesASlotForEachCellHeld) {
     constexpr int kRows = 40'000;
     const auto indexTakes = [](const std::string& row) {
-        Package* package = nullptr;
         WorkbookModel model(
             std::make_unique<Package>(packageBytes(withSheetRows(repeat(row, kRows))),
                                       QStringLiteral("book.xlsx")),
             QStringLiteral("/book.xlsx"));
-        package = &model.package();
         model.sheet(0).value(kRows, kMaxColumns);
-        return package->ledger()
+        return model.package()
+            .ledger()
             .use(QStringLiteral("the index of the cells of the part ") +
                  QString::fromStdString(kSheetPart))
             .held();

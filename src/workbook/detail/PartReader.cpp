@@ -34,13 +34,13 @@ Error damaged(const QString& partName, const QString& fileName) {
                  QStringLiteral("The part %1 of %2 is damaged.").arg(partName, fileName));
 }
 
-Error outOfMemory(const QString& partName, const QString& fileName) {
+} // namespace
+
+Error partOutOfMemory(const QString& partName, const QString& fileName) {
     return Error(kRejectedReference,
                  QStringLiteral("There was not enough memory to read the part %1 of %2.")
                      .arg(partName, fileName));
 }
-
-} // namespace
 
 bool isOutOfMemory(const zip_error_t* error) {
     const int code = zip_error_code_zip(error);
@@ -58,7 +58,7 @@ PartReader::PartReader(zip* archive, int64_t index, uint64_t archiveSize, uint64
     }
     if (file_ == nullptr) {
         if (isOutOfMemory(zip_get_error(archive))) {
-            throw outOfMemory(partName, fileName);
+            throw partOutOfMemory(partName, fileName);
         }
         throw Error(kRejectedReference,
                     QStringLiteral("The part %1 of %2 cannot be read: %3.")
@@ -93,7 +93,7 @@ size_t PartReader::read(char* into, size_t size) {
     if (got < 0) {
         // Memory the inflater could not have is no fault of the part.
         if (isOutOfMemory(zip_file_get_error(file_))) {
-            throw outOfMemory(partName_, fileName_);
+            throw partOutOfMemory(partName_, fileName_);
         }
         throw damaged(partName_, fileName_);
     }

@@ -16,6 +16,10 @@ struct zip_error;
 
 namespace workbook::detail {
 
+// The failure of running out of memory while the part of the file is read or used: no fault of
+// the part.
+Error partOutOfMemory(const QString& partName, const QString& fileName);
+
 // Whether the archive's error is memory it could not have (its own, or the inflater's): the part
 // is then not damaged, and its reading says that memory ran out.
 bool isOutOfMemory(const zip_error* error);

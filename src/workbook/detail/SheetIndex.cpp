@@ -109,8 +109,6 @@ void SheetModel::ensureIndex() {
     formulas_ = false;
     hintRow_ = pugi::xml_node();
     hintRowNumber_ = 0;
-    rowsHeld_.clear();
-    rowsHeldKnown_ = false;
     indexCharge_ = platform::MemoryCharge(&indexUse(), 0);
     workbook_.package().setPartUse(part_, PartUse::IndexedCells);
     pugi::xml_node worksheet = root();
@@ -351,7 +349,6 @@ pugi::xml_node SheetModel::makeRow(int row) {
                                : sheetData_.append_child(tag("row"));
     node.append_attribute("r").set_value(row);
     slot.node = node;
-    rowsHeldKnown_ = false;
     lastRow_ = std::max(lastRow_, row);
     hintRow_ = node;
     hintRowNumber_ = row;
@@ -361,28 +358,16 @@ pugi::xml_node SheetModel::makeRow(int row) {
 void SheetModel::eachCellIn(const CellRect& block,
                             const std::function<void(int row, int column)>& visit) {
     ensureIndex();
-    if (!rowsHeldKnown_) {
-        std::vector<int> held;
-        rows_.each(1, lastRow_, [&](int r, const RowSlot& slot) {
-            if (slot.node) {
-                platform::reserveCharged(held, held.size() + 1, indexCharge_);
-                held.push_back(r);
-            }
-        });
-        indexCharge_.hold(indexCharge_.bytes() - rowsHeld_.capacity() * sizeof(int));
-        rowsHeld_ = std::move(held);
-        rowsHeldKnown_ = true;
-    }
-    for (auto r = std::lower_bound(rowsHeld_.begin(), rowsHeld_.end(), block.firstRow);
-         r != rowsHeld_.end() && *r <= block.lastRow; ++r) {
-        const std::vector<CellSlot>& cells = rows_.find(*r)->cells;
+    // Only the pages of rows the sheet holds are walked: a block over empty rows costs nothing.
+    rows_.each(block.firstRow, std::min(block.lastRow, lastRow_), [&](int r, const RowSlot& row) {
+        const std::vector<CellSlot>& cells = row.cells;
         for (auto c = std::lower_bound(
                  cells.begin(), cells.end(), block.firstColumn,
                  [](const CellSlot&slot, int wanted) { return slot.column < wanted; });
              c != cells.end() && c->column <= block.lastColumn; ++c) {
-            visit(*r, c->column);
+            visit(r, c->column);
         }
-    }
+    });
 }
 
 pugi::xml_node SheetModel::cellAfter(int row, int column) const {

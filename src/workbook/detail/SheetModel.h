@@ -119,9 +119,6 @@ private:
     pugi::xml_node sheetData_;
     RowIndex rows_;
     platform::MemoryCharge indexCharge_; // what rows_ and its rows' cells take
-    // The numbers of the rows that have a node, in order, once asked for (until a row is made).
-    std::vector<int> rowsHeld_;
-    bool rowsHeldKnown_ = false;
     int lastRow_ = 0;
     pugi::xml_node hintRow_;
     int hintRowNumber_ = 0;

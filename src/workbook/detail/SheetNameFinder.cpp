@@ -77,14 +77,14 @@ NeedleSpan needleSpan(std::string_view name) {
     return best;
 }
 
-} // namespace
-
-std::string sheetNameNeedle(std::string_view name) {
-    const NeedleSpan span = needleSpan(name);
+// The needle a span of the name stands for, in lower case.
+std::string needleText(std::string_view name, const NeedleSpan& span) {
     std::string needle(name.substr(span.at, span.size));
     std::transform(needle.begin(), needle.end(), needle.begin(), asciiLower);
     return needle;
 }
+
+} // namespace
 
 SheetNameFinder::SheetNameFinder(const std::vector<std::string>& sheetNames) {
     const ByteClasses& classes = byteClasses();
@@ -108,7 +108,7 @@ SheetNameFinder::SheetNameFinder(const std::vector<std::string>& sheetNames) {
         const size_t after = name.size() - span.at - span.size;
         reach_ = std::max(reach_, (2 * after + 1) * kLongestReference);
         longest_ = std::max(longest_, span.size);
-        const std::string needle = sheetNameNeedle(name);
+        const std::string needle = needleText(name, span);
         const auto [known, added] = needleIds.emplace(needle, int32_t(needleIds.size()));
         needleOfSheet_.push_back(known->second);
         if (!added) {

@@ -93,7 +93,4 @@ private:
     mutable uint32_t scans_ = 0;
 };
 
-// The needle of one name (see SheetNameFinder), empty when it has none.
-std::string sheetNameNeedle(std::string_view name);
-
 } // namespace workbook::detail

@@ -1,5 +1,7 @@
 #include "workbook/detail/Package.h"
 
+#include "workbook/detail/PartReader.h"
+
 // The memory uses of a package's parts.
 namespace workbook::detail {
 
@@ -27,9 +29,7 @@ void Package::setPartUse(const std::string& part, PartUse use) {
 }
 
 Error Package::outOfMemory(const std::string& part) const {
-    return Error(kRejectedReference,
-                 QStringLiteral("There was not enough memory to read the part %1 of %2.")
-                     .arg(QString::fromStdString(part), fileName_));
+    return partOutOfMemory(QString::fromStdString(part), fileName_);
 }
 
 } // namespace workbook::detail
