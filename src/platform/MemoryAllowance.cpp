@@ -61,11 +61,12 @@ void MemoryUse::charge(uint64_t bytes) {
 
 void MemoryUse::release(uint64_t bytes) {
     held_.fetch_sub(std::min(bytes, held()), std::memory_order_relaxed);
-    ledger_.release(bytes);
+    ledger_.release(bytes, *this);
 }
 
 void MemoryUse::require(uint64_t bytes) const {
-    if (saturatingSum(ledger_.used(), bytes) > ledger_.limit()) {
+    if (bound_ == MemoryBound::FileAndOperation &&
+        saturatingSum(ledger_.usedOfFile(), bytes) > ledger_.limit()) {
         ledger_.refuse(bytes, *this, false);
     }
     const MemoryAllowance& operation = *ledger_.operation_;
@@ -101,11 +102,11 @@ MemoryLedger::MemoryLedger(std::shared_ptr<MemoryAllowance> operation, QString s
     : operation_(std::move(operation)), subject_(std::move(subject)), fileSize_(fileSize),
       limit_(limit), raise_(raise) {}
 
-MemoryUse& MemoryLedger::use(const QString& what) {
+MemoryUse& MemoryLedger::use(const QString& what, MemoryBound bound) {
     const std::lock_guard<std::mutex> lock(usesMutex_);
     std::unique_ptr<MemoryUse>& use = uses_[what];
     if (!use) {
-        use = std::make_unique<MemoryUse>(*this, what);
+        use = std::make_unique<MemoryUse>(*this, what, bound);
     }
     return *use;
 }
@@ -113,40 +114,48 @@ MemoryUse& MemoryLedger::use(const QString& what) {
 void MemoryLedger::charge(uint64_t bytes, const MemoryUse& use) {
     // Taken first and given back when over, so that charges on several threads never pass a
     // bound together.
-    const uint64_t before = used_.fetch_add(bytes, std::memory_order_relaxed);
-    if (saturatingSum(before, bytes) > limit_) {
-        used_.fetch_sub(bytes, std::memory_order_relaxed);
-        refuse(bytes, use, false);
+    const bool byFile = use.bound() == MemoryBound::FileAndOperation;
+    if (byFile) {
+        const uint64_t before = fileUsed_.fetch_add(bytes, std::memory_order_relaxed);
+        if (saturatingSum(before, bytes) > limit_) {
+            fileUsed_.fetch_sub(bytes, std::memory_order_relaxed);
+            refuse(bytes, use, false);
+        }
     }
     const uint64_t operationBefore = operation_->used_.fetch_add(bytes, std::memory_order_relaxed);
     if (saturatingSum(operationBefore, bytes) > operation_->limit_) {
         operation_->used_.fetch_sub(bytes, std::memory_order_relaxed);
-        used_.fetch_sub(bytes, std::memory_order_relaxed);
+        if (byFile) {
+            fileUsed_.fetch_sub(bytes, std::memory_order_relaxed);
+        }
         refuse(bytes, use, true);
     }
+    used_.fetch_add(bytes, std::memory_order_relaxed);
 }
 
-void MemoryLedger::release(uint64_t bytes) {
+void MemoryLedger::release(uint64_t bytes, const MemoryUse& use) {
+    if (use.bound() == MemoryBound::FileAndOperation) {
+        fileUsed_.fetch_sub(std::min(bytes, usedOfFile()), std::memory_order_relaxed);
+    }
     used_.fetch_sub(std::min(bytes, used()), std::memory_order_relaxed);
     operation_->used_.fetch_sub(std::min(bytes, operation_->used()), std::memory_order_relaxed);
 }
 
 void MemoryLedger::refuse(uint64_t bytes, const MemoryUse& use, bool byMachine) const {
-    const uint64_t total = saturatingSum(used(), bytes);
     const QString forUse = mebibytes(saturatingSum(use.held(), bytes), true);
     QString message;
     if (byMachine) {
         // What the rest of the operation holds is not this input's to give back.
         const uint64_t others = operation_->used() - std::min(operation_->used(), used());
         const uint64_t room = operation_->limit() - std::min(operation_->limit(), others);
-        const MemoryAmounts amounts = memoryAmounts(total, room);
+        const MemoryAmounts amounts = memoryAmounts(saturatingSum(used(), bytes), room);
         message =
             QStringLiteral("%1 would need more memory than this computer has available: it would "
                            "take %2 or more (%3 or more for %4), where %5 are available for it. "
                            "Close other programs, or use a computer with more memory.")
                 .arg(subject_, amounts.needed, forUse, use.what(), amounts.bound);
     } else {
-        const MemoryAmounts amounts = memoryAmounts(total, limit_);
+        const MemoryAmounts amounts = memoryAmounts(saturatingSum(usedOfFile(), bytes), limit_);
         message =
             QStringLiteral("%1 would need more memory than a file of its size can justify: it "
                            "would take %2 or more (%3 or more for %4), where a file of %5 KB may "

@@ -83,16 +83,24 @@ private:
 
 class MemoryLedger;
 
+// Which bounds a use's memory counts against: what is read from an input, or copied from what was
+// read, against what its file justifies and the operation's allowance; what the program writes
+// into it (values it computed) against the operation's allowance only, since the file does not
+// decide it.
+enum class MemoryBound { FileAndOperation, Operation };
+
 // One thing an input's memory goes to, as a refusal names it ("the part xl/styles.xml"), with
 // what it holds now. Owned by its ledger.
 class MemoryUse {
 public:
-    MemoryUse(MemoryLedger& ledger, QString what) : ledger_(ledger), what_(std::move(what)) {}
+    MemoryUse(MemoryLedger& ledger, QString what, MemoryBound bound)
+        : ledger_(ledger), what_(std::move(what)), bound_(bound) {}
     MemoryUse(const MemoryUse&) = delete;
     MemoryUse& operator=(const MemoryUse&) = delete;
 
     MemoryLedger& ledger() const { return ledger_; }
     const QString& what() const { return what_; }
+    MemoryBound bound() const { return bound_; }
     uint64_t held() const { return held_.load(std::memory_order_relaxed); }
 
     // Takes `bytes` for it, or raises MemoryRefused when its input or the operation would pass
@@ -122,6 +130,7 @@ public:
 private:
     MemoryLedger& ledger_;
     const QString what_;
+    const MemoryBound bound_;
     std::atomic<uint64_t> held_{0};
 };
 
@@ -145,18 +154,20 @@ public:
 
     const QString& subject() const { return subject_; }
     uint64_t limit() const { return limit_; }
+    // All it holds, and of that what counts against its file's bound.
     uint64_t used() const { return used_.load(std::memory_order_relaxed); }
+    uint64_t usedOfFile() const { return fileUsed_.load(std::memory_order_relaxed); }
     MemoryAllowance& operation() const { return *operation_; }
 
-    // The use named `what`, made on first asking; it lives as long as the ledger.
-    MemoryUse& use(const QString& what);
+    // The use named `what`, made on first asking (with `bound`); it lives as long as the ledger.
+    MemoryUse& use(const QString& what, MemoryBound bound = MemoryBound::FileAndOperation);
 
 private:
     friend class MemoryUse;
     MemoryLedger(std::shared_ptr<MemoryAllowance> operation, QString subject, uint64_t fileSize,
                  uint64_t limit, Raise raise);
     void charge(uint64_t bytes, const MemoryUse& use);
-    void release(uint64_t bytes);
+    void release(uint64_t bytes, const MemoryUse& use);
     [[noreturn]] void refuse(uint64_t bytes, const MemoryUse& use, bool byMachine) const;
 
     std::shared_ptr<MemoryAllowance> operation_;
@@ -165,6 +176,7 @@ private:
     const uint64_t limit_;
     const Raise raise_;
     std::atomic<uint64_t> used_{0};
+    std::atomic<uint64_t> fileUsed_{0};
     std::mutex usesMutex_;
     std::map<QString, std::unique_ptr<MemoryUse>> uses_;
 };

@@ -165,7 +165,7 @@ void writeBlock(detail::SheetModel& sheet, int firstRow, int firstColumn, int la
 } // namespace
 
 void Range::setValue(const CellValue& value) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_,
                [&](int r, int c) { return sheet.writeValue(r, c, value); });
@@ -176,7 +176,7 @@ void Range::setValues(const std::vector<CellValue>& values) const {
 }
 
 void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valueAt) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     if (count != size_t(rowCount()) * size_t(columnCount())) {
         throw Error(kRejectedReference, QStringLiteral("%1 values do not fit the %2 cells of %3.")

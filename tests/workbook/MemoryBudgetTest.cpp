@@ -11,6 +11,7 @@
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
+#include "workbook/Range.h"
 #include "workbook/detail/MemoryBudget.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/PartReader.h"
@@ -295,27 +296,45 @@ TEST(MemoryBudget, TheIndexTakesASlotForEachCellHeld) {
     EXPECT_LE(indexTakes(R"(<row><c r="XFD1"/><c r="A1"/></row>)"), first * 2);
 }
 
-// What editing a sheet grows its tree by is charged to the sheet's part: a workbook written
-// beyond what it may take is refused, the part named.
-TEST(MemoryBudget, WhatASheetGrowsByIsChargedToItsPart) {
-    const std::string bytes =
-        packageBytes(withSheetRows(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("small.xlsx"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), qint64(bytes.size()));
+// Values the program writes into a sheet are not the file's: they take what the operation may
+// take, however small the file. What they copy of the file (a shared formula written out) stays
+// within what the file justifies.
+TEST(MemoryBudget, ValuesWrittenTakeWhatTheOperationAllowsNotWhatTheFileJustifies) {
+    static constexpr uint64_t kFileBound = 4 * kMiB;
+    const auto write = [](uint64_t operationLimit, const std::string& rows, const QString& block,
+                          const CellValue& value) {
+        const platform::MemoryAllowance::Scope operation(
+            std::make_shared<platform::MemoryAllowance>(operationLimit));
+        return wbtest::errorOf([&] {
+            auto model = std::make_shared<WorkbookModel>(
+                std::make_unique<Package>(packageBytes(withSheetRows(rows)),
+                                          QStringLiteral("small.xlsx"), kFileBound),
+                QStringLiteral("/small.xlsx"));
+            const std::optional<CellPos> first = parseCellRef(block.section(u':', 0, 0));
+            const std::optional<CellPos> last = parseCellRef(block.section(u':', 1, 1));
+            Range(model, 0, first->row, first->column, last->row, last->column).setValue(value);
+        });
+    };
+    const std::string one = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    const CellValue text = CellValue::text(QStringLiteral("Excavation, Area 4"));
+    // About 20 MiB of cells, five times what the file may take.
+    EXPECT_EQ(write(256 * kMiB, one, QStringLiteral("A1:J10000"), text),
+              QStringLiteral("no error"));
+    EXPECT_THAT(write(16 * kMiB, one, QStringLiteral("A1:J10000"), text).toStdString(),
+                AllOf(HasSubstr("small.xlsx"), HasSubstr("more memory than this computer has"),
+                      HasSubstr("the values written into the part xl/worksheets/sheet1.xml")));
+    // A formula of 20,000 characters shared by 2,000 cells, written out into each when one of
+    // them is written: 40 MB copied from the file.
+    std::string shared = R"(<row r="1"><c r="A1"><f t="shared" ref="A1:A2000" si="0">)" +
+                         repeat("B1+", 6'666) + "1</f><v>1</v></c></row>";
+    for (int r = 2; r <= 2000; ++r) {
+        shared += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                  R"("><f t="shared" si="0"/><v>1</v></c></row>)";
     }
-    const QString failure = wbtest::errorOf([&path] {
-        Application app;
-        const Workbook book = app.workbooks().open(path);
-        const Range block = book.worksheets().item(1).range(QStringLiteral("A1:Z100000"));
-        block.setValue(CellValue::text(QStringLiteral("Excavation, Area 4")));
-    });
-    EXPECT_THAT(failure.toStdString(),
-                AllOf(HasSubstr("small.xlsx"), HasSubstr(kSheetPart),
-                      HasSubstr("more memory than a file of its size can justify")));
+    EXPECT_THAT(
+        write(256 * kMiB, shared, QStringLiteral("A2:A2"), CellValue::number(2)).toStdString(),
+        AllOf(HasSubstr("small.xlsx"), HasSubstr("more memory than a file of its size can justify"),
+              HasSubstr("for the part xl/worksheets/sheet1.xml")));
 }
 
 // A part the engine never reads takes nothing, however much it would take: the workbook opens

@@ -118,6 +118,9 @@ public:
     platform::MemoryLedger& ledger() const { return *ledger_; }
     // The use of the ledger the part's text and tree are charged to.
     platform::MemoryUse& partUse(const std::string& part);
+    // The use of the ledger what the program writes into the part is charged to: bounded by the
+    // operation's allowance only, as the file does not decide it.
+    platform::MemoryUse& writtenUse(const std::string& part);
     // The part will be used as `use` (see PartUse): a part large enough to be counted before it
     // is parsed is refused then when its tree and what its use builds would plainly take more
     // than the ledger allows.

@@ -21,6 +21,12 @@ platform::MemoryUse& Package::partUse(Entry& entry, const std::string& part) {
     return *entry.memoryUse;
 }
 
+platform::MemoryUse& Package::writtenUse(const std::string& part) {
+    return ledger_->use(
+        QStringLiteral("the values written into the part %1").arg(QString::fromStdString(part)),
+        platform::MemoryBound::Operation);
+}
+
 void Package::setPartUse(const std::string& part, PartUse use) {
     const auto it = entries_.find(part);
     if (it != entries_.end()) {

@@ -181,6 +181,12 @@ platform::MemoryUse::Scope WorkbookModel::chargeTo(int worksheet) {
         &package_->partUse(sheets_[size_t(worksheets_[size_t(worksheet)])].part));
 }
 
+platform::MemoryUse::Scope WorkbookModel::chargeWritesTo(int worksheet) {
+    ensureOpen();
+    return platform::MemoryUse::Scope(
+        &package_->writtenUse(sheets_[size_t(worksheets_.at(size_t(worksheet)))].part));
+}
+
 platform::MemoryUse::Scope WorkbookModel::chargeToWorkbook() {
     ensureOpen();
     return platform::MemoryUse::Scope(&package_->partUse(workbookPart_));

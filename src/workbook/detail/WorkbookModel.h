@@ -65,6 +65,9 @@ public:
     // its part; the work on the workbook as a whole, to the workbook part.
     platform::MemoryUse::Scope chargeTo(int worksheet);
     platform::MemoryUse::Scope chargeToWorkbook();
+    // While the scope lives, the values written into the worksheet are charged to it, within the
+    // operation's allowance (what they copy of the file, to its part: SheetModel does so).
+    platform::MemoryUse::Scope chargeWritesTo(int worksheet);
 
     // The failure of reading a part that is missing or cannot be understood: "The part P of F
     // <fault>."
