@@ -128,7 +128,7 @@ std::optional<double> PlainDecimal(const QString& text) {
 
 // ParseDateText of a trimmed, non-empty text.
 std::optional<double> ParseTrimmed(const QString& t) {
-    if (t.size() > LongestDateTimeText()) {
+    if (!MayBeDateText(t)) {
         return std::nullopt;
     }
     bool ok = false;
@@ -177,6 +177,13 @@ bool Padded(const QString& text) {
 }
 
 } // namespace
+
+bool MayBeDateText(const QString& text) {
+    const auto space = [](QChar c) { return c.isSpace(); };
+    const auto first = std::find_if_not(text.begin(), text.end(), space);
+    const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), space);
+    return last.base() - first <= LongestDateTimeText();
+}
 
 std::optional<double> ParseDateText(const QString& text) {
     if (Padded(text)) {

@@ -8,12 +8,15 @@ namespace platform {
 
 namespace {
 
-// Room for the rest of the program: what it takes beside the structures its inputs decide.
-constexpr uint64_t kProgramRoom = uint64_t(512) << 20;
-constexpr uint64_t kProgramShare = 8; // or an eighth of what is available, when that is more
+// Room for the rest of the program, what it takes beside the structures its inputs decide: a
+// share of what is available, which grows with the work a machine of that size is given (a
+// fixed share of a small control group refused runs that fitted), and a little at least.
+constexpr uint64_t kProgramShare = 8;
+constexpr uint64_t kProgramRoomFloor = uint64_t(64) << 20;
 
 thread_local std::shared_ptr<MemoryAllowance> currentAllowance;
 thread_local MemoryUse* currentUse = nullptr;
+thread_local MemoryUse* currentRequester = nullptr;
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 
@@ -34,7 +37,7 @@ std::shared_ptr<MemoryAllowance> MemoryAllowance::forMachine(std::optional<uint6
     if (!available) {
         return std::make_shared<MemoryAllowance>(UINT64_MAX);
     }
-    const uint64_t room = std::max(kProgramRoom, *available / kProgramShare);
+    const uint64_t room = std::max(kProgramRoomFloor, *available / kProgramShare);
     const uint64_t usable = *available - std::min(*available, room);
     return std::make_shared<MemoryAllowance>(std::max(usable, kMemoryFloor));
 }
@@ -65,7 +68,7 @@ void MemoryUse::release(uint64_t bytes) {
 }
 
 void MemoryUse::require(uint64_t bytes) const {
-    if (bound_ == MemoryBound::FileAndOperation &&
+    if (bound_ == MemoryBound::File &&
         saturatingSum(ledger_.usedOfFile(), bytes) > ledger_.limit()) {
         ledger_.refuse(bytes, *this, false);
     }
@@ -85,6 +88,17 @@ MemoryUse::Scope::~Scope() {
     currentUse = previous_;
 }
 
+MemoryUse* MemoryUse::requester() {
+    return currentRequester;
+}
+
+MemoryUse::RequestScope::RequestScope(MemoryUse* use)
+    : previous_(std::exchange(currentRequester, use)) {}
+
+MemoryUse::RequestScope::~RequestScope() {
+    currentRequester = previous_;
+}
+
 std::shared_ptr<MemoryLedger> MemoryLedger::create(std::shared_ptr<MemoryAllowance> operation,
                                                    QString subject, uint64_t fileSize,
                                                    std::optional<uint64_t> limit, Raise raise) {
@@ -102,11 +116,11 @@ MemoryLedger::MemoryLedger(std::shared_ptr<MemoryAllowance> operation, QString s
     : operation_(std::move(operation)), subject_(std::move(subject)), fileSize_(fileSize),
       limit_(limit), raise_(raise) {}
 
-MemoryUse& MemoryLedger::use(const QString& what, MemoryBound bound) {
+MemoryUse& MemoryLedger::use(const QString& what, MemoryBound bound, MachineRefusal refusal) {
     const std::lock_guard<std::mutex> lock(usesMutex_);
     std::unique_ptr<MemoryUse>& use = uses_[what];
     if (!use) {
-        use = std::make_unique<MemoryUse>(*this, what, bound);
+        use = std::make_unique<MemoryUse>(*this, what, bound, std::move(refusal));
     }
     return *use;
 }
@@ -114,7 +128,7 @@ MemoryUse& MemoryLedger::use(const QString& what, MemoryBound bound) {
 void MemoryLedger::charge(uint64_t bytes, const MemoryUse& use) {
     // Taken first and given back when over, so that charges on several threads never pass a
     // bound together.
-    const bool byFile = use.bound() == MemoryBound::FileAndOperation;
+    const bool byFile = use.bound() == MemoryBound::File;
     if (byFile) {
         const uint64_t before = fileUsed_.fetch_add(bytes, std::memory_order_relaxed);
         if (saturatingSum(before, bytes) > limit_) {
@@ -134,7 +148,7 @@ void MemoryLedger::charge(uint64_t bytes, const MemoryUse& use) {
 }
 
 void MemoryLedger::release(uint64_t bytes, const MemoryUse& use) {
-    if (use.bound() == MemoryBound::FileAndOperation) {
+    if (use.bound() == MemoryBound::File) {
         fileUsed_.fetch_sub(std::min(bytes, usedOfFile()), std::memory_order_relaxed);
     }
     used_.fetch_sub(std::min(bytes, used()), std::memory_order_relaxed);
@@ -144,7 +158,12 @@ void MemoryLedger::release(uint64_t bytes, const MemoryUse& use) {
 void MemoryLedger::refuse(uint64_t bytes, const MemoryUse& use, bool byMachine) const {
     const QString forUse = mebibytes(saturatingSum(use.held(), bytes), true);
     QString message;
-    if (byMachine) {
+    if (byMachine && use.refusal_) {
+        // What the rest of the operation holds is not this use's to give back.
+        const uint64_t others = operation_->used() - std::min(operation_->used(), use.held());
+        const uint64_t room = operation_->limit() - std::min(operation_->limit(), others);
+        message = use.refusal_(memoryAmounts(saturatingSum(use.held(), bytes), room));
+    } else if (byMachine) {
         // What the rest of the operation holds is not this input's to give back.
         const uint64_t others = operation_->used() - std::min(operation_->used(), used());
         const uint64_t room = operation_->limit() - std::min(operation_->limit(), others);

@@ -225,7 +225,7 @@ void Range::copy() const {
         const qsizetype needed = text.size() + piece.size();
         if (needed > text.capacity()) {
             const qsizetype capacity = std::max(needed, 2 * text.capacity());
-            held.hold(detail::textMemory(capacity));
+            held.hold(platform::textMemory(capacity));
             text.reserve(capacity);
         }
         text += piece;
@@ -264,7 +264,7 @@ Range Range::entireColumn() const {
 }
 
 void Range::setHidden(bool hidden) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     const bool allColumns = firstColumn_ == 1 && lastColumn_ == kMaxColumns;
     const bool allRows = firstRow_ == 1 && lastRow_ == kMaxRows;
@@ -279,7 +279,7 @@ void Range::setHidden(bool hidden) const {
 }
 
 void Range::setColor(bool fill, int32_t color) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     const detail::StyleColor styleColor = detail::colorFromBgr(color);
     detail::Styles& styles = model_->styles();

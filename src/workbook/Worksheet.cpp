@@ -3,7 +3,10 @@
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/detail/RowOps.h"
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/WorkbookModel.h"
+
+#include <algorithm>
 
 namespace workbook {
 
@@ -78,15 +81,29 @@ std::vector<std::pair<int, int>> Worksheet::chartRowSpans() const {
     return detail::chartRowSpans(*model_, index_);
 }
 
-void Worksheet::insertRows(int firstRow, int lastRow) const {
+uint64_t Worksheet::filledRowMemory(int row, int columns) const {
     const auto charged = model_->chargeTo(index_);
+    if (row < 1 || row >= kMaxRows || columns < 0 || columns > kMaxColumns) {
+        throw Error(kRejectedReference, {});
+    }
+    uint64_t references = 0;
+    for (const auto& [first, last] : detail::chartRowSpans(*model_, index_)) {
+        references += first <= row && last > row ? 1 : 0;
+    }
+    const int cells = std::max(columns, model_->sheet(index_).cellCount(row));
+    return detail::kRowMemory + uint64_t(cells) * detail::kWrittenCellMemory +
+           references * detail::kChartPointMemory;
+}
+
+void Worksheet::insertRows(int firstRow, int lastRow) const {
+    const auto charged = model_->chargeWritesTo(index_);
     model_->ensureOpen();
     detail::changeRows(*model_, index_,
                        detail::RowChange::insert(firstRow, lastRow - firstRow + 1));
 }
 
 void Worksheet::deleteRows(int firstRow, int lastRow) const {
-    const auto charged = model_->chargeTo(index_);
+    const auto charged = model_->chargeWritesTo(index_);
     model_->ensureOpen();
     detail::changeRows(*model_, index_,
                        detail::RowChange::remove(firstRow, lastRow - firstRow + 1));

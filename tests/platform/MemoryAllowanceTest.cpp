@@ -32,8 +32,10 @@ TEST(MemoryAllowance, AnOperationMayTakeWhatTheMachineHasLessRoomForTheProgram) 
         uint64_t limit;
     } cases[] = {
         {"an_eighth_kept_for_the_program", 16 * kGiB, 14 * kGiB},
-        {"half_a_gibibyte_kept_at_least", 2 * kGiB, 3 * kGiB / 2},
-        {"never_less_than_the_floor", kGiB / 2, kMemoryFloor},
+        // A control group of 1.25 GiB keeps 160 MiB, where a fixed 512 MiB refused runs that fit.
+        {"an_eighth_of_a_small_control_group", 1280 * kMiB, 1120 * kMiB},
+        {"64_MiB_kept_at_least", 400 * kMiB, 336 * kMiB},
+        {"never_less_than_the_floor", 300 * kMiB, kMemoryFloor},
         {"nothing_available_still_the_floor", 0, kMemoryFloor},
         {"an_unknown_machine_sets_no_bound", std::nullopt, UINT64_MAX},
     };

@@ -12,7 +12,7 @@
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/Range.h"
-#include "workbook/detail/MemoryBudget.h"
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/PartReader.h"
 #include "workbook/detail/TreeMemory.h"
@@ -117,7 +117,7 @@ TEST(MemoryBudget, ProjectionOfATreeIsWhatItsPagesAndTextTake) {
             doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8));
         const double taken = double(treeMemoryStats().pagesInUse - before + text.size());
         const double projected =
-            double(projectedMemory(text.size(), countsOf(c.text), PartUse::Tree));
+            double(projectedMemory(text.size(), countsOf(c.text), PartRole::Tree));
         EXPECT_GE(projected, taken) << c.name;
         EXPECT_LE(projected, taken * 1.15) << c.name;
     }
@@ -322,7 +322,7 @@ TEST(MemoryBudget, ValuesWrittenTakeWhatTheOperationAllowsNotWhatTheFileJustifie
               QStringLiteral("no error"));
     EXPECT_THAT(write(16 * kMiB, one, QStringLiteral("A1:J10000"), text).toStdString(),
                 AllOf(HasSubstr("small.xlsx"), HasSubstr("more memory than this computer has"),
-                      HasSubstr("the values written into the part xl/worksheets/sheet1.xml")));
+                      HasSubstr("what is written into the part xl/worksheets/sheet1.xml")));
     // A formula of 20,000 characters shared by 2,000 cells, written out into each when one of
     // them is written: 40 MB copied from the file.
     std::string shared = R"(<row r="1"><c r="A1"><f t="shared" ref="A1:A2000" si="0">)" +

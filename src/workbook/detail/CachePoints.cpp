@@ -46,14 +46,27 @@ CachePoints::CachePoints(const std::string& prefix)
     : beforeIndex_('<' + prefix + "pt idx=\""), beforeValue_("\"><" + prefix + "v>"),
       afterValue_("</" + prefix + "v></" + prefix + "pt>") {}
 
+namespace {
+
+// The use a cache's points are charged to: its caller's, when the thread has a requester (a
+// run's project, whose days make the points of its charts), else what is current.
+platform::MemoryUse* pointsUse() {
+    platform::MemoryUse* requester = platform::MemoryUse::requester();
+    return requester != nullptr ? requester : platform::MemoryUse::current();
+}
+
+} // namespace
+
 CachePoints::Values& CachePoints::own() {
     if (!values_) {
         values_ = std::make_shared<Values>();
-        values_->charge = platform::MemoryCharge(platform::MemoryUse::current(), 0);
+        values_->pointsCharge = platform::MemoryCharge(pointsUse(), 0);
+        values_->textsCharge = platform::MemoryCharge(platform::MemoryUse::current(), 0);
     } else if (values_.use_count() > 1) {
         auto copy = std::make_shared<Values>();
-        copy->charge =
-            platform::MemoryCharge(platform::MemoryUse::current(), values_->charge.bytes());
+        copy->pointsCharge = platform::MemoryCharge(pointsUse(), values_->pointsCharge.bytes());
+        copy->textsCharge =
+            platform::MemoryCharge(platform::MemoryUse::current(), values_->textsCharge.bytes());
         copy->indexes = values_->indexes;
         copy->numbers = values_->numbers;
         copy->texts = values_->texts;
@@ -64,19 +77,20 @@ CachePoints::Values& CachePoints::own() {
 
 void CachePoints::addNumber(int index, double value) {
     Values& v = own();
-    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.charge);
-    platform::reserveCharged(v.numbers, v.numbers.size() + 1, v.charge);
+    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.pointsCharge);
+    platform::reserveCharged(v.numbers, v.numbers.size() + 1, v.pointsCharge);
     v.indexes.push_back(index);
     v.numbers.push_back(value);
 }
 
 void CachePoints::addText(int index, std::string text) {
     Values& v = own();
-    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.charge);
-    platform::reserveCharged(v.texts, v.texts.size() + 1, v.charge);
-    // A text longer than the string keeps in place takes a block of its own.
+    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.pointsCharge);
+    platform::reserveCharged(v.texts, v.texts.size() + 1, v.pointsCharge);
+    // A text longer than the string keeps in place takes a block of its own: a copy of a cell's
+    // text, which its workbook holds (and may make long).
     if (text.capacity() > std::string().capacity()) {
-        v.charge.hold(v.charge.bytes() + text.capacity() + 1);
+        v.textsCharge.hold(v.textsCharge.bytes() + text.capacity() + 1);
     }
     v.indexes.push_back(index);
     v.texts.push_back(std::move(text));

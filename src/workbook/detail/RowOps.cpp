@@ -24,11 +24,14 @@ bool relationIs(const Relationship& rel, const char* kind) {
            rel.type.compare(rel.type.size() - n - 1, n + 1, std::string("/") + kind) == 0;
 }
 
+// The workbook's chart parts; a chart spreadsheet programs could not open is refused.
 std::vector<std::string> chartParts(Package& package) {
     std::vector<std::string> charts;
     for (const std::string& part : package.partNames()) {
-        if (package.contentType(part) == kChartType)
+        if (package.contentType(part) == kChartType) {
+            requireOpenableChart(package, part);
             charts.push_back(part);
+        }
     }
     return charts;
 }

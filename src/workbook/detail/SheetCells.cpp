@@ -270,7 +270,7 @@ int SheetModel::styleOf(int row, int column) {
 void SheetModel::expandSharedFormula(const std::string& group) {
     // The members take copies of the file's own formula: charged to the part, within what the
     // file justifies, whoever writes the cell that made them written out.
-    const platform::MemoryUse::Scope charged(&workbook_.package().partUse(part_));
+    const platform::MemoryUse::Scope charged(&workbook_.package().memoryOf(part_));
     pugi::xml_node master;
     int masterRow = 0, masterColumn = 0;
     std::vector<std::pair<pugi::xml_node, std::pair<int, int>>> members;

@@ -6,6 +6,7 @@
 #include "workbook/CellRef.h"
 #include "workbook/detail/A1Reference.h"
 #include "workbook/detail/Package.h"
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/WorkbookModel.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ QString rowFault(const pugi::xml_attribute& r, int previous) {
     return QStringLiteral("holds the row %1, outside the worksheet")
         .arg(QString::fromUtf8(r.value()));
 }
+
+static_assert(sizeof(CellSlot) == kCellSlotMemory, "an index's projection counts its slots");
 
 // Sheets of fewer rows are indexed on one thread.
 constexpr size_t kRowsIndexedInParallel = 4096;
@@ -75,7 +78,10 @@ bool indexCells(pugi::xml_node row, std::vector<CellSlot>& cells, std::vector<Ce
         }
         gathered.erase(kept, gathered.end());
     }
-    charge.hold(charge.bytes() + gathered.size() * sizeof(CellSlot));
+    // A row met again (its number repeated) reuses its slots: only more room is charged.
+    if (gathered.size() > cells.capacity()) {
+        charge.hold(charge.bytes() + (gathered.size() - cells.capacity()) * sizeof(CellSlot));
+    }
     cells.assign(gathered.begin(), gathered.end());
     return true;
 }
@@ -94,9 +100,19 @@ const CellSlot* SheetModel::findCell(const std::vector<CellSlot>& cells, int col
     return it != cells.end() && it->column == column ? &*it : nullptr;
 }
 
-platform::MemoryUse& SheetModel::indexUse() {
+platform::MemoryUse& SheetModel::indexMemory() {
     return workbook_.package().ledger().use(
         QStringLiteral("the index of the cells of the part %1").arg(QString::fromStdString(part_)));
+}
+
+platform::MemoryCharge& SheetModel::writtenIndexCharge() {
+    platform::MemoryUse& use = workbook_.package().writtenMemoryOf(part_);
+    for (platform::MemoryCharge& charge : writtenIndexCharges_) {
+        if (charge.use() == &use) {
+            return charge;
+        }
+    }
+    return writtenIndexCharges_.emplace_back(&use, 0);
 }
 
 void SheetModel::ensureIndex() {
@@ -109,8 +125,10 @@ void SheetModel::ensureIndex() {
     formulas_ = false;
     hintRow_ = pugi::xml_node();
     hintRowNumber_ = 0;
-    indexCharge_ = platform::MemoryCharge(&indexUse(), 0);
-    workbook_.package().setPartUse(part_, PartUse::IndexedCells);
+    writtenIndexCharges_.clear();
+    indexCharge_ = platform::MemoryCharge(
+        rowsMoved_ ? &workbook_.package().writtenMemoryOf(part_) : &indexMemory(), 0);
+    workbook_.package().setRole(part_, PartRole::IndexedCells);
     pugi::xml_node worksheet = root();
     sheetData_ = worksheet.child(tag("sheetData"));
     if (!sheetData_) {
@@ -195,11 +213,11 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
     std::vector<char> formulas(threads, 0);
     std::vector<char> faulty(threads, 0);
     std::vector<platform::MemoryCharge> charges(threads);
-    platform::MemoryUse& use = indexUse();
+    platform::MemoryUse* use = indexCharge_.use();
     const auto indexPart = [&](size_t part) {
         bool found = false;
         try {
-            charges[part] = platform::MemoryCharge(&use, 0);
+            charges[part] = platform::MemoryCharge(use, 0);
             std::vector<CellSlot> gathered;
             for (size_t i = rows.size() * part / threads; i < rows.size() * (part + 1) / threads;
                  ++i) {
@@ -324,7 +342,7 @@ void SheetModel::prefetchDownColumn(int row, int column) const {
 
 pugi::xml_node SheetModel::makeRow(int row) {
     ensureIndex();
-    RowSlot& slot = rows_.make(row, indexCharge_);
+    RowSlot& slot = rows_.make(row, writtenIndexCharge());
     if (slot.node) {
         return slot.node;
     }
@@ -378,9 +396,15 @@ pugi::xml_node SheetModel::cellAfter(int row, int column) const {
     return at != cells.end() ? at->node : pugi::xml_node();
 }
 
+int SheetModel::cellCount(int row) {
+    ensureIndex();
+    const RowSlot* slot = rows_.find(row);
+    return slot != nullptr ? int(slot->cells.size()) : 0;
+}
+
 void SheetModel::indexNewCell(int row, int column, pugi::xml_node cell) {
     std::vector<CellSlot>& cells = rows_.find(row)->cells;
-    platform::reserveCharged(cells, std::max<size_t>(4, cells.size() + 1), indexCharge_);
+    platform::reserveCharged(cells, std::max<size_t>(4, cells.size() + 1), writtenIndexCharge());
     const auto at =
         std::lower_bound(cells.begin(), cells.end(), column,
                          [](const CellSlot& slot, int wanted) { return slot.column < wanted; });

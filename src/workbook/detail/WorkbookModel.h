@@ -65,8 +65,9 @@ public:
     // its part; the work on the workbook as a whole, to the workbook part.
     platform::MemoryUse::Scope chargeTo(int worksheet);
     platform::MemoryUse::Scope chargeToWorkbook();
-    // While the scope lives, the values written into the worksheet are charged to it, within the
-    // operation's allowance (what they copy of the file, to its part: SheetModel does so).
+    // While the scope lives, what is written into the worksheet (values, styles, rows inserted
+    // or deleted) is charged as Package::writtenUse says; what that copies of the file (a shared
+    // formula written out), to its part (SheetModel does so).
     platform::MemoryUse::Scope chargeWritesTo(int worksheet);
 
     // The failure of reading a part that is missing or cannot be understood: "The part P of F
@@ -104,6 +105,7 @@ private:
     std::string sharedStringsPart_;
     bool date1904_ = false;
     std::vector<SheetEntry> sheets_;
+    platform::MemoryCharge sheetsCharge_; // what the sheets' entries, models and names take
     std::vector<int> worksheets_;
     // For each sheet (in tab order) its index among the worksheets, -1 for another sheet.
     std::vector<int> worksheetOfSheet_;
