@@ -288,9 +288,9 @@ std::vector<BombInput> selectBombs(const std::vector<BombInput>& inputs,
 int runBombs(const QString& folder, const std::vector<BombInput>& inputs,
              const BombRunOptions& options) {
     std::vector<Row> rows;
-    const QString runner = options.runner.isEmpty()
-                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/bench_run")
-                               : options.runner;
+    const QString runner = options.runner.isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                          QStringLiteral("/bench_run")
+                                                    : options.runner;
     for (const BombInput& input : inputs) {
         const QString path = QDir(folder).filePath(input.name + QStringLiteral(".xlsx"));
         std::printf("== %s: %s\n", qPrintable(input.name), qPrintable(input.holds));

@@ -203,14 +203,14 @@ std::vector<BombInput> realProjects() {
                          cap};
     };
     const auto typedLater = [&cap](int year) {
-        return BombInput{QStringLiteral("finish-%1").arg(year),
-                         QStringLiteral("the sample, one finish date typed %1 instead of 2026")
-                             .arg(year),
-                         Use::DataSource,
-                         finishTypedLater(year - 2026),
-                         {},
-                         {},
-                         cap};
+        return BombInput{
+            QStringLiteral("finish-%1").arg(year),
+            QStringLiteral("the sample, one finish date typed %1 instead of 2026").arg(year),
+            Use::DataSource,
+            finishTypedLater(year - 2026),
+            {},
+            {},
+            cap};
     };
     return {
         overYears(80),
@@ -254,8 +254,8 @@ std::vector<BombInput> realProjects() {
              std::string& sheet = parts[kSampleTaskSheet];
              sheet = withSheetData(sheet, cycledTasks(sheet, 200'000, [](int) { return ""; }),
                                    "A1:M200001");
-             return testsupport::writeRepeatedPackage(QFile::encodeName(path).toStdString(),
-                                                      parts, {});
+             return testsupport::writeRepeatedPackage(QFile::encodeName(path).toStdString(), parts,
+                                                      {});
          },
          {},
          {},

@@ -128,7 +128,7 @@ std::optional<double> PlainDecimal(const QString& text) {
 
 // ParseDateText of a trimmed, non-empty text.
 std::optional<double> ParseTrimmed(const QString& t) {
-    if (!MayBeDateText(t)) {
+    if (t.size() > LongestDateTimeText()) {
         return std::nullopt;
     }
     bool ok = false;
@@ -178,11 +178,15 @@ bool Padded(const QString& text) {
 
 } // namespace
 
-bool MayBeDateText(const QString& text) {
+QString KeptDateText(QString text) {
+    if (text.size() <= LongestDateTimeText()) {
+        return text;
+    }
     const auto space = [](QChar c) { return c.isSpace(); };
-    const auto first = std::find_if_not(text.begin(), text.end(), space);
-    const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), space);
-    return last.base() - first <= LongestDateTimeText();
+    const auto first = std::find_if_not(text.cbegin(), text.cend(), space);
+    const auto last = std::find_if_not(text.crbegin(), std::make_reverse_iterator(first), space);
+    const qsizetype length = last.base() - first;
+    return length <= LongestDateTimeText() ? text.mid(first - text.cbegin(), length) : QString();
 }
 
 std::optional<double> ParseDateText(const QString& text) {

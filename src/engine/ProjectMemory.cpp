@@ -32,12 +32,14 @@ platform::MemoryUse* DaysMemory(const RunOptions& options, RunResults& results, 
     const qint64 days = qint64(finish) - start + 1;
     const QString dsf = options.DSFDesc;
     results.DaysMemory = &results.Memory->use(
-        QStringLiteral("their %1 days from %2 to %3").arg(days).arg(DayText(start), DayText(finish)),
+        QStringLiteral("their %1 days from %2 to %3")
+            .arg(days)
+            .arg(DayText(start), DayText(finish)),
         platform::MemoryBound::Machine, [=](const platform::MemoryAmounts& amounts) {
             return QStringList{
-                QStringLiteral("The project spans %1 days: their daily series and the Chart Data "
-                               "rows written for them would take %2 or more, where %3 are "
-                               "available.")
+                QStringLiteral("The project spans %1 days: their daily series, and the Chart "
+                               "Data rows and chart points written for them, would take %2 or "
+                               "more, where %3 are available.")
                     .arg(days)
                     .arg(amounts.needed, amounts.bound),
                 QString(),

@@ -108,11 +108,11 @@ constexpr int kRowsReadAtOnce = 4096;
 // the end of `values` are empty) and marks the rows where a cell shows text; returns what the
 // texts kept take. A number is stored as it stands: its text, never blank, is not made (a large
 // task sheet holds hundreds of thousands of them); in a text field it takes the shared text of
-// the number. A text field keeps no text that cannot be a date: a task without a date is as
+// the number. A text field keeps what KeptDateText leaves of a text: a task without a date is as
 // invalid as one whose text is no date.
 uint64_t ReadColumn(const MapField& field, const automation::Column& values, std::size_t from,
-                    std::size_t count, NumberTexts& numberTexts,
-                    std::vector<engine::TaskRow>& rows, std::vector<bool>& filled) {
+                    std::size_t count, NumberTexts& numberTexts, std::vector<engine::TaskRow>& rows,
+                    std::vector<bool>& filled) {
     static const automation::Value kEmpty;
     uint64_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -134,11 +134,12 @@ uint64_t ReadColumn(const MapField& field, const automation::Column& values, std
         }
         if (field.number != nullptr) {
             row.*field.number = NumberOf(value, text);
-        } else if (field.text != nullptr && engine::MayBeDateText(text)) {
+        } else if (field.text != nullptr) {
+            QString& keep = row.*field.text;
+            keep = engine::KeptDateText(std::move(text));
             // A text shared with the workbook's table counts as the row's own: a few dozen bytes
             // at most.
-            kept += text.isEmpty() ? 0 : platform::textMemory(text.size());
-            row.*field.text = std::move(text);
+            kept += keep.isEmpty() ? 0 : platform::textMemory(keep.size());
         }
     }
     return kept;
@@ -291,8 +292,8 @@ void TovProcess::ExtractMapFields() {
             rowsMemory->require(uint64_t(count) *
                                 (sizeof(engine::TaskRow) + sizeof(engine::TaskState)));
         }
-        TaskTableCharge = platform::MemoryCharge(
-            rowsMemory, static_cast<std::size_t>(count) * sizeof(engine::TaskRow));
+        TaskTableCharge = platform::MemoryCharge(rowsMemory, static_cast<std::size_t>(count) *
+                                                                 sizeof(engine::TaskRow));
         Tasks.Rows.assign(static_cast<std::size_t>(count), engine::TaskRow());
 
         const TovDSM& dsm = *sd()->DSM;
@@ -318,9 +319,9 @@ void TovProcess::ExtractMapFields() {
                     to = last; // a block of one row would read as one cell's text
                 }
                 xl().ExtractRawValues(letters, from, to);
-                const uint64_t kept = ReadColumn(
-                    MapFieldOf(entry), xl().Values, std::size_t(from - first),
-                    std::size_t(to - from + 1), numberTexts, Tasks.Rows, filled);
+                const uint64_t kept =
+                    ReadColumn(MapFieldOf(entry), xl().Values, std::size_t(from - first),
+                               std::size_t(to - from + 1), numberTexts, Tasks.Rows, filled);
                 TaskTableCharge.hold(TaskTableCharge.bytes() + kept);
                 from = to + 1;
             }

@@ -92,6 +92,10 @@ MemoryUse* MemoryUse::requester() {
     return currentRequester;
 }
 
+MemoryUse* MemoryUse::requesterOrCurrent() {
+    return currentRequester != nullptr ? currentRequester : currentUse;
+}
+
 MemoryUse::RequestScope::RequestScope(MemoryUse* use)
     : previous_(std::exchange(currentRequester, use)) {}
 

@@ -139,6 +139,8 @@ public:
     // RequestScope), or null: what a run writes into its template (the rows of its days, the
     // chart points of them) is its project's, not the template's.
     static MemoryUse* requester();
+    // The requester, or the current use when there is none.
+    static MemoryUse* requesterOrCurrent();
 
     // Makes a use the current one of this thread while it lives (null: none).
     class Scope {

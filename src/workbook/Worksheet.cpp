@@ -86,24 +86,25 @@ uint64_t Worksheet::filledRowMemory(int row, int columns) const {
     if (row < 1 || row >= kMaxRows || columns < 0 || columns > kMaxColumns) {
         throw Error(kRejectedReference, {});
     }
-    uint64_t references = 0;
-    for (const auto& [first, last] : detail::chartRowSpans(*model_, index_)) {
-        references += first <= row && last > row ? 1 : 0;
-    }
+    const int caches = detail::chartCachesOver(*model_, index_, row);
     const int cells = std::max(columns, model_->sheet(index_).cellCount(row));
     return detail::kRowMemory + uint64_t(cells) * detail::kWrittenCellMemory +
-           references * detail::kChartPointMemory;
+           uint64_t(caches) * detail::kChartPointMemory;
 }
 
 void Worksheet::insertRows(int firstRow, int lastRow) const {
-    const auto charged = model_->chargeWritesTo(index_);
+    // What the rows inserted take is written; what the file's formulas and parts are shifted by,
+    // the file's.
+    const auto charged = model_->chargeTo(index_);
+    const auto written = model_->requestWritesTo(index_);
     model_->ensureOpen();
     detail::changeRows(*model_, index_,
                        detail::RowChange::insert(firstRow, lastRow - firstRow + 1));
 }
 
 void Worksheet::deleteRows(int firstRow, int lastRow) const {
-    const auto charged = model_->chargeWritesTo(index_);
+    const auto charged = model_->chargeTo(index_);
+    const auto written = model_->requestWritesTo(index_);
     model_->ensureOpen();
     detail::changeRows(*model_, index_,
                        detail::RowChange::remove(firstRow, lastRow - firstRow + 1));

@@ -44,7 +44,7 @@ public:
 
     // What each copy of `row` takes when rows are inserted after it and the first `columns` cells
     // of each are written: its cells, copied and written, and the chart points that read it
-    // (those of every chart reference over it and the next row, which inserted rows stretch).
+    // (those of every chart cache over it and the next row, which inserted rows stretch).
     // For a caller that fills a block of rows, to know beforehand what the block will take.
     uint64_t filledRowMemory(int row, int columns) const;
 

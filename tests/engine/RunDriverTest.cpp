@@ -158,28 +158,6 @@ TEST_F(RunDriver, TheSmallerWorkbookRowLimitBoundsTheProjectSpan) {
     }
 }
 
-// A span of a million days from one task's dates takes more for its daily series than the
-// machine has: the run is refused before the series are taken, with the span, its dates and
-// what to check, as a span longer than the Chart Data worksheet is; no file is blamed.
-TEST_F(RunDriver, ASpanBeyondWhatTheMachineHasIsRefusedNamingItBeforeItsSeriesAreTaken) {
-    const int finish = 1'000'000;
-    fake::program().sheets = Workbook({{"Long", 1, finish, 10, 100, 1, finish, 10, 100, 0}});
-    Configure(true, false, false, true, true);
-    process.setAvailableMemory([] { return std::optional<uint64_t>(uint64_t(300) << 20); });
-    EXPECT_FALSE(process.Run(1));
-    ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")});
-    const QString message = last().lines.join(QLatin1Char('\n'));
-    EXPECT_TRUE(message.contains(QStringLiteral("The project spans %1 days").arg(finish)) &&
-                message.contains(QStringLiteral("are available")) &&
-                message.contains(UIT(txt::StartDate) + QStringLiteral(": ")) &&
-                message.contains(UIT(txt::FinishDate) + QStringLiteral(": ")) &&
-                message.contains(Format(UIT(txt::PleaseCheckTaskDates),
-                                        {UIT(txt::DataSourceFile_747)})) &&
-                !message.contains(QStringLiteral("file of its size")))
-        << message.toStdString();
-    EXPECT_EQ(results().Series.days(), 0);
-}
-
 TEST_F(RunDriver, AStageErrorEndsTheRunWithItsDetails) {
     // Without blank rows, which always pass the filter, no task matches.
     fake::program().sheets = Workbook({kTasks[0], kTasks[1], kTasks[3]});

@@ -46,25 +46,16 @@ CachePoints::CachePoints(const std::string& prefix)
     : beforeIndex_('<' + prefix + "pt idx=\""), beforeValue_("\"><" + prefix + "v>"),
       afterValue_("</" + prefix + "v></" + prefix + "pt>") {}
 
-namespace {
-
-// The use a cache's points are charged to: its caller's, when the thread has a requester (a
-// run's project, whose days make the points of its charts), else what is current.
-platform::MemoryUse* pointsUse() {
-    platform::MemoryUse* requester = platform::MemoryUse::requester();
-    return requester != nullptr ? requester : platform::MemoryUse::current();
-}
-
-} // namespace
-
 CachePoints::Values& CachePoints::own() {
     if (!values_) {
         values_ = std::make_shared<Values>();
-        values_->pointsCharge = platform::MemoryCharge(pointsUse(), 0);
+        values_->pointsCharge =
+            platform::MemoryCharge(platform::MemoryUse::requesterOrCurrent(), 0);
         values_->textsCharge = platform::MemoryCharge(platform::MemoryUse::current(), 0);
     } else if (values_.use_count() > 1) {
         auto copy = std::make_shared<Values>();
-        copy->pointsCharge = platform::MemoryCharge(pointsUse(), values_->pointsCharge.bytes());
+        copy->pointsCharge = platform::MemoryCharge(platform::MemoryUse::requesterOrCurrent(),
+                                                    values_->pointsCharge.bytes());
         copy->textsCharge =
             platform::MemoryCharge(platform::MemoryUse::current(), values_->textsCharge.bytes());
         copy->indexes = values_->indexes;

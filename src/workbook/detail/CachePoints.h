@@ -45,7 +45,7 @@ public:
 private:
     struct Values {
         std::vector<int> indexes;
-        std::vector<double> numbers;    // of a number cache
+        std::vector<double> numbers;         // of a number cache
         std::vector<std::string> texts;      // of a text cache
         platform::MemoryCharge pointsCharge; // what the above take
         platform::MemoryCharge textsCharge;  // what the texts' own blocks take

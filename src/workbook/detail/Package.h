@@ -2,8 +2,8 @@
 
 #include "platform/MemoryAllowance.h"
 #include "workbook/Error.h"
-#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/PartText.h"
+#include "workbook/detail/StructureMemory.h"
 
 #include <pugixml.hpp>
 
@@ -49,11 +49,11 @@ struct PartNameLess {
 // parts together may hold such a sheet and a gigabyte beside it. The 160 million empty cells an
 // inflation bomb packs into about a megabyte stay beyond the node limit.
 // Opened and indexed, a sheet takes about 78 bytes for each empty cell and 46 for each attribute,
-// their text included (StructureMemory.h). So these limits bound what a part's tree takes, whatever its XML holds, to about
-// 19 GiB (as many nodes and attributes as allowed in the fewest bytes, and the rest of the
-// part's text beside them), where the largest sheet above takes about 10 GiB as Calc writes it
-// and 8.4 GiB as Excel does (bench_workbook largest). Nodes are counted as the text is
-// inflated: every '<' that does not close an element and every '>' followed by text; attributes
+// their text included (StructureMemory.h). So these limits bound what a part's tree takes, whatever
+// its XML holds, to about 19 GiB (as many nodes and attributes as allowed in the fewest bytes, and
+// the rest of the part's text beside them), where the largest sheet above takes about 10 GiB as
+// Calc writes it and 8.4 GiB as Excel does (bench_workbook largest). Nodes are counted as the text
+// is inflated: every '<' that does not close an element and every '>' followed by text; attributes
 // as every '=' (see MarkupCounts). No part may inflate to more than kMaxPartSize, nor all parts
 // together to more than kMaxInflatedTotal: both are checked against the sizes the zip directory
 // declares before a part is inflated, and a part may not inflate to more than its declared size.
@@ -173,7 +173,7 @@ private:
         mutable std::optional<MarkupCounts> countedAhead;
         PartRole role = PartRole::Tree;
         platform::MemoryUse* memory = nullptr; // made on first use
-        platform::MemoryCharge textCharge;        // the text its tree was parsed from
+        platform::MemoryCharge textCharge;     // the text its tree was parsed from
     };
     platform::MemoryUse& memoryOf(Entry& entry, const std::string& part);
     std::string readOriginal(const Entry& entry, const std::string& part) const;

@@ -247,6 +247,30 @@ std::vector<std::pair<int, int>> chartRowSpans(WorkbookModel& workbook, int work
     return spans;
 }
 
+int chartCachesOver(WorkbookModel& workbook, int worksheet, int row) {
+    workbook.ensureOpen();
+    Package& package = workbook.package();
+    const std::string name = workbook.sheetName(worksheet).toStdString();
+    std::set<std::string> formulas; // by kind and text, as the caches share them
+    for (const std::string& chart : chartParts(package)) {
+        for (const pugi::xpath_node& f : package.xml(chart).select_nodes("//*[local-name()='f']")) {
+            bool over = false;
+            const char* text = f.node().text().get();
+            rewriteReferences(text, [&](const Reference& ref) -> std::optional<std::string> {
+                // Whole columns read every row.
+                const bool rows = ref.kind == Reference::Kind::Columns ||
+                                  (ref.firstRow <= row && ref.lastRow > row);
+                over = over ||
+                       (rows && !ref.foreign && ref.qualified && sameSheetName(ref.sheet, name));
+                return std::nullopt;
+            });
+            if (over)
+                formulas.insert(std::string(localName(f.node().parent())) + ' ' + text);
+        }
+    }
+    return int(formulas.size());
+}
+
 void refreshAllChartCaches(WorkbookModel& workbook,
                            const std::function<void(const std::string&)>& changed) {
     workbook.ensureOpen();

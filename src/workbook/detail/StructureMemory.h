@@ -31,12 +31,13 @@ inline constexpr uint64_t kHashMapEntryMemory = 64;
 // A state of the sheet names' finder, for each byte of a name it looks for.
 inline constexpr uint64_t kFinderStateMemory = 48;
 // (What a text takes: platform::textMemory.)
-// What a row a caller fills takes in a worksheet: a row with its attributes and its slot in the
-// index; each cell written, with its reference, style and value and its slot (the slots of a row
-// grow by halves); each point of a chart cache that reads it (an index and a number, in arrays
-// that grow by doubling).
-inline constexpr uint64_t kRowMemory = 224;
-inline constexpr uint64_t kWrittenCellMemory = 200;
+// What a row a caller fills takes in a worksheet (measured on the template's Chart Data): a row
+// with its attributes and its slot in the index; each cell written, its element, reference,
+// style and value, their names made anew, and its slot (the slots of a row grow by doubling);
+// each point of a chart cache that reads it (an index and a number, in arrays that grow by
+// doubling).
+inline constexpr uint64_t kRowMemory = 360;
+inline constexpr uint64_t kWrittenCellMemory = 320;
 inline constexpr uint64_t kChartPointMemory = 24;
 
 // The tree nodes and attributes a part's text makes, counted as it is inflated: every '<' that

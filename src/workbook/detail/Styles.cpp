@@ -91,7 +91,7 @@ void Styles::load() {
     for (pugi::xml_node format : root.child(names_("numFmts")).children(names_("numFmt"))) {
         const char* code = format.attribute("formatCode").value();
         charge_.hold(charge_.bytes() + kNumberMapEntryMemory +
-                                      platform::textMemory(qsizetype(std::strlen(code))));
+                     platform::textMemory(qsizetype(std::strlen(code))));
         customFormats_[format.attribute("numFmtId").as_int()] = QString::fromUtf8(code);
     }
     loaded_ = true;

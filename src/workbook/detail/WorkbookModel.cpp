@@ -200,6 +200,12 @@ platform::MemoryUse::Scope WorkbookModel::chargeWritesTo(int worksheet) {
         &package_->writtenMemoryOf(sheets_[size_t(worksheets_.at(size_t(worksheet)))].part));
 }
 
+platform::MemoryUse::RequestScope WorkbookModel::requestWritesTo(int worksheet) {
+    ensureOpen();
+    return platform::MemoryUse::RequestScope(
+        &package_->writtenMemoryOf(sheets_[size_t(worksheets_.at(size_t(worksheet)))].part));
+}
+
 platform::MemoryUse::Scope WorkbookModel::chargeToWorkbook() {
     ensureOpen();
     return platform::MemoryUse::Scope(&package_->memoryOf(workbookPart_));
@@ -232,9 +238,9 @@ const SheetNameFinder& WorkbookModel::sheetNameFinder() {
         names.reserve(worksheets_.size());
         for (const int sheet : worksheets_) {
             names.push_back(sheets_[size_t(sheet)].name.toStdString());
-            bytes +=
-                names.back().capacity() + sizeof(std::string) +
-                kFinderStateMemory * (std::min(names.back().size(), SheetNameFinder::kNeedleReach) + 1);
+            bytes += names.back().capacity() + sizeof(std::string) +
+                     kFinderStateMemory *
+                         (std::min(names.back().size(), SheetNameFinder::kNeedleReach) + 1);
         }
         sheetNameFinderCharge_ = platform::MemoryCharge(
             &package_->ledger().use(QStringLiteral("the sheet names of the part %1")

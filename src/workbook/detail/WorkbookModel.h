@@ -69,6 +69,9 @@ public:
     // or deleted) is charged as Package::writtenUse says; what that copies of the file (a shared
     // formula written out), to its part (SheetModel does so).
     platform::MemoryUse::Scope chargeWritesTo(int worksheet);
+    // While the scope lives, what the work on the worksheet builds at its caller's request (the
+    // rows inserted, the index of rows moved) is charged so too, the rest as chargeTo says.
+    platform::MemoryUse::RequestScope requestWritesTo(int worksheet);
 
     // The failure of reading a part that is missing or cannot be understood: "The part P of F
     // <fault>."
