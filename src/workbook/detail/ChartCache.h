@@ -71,6 +71,8 @@ inline constexpr const char* kPointsMarker = "krv-points";
 // With `known`, the points read for a formula are kept there and taken from there by the next
 // cache with the same formula and kind (the charts of a workbook share their category cells).
 using KnownPoints = std::map<std::string, CachePoints>;
+bool refreshChartCaches(pugi::xml_document& chart, const ChartCellSource& cells,
+                        std::vector<CachePoints>* points = nullptr, KnownPoints* known = nullptr);
 
 // The most series a chart may have: spreadsheet programs open no chart of more.
 inline constexpr int kMaxChartSeries = 255;
@@ -79,7 +81,5 @@ int chartSeriesCount(const pugi::xml_document& chart);
 // Raises workbook::Error, the chart and the workbook named, when the chart part has more series
 // than that: a template those programs could not open is refused before any work on it.
 void requireOpenableChart(Package& package, const std::string& part);
-bool refreshChartCaches(pugi::xml_document& chart, const ChartCellSource& cells,
-                        std::vector<CachePoints>* points = nullptr, KnownPoints* known = nullptr);
 
 } // namespace workbook::detail
