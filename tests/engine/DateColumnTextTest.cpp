@@ -6,7 +6,19 @@ namespace {
 // The date columns keep the texts of their cells; the texts of numbers are made once and shared
 // between the rows that hold the same number. Numbers that meet in one place of the shared
 // texts (days 64 apart in a short table, 0 and -0, a day and its half) must each keep their own.
-class DateColumnText : public RunFixture {};
+class DateColumnText : public RunFixture {
+protected:
+    // Reads the tasks of `sheet`, the Task Worksheet, whose cells run to `lastRow` and column G.
+    void ExtractFrom(fake::Sheet sheet, int lastRow) {
+        sheet.lastColumn = 7;
+        sheet.lastRow = lastRow;
+        fake::program().sheets = {sheet, fake::Sheet(QStringLiteral("Project Summary")),
+                                  fake::Sheet(QStringLiteral("Chart Data"))};
+        process.LoadRunSettings(1);
+        XL->StartExcel(false);
+        process.ExtractTasks();
+    }
+};
 
 TEST_F(DateColumnText, EveryCellKeepsTheTextOfItsOwnValue) {
     Configure(true, true, false, false, false); // both dates of Baseline and of the current data
@@ -45,13 +57,7 @@ TEST_F(DateColumnText, EveryCellKeepsTheTextOfItsOwnValue) {
             }
         }
     }
-    sheet.lastColumn = 7;
-    sheet.lastRow = rows + 1;
-    fake::program().sheets = {sheet, fake::Sheet(QStringLiteral("Project Summary")),
-                              fake::Sheet(QStringLiteral("Chart Data"))};
-    process.LoadRunSettings(1);
-    XL->StartExcel(false);
-    process.ExtractTasks();
+    ExtractFrom(sheet, rows + 1);
 
     const engine::TaskTable& table = process.getTasks();
     ASSERT_EQ(table.taskCount(), rows);
@@ -85,13 +91,7 @@ TEST_F(DateColumnText, TextsNoDateCanBeAreDroppedAsTheyAreRead) {
         sheet.cells[{r, 6}] = 46027.0;
         sheet.cells[{r, 7}] = QStringLiteral("01-Mar-2021");
     }
-    sheet.lastColumn = 7;
-    sheet.lastRow = kRows + 1;
-    fake::program().sheets = {sheet, fake::Sheet(QStringLiteral("Project Summary")),
-                              fake::Sheet(QStringLiteral("Chart Data"))};
-    process.LoadRunSettings(1);
-    XL->StartExcel(false);
-    process.ExtractTasks();
+    ExtractFrom(sheet, kRows + 1);
 
     // The four dates and the percent complete, three blocks each.
     EXPECT_EQ(fake::program().calls.count(QStringLiteral("Range.Value2")), 5 * 3);
