@@ -62,6 +62,17 @@ std::function<bool(const QString&)> manySheets(int count) {
     });
 }
 
+// `count` more sheets listed alike, one name on one small part, a few bytes of the file for each.
+std::function<bool(const QString&)> repeatedSheets(uint64_t count) {
+    return edited(kSample, [count](Parts& parts, Repeats& repeats) {
+        addWorksheets(parts, {{"Extra", "xl/worksheets/extra.xml", "rIdExtra", 11}});
+        parts["xl/worksheets/extra.xml"] =
+            worksheetPart("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>!</t></is></c></row>");
+        pad(parts, repeats, "xl/workbook.xml", "</sheets>",
+            "<sheet name=\"Extra\" sheetId=\"11\" r:id=\"rIdExtra\"/>", count);
+    });
+}
+
 // The task sheet's rows replaced by `rows` of the sample's tasks, cycled, whose date cells hold
 // inline texts of `length` characters: words with spaces, none a date.
 std::function<bool(const QString&)> dateTexts(int rows, size_t length) {
@@ -102,8 +113,8 @@ std::vector<BombInput> timeBombs() {
         {QStringLiteral("sheets-100000"), QStringLiteral("100,000 more sheets on one small part"),
          Use::DataSource, manySheets(100'000)},
         {QStringLiteral("sheets-1000000"),
-         QStringLiteral("1,000,000 more sheets on one small part"), Use::DataSource,
-         manySheets(1'000'000)},
+         QStringLiteral("1,000,000 more sheets listed alike on one small part"), Use::DataSource,
+         repeatedSheets(1'000'000)},
         {QStringLiteral("date-texts-1000"),
          QStringLiteral("1,000 tasks whose date cells hold 32,767-character texts with spaces"),
          Use::DataSource, dateTexts(1'000, 32'767)},
