@@ -149,8 +149,22 @@ TEST_F(SampleRun, EveryDefinitionWritesItsResultsIntoTheOutputWorkbook) {
         workbook::Application excel;
         const workbook::Workbook book = excel.workbooks().open(output);
         EXPECT_EQ(book.activeSheet().name(), QStringLiteral("Project Summary"));
-        CompareProjectSummary(book.worksheets().item(QStringLiteral("Project Summary")));
+        const workbook::Worksheet summary =
+            book.worksheets().item(QStringLiteral("Project Summary"));
+        CompareProjectSummary(summary);
         CompareChartData(book.worksheets().item(QStringLiteral("Chart Data")), output);
+        // The tasks whose man hours (cost) grew are not counted when man hours (cost) are not
+        // graphed, as the growth beside them.
+        const engine::RunOptions& o = process.getOptions();
+        for (const auto& [cell, graphed] : {std::pair(QStringLiteral("F37"), o.GraphMH),
+                                            std::pair(QStringLiteral("G37"), o.GraphMH),
+                                            std::pair(QStringLiteral("F38"), o.GraphCost),
+                                            std::pair(QStringLiteral("G38"), o.GraphCost)}) {
+            EXPECT_EQ(summary.range(cell).value2().isNumber(), graphed) << cell.toStdString();
+            if (!graphed) {
+                EXPECT_EQ(summary.range(cell).value2().toText(), UIT(txt::NA));
+            }
+        }
         book.close();
     }
     EXPECT_FALSE(fake::program().quitCalled); // the scripted program was never used
