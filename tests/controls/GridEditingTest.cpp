@@ -3,7 +3,9 @@
 #include "controls/GridEditors.h"
 #include "support/FixedTextMeasurer.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -253,6 +255,48 @@ TEST(GridEditing, DropDownListCellTakesItsFirstItemWithoutAnEvent) {
     EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("Or"));
     EXPECT_EQ(grid->getCellDDLItemIndex(1, 2), 1);
     EXPECT_FALSE(grid->getCellEditorVisible(1, 2));
+}
+
+// While the current cell shows its drop-down list, the list stands for the cell: the grid's
+// clipboard keys pressed there act on the grid, as they would on the grid itself.
+TEST(GridEditing, TheClipboardKeysOfTheCurrentCellsListActOnTheGrid) {
+    QWidget form;
+    auto* grid = new TovGrid(&form);
+    grid->setGeometry(0, 0, 400, 200);
+    auto* box = new QComboBox(&form);
+    box->addItems({QStringLiteral("And"), QStringLiteral("Or")});
+    grid->setColCount(3);
+    grid->setRowCount(3);
+    grid->setColEditor(1, ceDDL);
+    grid->setColEditorControl(1, box);
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    grid->setFocus();
+    grid->MoveToCell(2, 2);
+    EXPECT_EQ(TovGrid::ofCurrentCellList(box), nullptr);
+    grid->MoveToCell(1, 2);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(TovGrid::ofCurrentCellList(box), grid);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Or\tx\r\nAnd\ty\r\n"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("Or"));
+    EXPECT_EQ(grid->getCells(2, 2), QStringLiteral("x"));
+    EXPECT_EQ(grid->getCells(1, 3), QStringLiteral("And"));
+    EXPECT_EQ(grid->getCells(2, 3), QStringLiteral("y"));
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Or\r\n"));
+    grid->setCells(3, 2, QStringLiteral("z"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("And\t\tw"));
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("And"));
+    EXPECT_EQ(grid->getCells(3, 2), QStringLiteral("w"));
+
+    // A disabled grid takes no key from it.
+    grid->setEnabled(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Or"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("And"));
 }
 
 } // namespace
