@@ -80,10 +80,12 @@ std::string upperAZ(std::string_view text) {
     return upper;
 }
 
-// Functions whose result comes from cells their arguments do not name.
-bool readsElsewhere(std::string_view function) {
-    const std::string name = upperAZ(function);
-    return name == "INDIRECT" || name == "OFFSET";
+// Whether a word is `upper` in any case of a..z.
+bool sameAZ(std::string_view word, std::string_view upper) {
+    return word.size() == upper.size() &&
+           std::equal(word.begin(), word.end(), upper.begin(), [](char a, char b) {
+               return (a >= 'a' && a <= 'z' ? char(a - 'a' + 'A') : a) == b;
+           });
 }
 
 // Removes a formula cell's stored result (its value, and the type of the value).
@@ -147,11 +149,23 @@ private:
         size_t end = 0;
     };
 
+    // What a formula being read has shown so far.
+    struct Reading {
+        uint32_t node = 0;
+        int host = -1;
+        const Spread& spread;
+        bool name = false;
+        bool anything = false;
+    };
+
     uint32_t addNode(int worksheet, const CellRect& cells);
     void addTarget(uint32_t node, pugi::xml_node cell);
     void readsAnything(uint32_t node);
     // Reads a formula of the node, whose references without a sheet are on `host` (-1: none).
+    // INDIRECT and OFFSET read cells their arguments do not name: anything.
     void readInputs(uint32_t node, std::string_view formula, int host, const Spread& spread);
+    void readReference(Reading& reading, const Reference& r);
+    void readWord(Reading& reading, std::string_view word, FormulaWord kind);
     void readCell(int worksheet, pugi::xml_node cell, pugi::xml_node formula, int row, int column);
     std::optional<int> worksheetNamed(const std::string& name);
     template <typename T> void grow(std::vector<T>& v) {
@@ -210,51 +224,56 @@ std::optional<int> FormulaGraph::worksheetNamed(const std::string& name) {
 
 void FormulaGraph::readInputs(uint32_t node, std::string_view formula, int host,
                               const Spread& spread) {
-    bool anything = false;
-    const bool name = nodes_[node].worksheet < 0;
-    readFormula(formula, FormulaReader{[&](const Reference& r) {
-                                           if (r.foreign || (!r.qualified && host < 0)) {
-                                               anything = true;
-                                               return;
-                                           }
-                                           // A sheet the workbook does not hold changes nothing
-                                           // here.
-                                           const std::optional<int> sheet =
-                                               r.qualified ? worksheetNamed(r.sheet) : host;
-                                           const std::optional<CellRect> block = blockOf(r, spread);
-                                           if (!sheet || !block) {
-                                               return;
-                                           }
-                                           index_.add(*sheet, *block, node);
-                                           if (name) {
-                                               grow(nameSheets_);
-                                               nameSheets_.emplace_back(node, *sheet);
-                                           }
-                                       },
-                                       [&](std::string_view word, FormulaWord kind) {
-                                           switch (kind) {
-                                           case FormulaWord::Function:
-                                               anything = anything || readsElsewhere(word);
-                                               break;
-                                           case FormulaWord::Table:
-                                               anything = true;
-                                               break;
-                                           case FormulaWord::Error:
-                                               anything = anything || upperAZ(word) == "#REF!";
-                                               break;
-                                           case FormulaWord::Name:
-                                               if (!names_.empty()) {
-                                                   const auto found = names_.find(upperAZ(word));
-                                                   if (found != names_.end()) {
-                                                       grow(uses_);
-                                                       uses_.emplace_back(found->second, node);
-                                                   }
-                                               }
-                                               break;
-                                           }
-                                       }});
-    if (anything) {
+    Reading reading{node, host, spread, nodes_[node].worksheet < 0, false};
+    // One pointer captured: the reader's functions are made without taking memory.
+    readFormula(formula, FormulaReader{
+                             [this, r = &reading](const Reference& ref) { readReference(*r, ref); },
+                             [this, r = &reading](std::string_view word, FormulaWord kind) {
+                                 readWord(*r, word, kind);
+                             }});
+    if (reading.anything) {
         readsAnything(node);
+    }
+}
+
+void FormulaGraph::readReference(Reading& reading, const Reference& r) {
+    if (r.foreign || (!r.qualified && reading.host < 0)) {
+        reading.anything = true;
+        return;
+    }
+    // A sheet the workbook does not hold changes nothing here.
+    const std::optional<int> sheet = r.qualified ? worksheetNamed(r.sheet) : reading.host;
+    const std::optional<CellRect> block = blockOf(r, reading.spread);
+    if (!sheet || !block) {
+        return;
+    }
+    index_.add(*sheet, *block, reading.node);
+    if (reading.name) {
+        grow(nameSheets_);
+        nameSheets_.emplace_back(reading.node, *sheet);
+    }
+}
+
+void FormulaGraph::readWord(Reading& reading, std::string_view word, FormulaWord kind) {
+    switch (kind) {
+    case FormulaWord::Function:
+        reading.anything = reading.anything || sameAZ(word, "INDIRECT") || sameAZ(word, "OFFSET");
+        break;
+    case FormulaWord::Table:
+        reading.anything = true;
+        break;
+    case FormulaWord::Error:
+        reading.anything = reading.anything || sameAZ(word, "#REF!");
+        break;
+    case FormulaWord::Name:
+        if (!names_.empty()) {
+            const auto found = names_.find(upperAZ(word));
+            if (found != names_.end()) {
+                grow(uses_);
+                uses_.emplace_back(found->second, reading.node);
+            }
+        }
+        break;
     }
 }
 
