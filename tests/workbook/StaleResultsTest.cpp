@@ -60,31 +60,28 @@ std::map<std::string, std::string> workbookOf(const std::vector<SheetSpec>& shee
     return parts;
 }
 
-// The formula cells of a worksheet part that hold no stored result.
-std::set<std::string> withoutResult(const std::string& sheetXml) {
+using Cells = std::set<std::string>;
+
+// The formula cells of a worksheet part that hold a stored result (`kept`), or none.
+Cells formulaCells(const std::string& sheetXml, bool kept) {
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_string(sheetXml.c_str()));
-    std::set<std::string> cells;
+    Cells cells;
     for (const pugi::xpath_node& c : doc.select_nodes("//c[f]")) {
-        if (!c.node().child("v")) {
+        if (bool(c.node().child("v")) == kept) {
             cells.insert(c.node().attribute("r").value());
         }
     }
     return cells;
 }
 
-// The formula cells of a worksheet part that keep their stored result.
-std::set<std::string> withResult(const std::string& sheetXml) {
-    pugi::xml_document doc;
-    EXPECT_TRUE(doc.load_string(sheetXml.c_str()));
-    std::set<std::string> cells;
-    for (const pugi::xpath_node& c : doc.select_nodes("//c[f and v]")) {
-        cells.insert(c.node().attribute("r").value());
-    }
-    return cells;
+Cells withoutResult(const std::string& sheetXml) {
+    return formulaCells(sheetXml, false);
 }
 
-using Cells = std::set<std::string>;
+Cells withResult(const std::string& sheetXml) {
+    return formulaCells(sheetXml, true);
+}
 
 class StaleResults : public ::testing::Test {
 protected:
