@@ -188,6 +188,14 @@ TEST_F(StaleResults, RowsInsertedOrDeletedChangeTheCellsTheyMove) {
         EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet2.xml")), c.calcDropped) << c.name;
         EXPECT_EQ(withResult(after.at("xl/worksheets/sheet2.xml")), Cells({"A1"})) << c.name;
     }
+    // A change of rows that failed may have moved any cell: no result is kept.
+    const Workbook book = app.workbooks().open(path("rows.xlsx"));
+    EXPECT_THROW(book.worksheets().item(1).insertRows(1, 1048570), Error);
+    book.saveAs(path("rows-saved.xlsx"));
+    book.close();
+    const auto after = readParts(path("rows-saved.xlsx"));
+    EXPECT_TRUE(withResult(after.at("xl/worksheets/sheet1.xml")).empty());
+    EXPECT_TRUE(withResult(after.at("xl/worksheets/sheet2.xml")).empty());
 }
 
 // A workbook saved without a change keeps every result; long chains of formulas and of names

@@ -66,7 +66,7 @@ public:
     void Clear();
     void ClearRow(int row);
     // A row with a Task Field gets "And" for an empty And/Or (not on row 1) and "Equals" for an
-    // empty operator (isBlank).
+    // empty operator; a text that names no item of its list stays for the checks to mark.
     void FillDefaults(int row);
     // Empties every list cell that still shows "Please Select..." (no choice).
     void ClearNoChoice();

@@ -298,6 +298,12 @@ void FormulaGraph::readSheet(int worksheet) {
 }
 
 void FormulaGraph::spread(const ChangedCells& changed) {
+    if (changed.isEverything()) {
+        for (Node& node : nodes_) {
+            node.stale = true;
+        }
+        return;
+    }
     index_.build();
     std::sort(uses_.begin(), uses_.end());
     std::vector<uint32_t> pending; // stale, their readers not yet marked
@@ -308,8 +314,10 @@ void FormulaGraph::spread(const ChangedCells& changed) {
             pending.push_back(node);
         }
     };
+    WaitCounter wait;
     const auto drain = [&] {
         while (!pending.empty()) {
+            wait.step();
             const Node node = nodes_[pending.back()];
             pending.pop_back();
             if (node.worksheet >= 0) {
@@ -325,17 +333,10 @@ void FormulaGraph::spread(const ChangedCells& changed) {
             }
         }
     };
-    if (changed.isEverything()) {
-        for (uint32_t node = 0; node < nodes_.size(); ++node) {
-            nodes_[node].stale = true;
-        }
-        return;
-    }
     for (const uint32_t node : readAnything_) {
         stale(node);
     }
     drain();
-    WaitCounter wait;
     for (const auto& [worksheet, blocks] : changed.blocks()) {
         for (const CellRect& block : blocks) {
             wait.step();
