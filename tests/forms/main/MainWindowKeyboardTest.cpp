@@ -237,7 +237,9 @@ TEST_F(MainWindowKeyboard, FilterRowsPasteFromTheAndOrColumn) {
     SetClipboard(QStringLiteral("A\tTask\tEquals\tx\r\n"));
     Press(Qt::CTRL | Qt::Key_V);
 
-    grid->MoveToCell(fcAndOr, 2);
+    // Row 2's And/Or made current with the mouse.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->geometry().cellRect(fcAndOr, 2).toQRect().center());
     QComboBox* andOr = tab->andOrList();
     ASSERT_TRUE(andOr->isVisible());
     ASSERT_EQ(Focus(), andOr);
