@@ -167,6 +167,7 @@ void writeBlock(detail::SheetModel& sheet, int firstRow, int firstColumn, int la
 void Range::setValue(const CellValue& value) const {
     const auto charged = model_->chargeTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
+    model_->changedCells().written(sheet_, {firstRow_, firstColumn_, lastRow_, lastColumn_});
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_,
                [&](int r, int c) { return sheet.writeValue(r, c, value); });
 }
@@ -191,6 +192,7 @@ void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valu
                         QStringLiteral("The value is not a finite number and cannot be stored."));
         }
     }
+    model_->changedCells().written(sheet_, {firstRow_, firstColumn_, lastRow_, lastColumn_});
     const bool oneColumn = columnCount() == 1;
     size_t i = 0;
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_, [&](int r, int c) {

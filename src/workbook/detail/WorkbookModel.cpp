@@ -1,5 +1,6 @@
 #include "workbook/detail/WorkbookModel.h"
 #include "workbook/detail/RowOps.h"
+#include "workbook/detail/StaleResults.h"
 
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
@@ -253,11 +254,14 @@ pugi::xml_node WorkbookModel::workbookView(bool create) {
     return view;
 }
 
+int WorkbookModel::worksheetOfTab(int tab) const {
+    return tab >= 0 && size_t(tab) < worksheetOfSheet_.size() ? worksheetOfSheet_[size_t(tab)] : -1;
+}
+
 int WorkbookModel::activeWorksheet() const {
     ensureOpen();
-    const int tab =
-        const_cast<WorkbookModel*>(this)->workbookView(false).attribute("activeTab").as_int();
-    return tab >= 0 && size_t(tab) < worksheetOfSheet_.size() ? worksheetOfSheet_[size_t(tab)] : -1;
+    return worksheetOfTab(
+        const_cast<WorkbookModel*>(this)->workbookView(false).attribute("activeTab").as_int());
 }
 
 void WorkbookModel::activate(int index) {
@@ -381,6 +385,9 @@ void WorkbookModel::makePlainWorkbook() {
 QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
     ensureOpen();
     unselectOtherSheets();
+    // Before the sheets are final: a reader that does not recalculate on opening computes the
+    // formulas whose inputs changed.
+    dropStaleResults(*this, changedCells_);
     bool formulas = false;
     std::vector<std::string> finished;
     for (SheetEntry& entry : sheets_) {
