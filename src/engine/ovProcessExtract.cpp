@@ -262,6 +262,7 @@ void TovProcess::ExtractMapFields() {
         Results.TaskRowCount = count;
         Results.TaskCount = count;
         Tasks.FilterValues.clear();
+        Tasks.FirstRow = first;
         // A task row holds its four date texts beside its numbers; what the texts take is
         // charged as they are read.
         TaskTableCharge =
@@ -284,8 +285,12 @@ void TovProcess::ExtractMapFields() {
         // The limits are asked for every column read.
         const TovXL::VersionHold holdVersion(xl());
         int done = 0;
+        for (int i = 1; i <= dsm.getCount(); ++i) {
+            Tasks.MapColumns.at(static_cast<std::size_t>(i)) = dsm.getItems(i)->getTaskFldXL();
+        }
         for (int entry : required) {
-            xl().ExtractRawValues(dsm.getItems(entry)->getTaskFldXL(), first, last);
+            const QString& letters = Tasks.MapColumns.at(static_cast<std::size_t>(entry));
+            xl().ExtractRawValues(letters, first, last);
             ReadColumn(MapFieldOf(entry), xl().Values, numberTexts, Tasks.Rows, filled);
             stages().countItem(++done);
         }
