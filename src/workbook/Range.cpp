@@ -90,6 +90,22 @@ void Range::eachValue2(const std::function<void(CellValue&&)>& take) const {
     }
 }
 
+UncalculatedCells Range::uncalculatedCells() const {
+    const auto charged = model_->chargeTo(sheet_);
+    detail::SheetModel& sheet = model_->sheet(sheet_);
+    UncalculatedCells found;
+    if (!sheet.hasFormulas()) {
+        return found;
+    }
+    sheet.eachCellIn({firstRow_, firstColumn_, lastRow_, lastColumn_}, [&](int row, int column) {
+        if (sheet.lacksFormulaResult(row, column) && found.count++ == 0) {
+            found.firstRow = row;
+            found.firstColumn = column;
+        }
+    });
+    return found;
+}
+
 namespace {
 
 CellValue withDate(detail::WorkbookModel& model, detail::SheetModel& sheet, int row, int column) {
