@@ -131,10 +131,6 @@ bool FilterCondition::matches(const QString& cellText) const {
     return false;
 }
 
-bool FilterOperatorMatches(std::uint8_t op, const QString& cellText, const QString& value) {
-    return FilterCondition(op, value).matches(cellText);
-}
-
 bool FilterRowsMatch(const std::vector<FilterRow>& rows, const std::vector<bool>& results) {
     if (rows.empty() || rows.size() > kMaxFilterRows) {
         return true;

@@ -63,9 +63,6 @@ private:
     std::vector<std::size_t> fallback_;
 };
 
-// Whether the displayed text `cellText` satisfies `op` with `value` (FilterCondition).
-bool FilterOperatorMatches(std::uint8_t op, const QString& cellText, const QString& value);
-
 // Combines row results: groups of consecutive rows joined by And, any group wholly true.
 // `results[j]` and `rows[j]` belong together; no rows or more than five match everything.
 bool FilterRowsMatch(const std::vector<FilterRow>& rows, const std::vector<bool>& results);

@@ -65,8 +65,8 @@ TEST(TaskFilter, OperatorsCompareDisplayedTextsOrdinallyIgnoringCaseOfAToZ) {
         {255, "", "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FilterOperatorMatches(static_cast<std::uint8_t>(c.op), QString::fromUtf8(c.cell),
-                                        QString::fromUtf8(c.value)),
+        EXPECT_EQ(FilterCondition(static_cast<std::uint8_t>(c.op), QString::fromUtf8(c.value))
+                      .matches(QString::fromUtf8(c.cell)),
                   c.matches)
             << "operator " << c.op << " cell '" << c.cell << "' value '" << c.value << "'";
     }
