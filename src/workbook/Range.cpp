@@ -5,6 +5,7 @@
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/DateText.h"
 #include "workbook/detail/WorkbookModel.h"
 #include "workbook/detail/XmlText.h"
@@ -97,7 +98,9 @@ UncalculatedCells Range::uncalculatedCells() const {
     if (!sheet.hasFormulas()) {
         return found;
     }
+    WaitCounter wait;
     sheet.eachCellIn({firstRow_, firstColumn_, lastRow_, lastColumn_}, [&](int row, int column) {
+        wait.step();
         if (sheet.lacksFormulaResult(row, column) && found.count++ == 0) {
             found.firstRow = row;
             found.firstColumn = column;
