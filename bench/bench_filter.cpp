@@ -1,6 +1,6 @@
 // The Data Source Filter's text searches on the worst texts for a search that compares the value
 // at every place of a cell. Growth: the time of a filter over n and 8n tasks of the longest texts
-// a cell holds, and over n tasks whose texts (cell and value) are 8 times longer; a search linear
+// a cell holds, and over 8n tasks whose texts (cell and value) are 8 times shorter; a search linear
 // in the texts grows 8 times in both, the plain one 64 times in the second. With each, the
 // longest stretch between two of the run's cancel checks.
 //
@@ -38,6 +38,7 @@ struct Timing {
 
 // Five filter rows joined by Or, each searching every task's cell: a cell of one letter repeated,
 // `cellLength` long, and a value of half its length, that letter in the other case but its last.
+// The fastest of three runs, the least disturbed by other work on the machine.
 Timing FilterTimed(int tasks, int cellLength) {
     const QString cell(cellLength, QLatin1Char('a'));
     const QString value = QString(cellLength / 2 - 1, QLatin1Char('A')) + QLatin1Char('b');
@@ -48,14 +49,20 @@ Timing FilterTimed(int tasks, int cellLength) {
         5, {0, std::uint8_t(engine::FilterOperator::Contains), value, false});
     engine::RunOptions options;
     options.FilterEnabled = true;
-    PumpTimer pumps;
-    engine::StageProgress progress(pumps);
-    engine::RunResults results;
-    const Clock::time_point start = Clock::now();
-    engine::FilterTasks(options, table, rows, results, progress, false);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    pumps.ProcessMessages(); // the stretch after the last check
-    return {seconds, pumps.longest};
+    Timing best{1e300, 0.0};
+    for (int run = 0; run < 3; ++run) {
+        PumpTimer pumps;
+        engine::StageProgress progress(pumps);
+        engine::RunResults results;
+        const Clock::time_point start = Clock::now();
+        engine::FilterTasks(options, table, rows, results, progress, false);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        pumps.ProcessMessages(); // the stretch after the last check
+        if (seconds < best.seconds) {
+            best = {seconds, pumps.longest};
+        }
+    }
+    return best;
 }
 
 void Report(int tasks, int cellLength, const Timing& t) {
@@ -76,8 +83,8 @@ int main(int argc, char** argv) {
     Report(n, kLongest, tasks);
     Report(8 * n, kLongest, moreTasks);
     std::printf("8 times the tasks: %.1f times the time\n", moreTasks.seconds / tasks.seconds);
-    const Timing shortTexts = FilterTimed(n, kLongest / 8);
-    Report(n, kLongest / 8, shortTexts);
-    std::printf("8 times the texts: %.1f times the time\n", tasks.seconds / shortTexts.seconds);
+    const Timing shortTexts = FilterTimed(8 * n, kLongest / 8);
+    Report(8 * n, kLongest / 8, shortTexts);
+    std::printf("8 times the texts: %.1f times the time\n", moreTasks.seconds / shortTexts.seconds);
     return 0;
 }
