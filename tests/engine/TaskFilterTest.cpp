@@ -88,10 +88,38 @@ bool PlainMatches(int op, const QString& cellText, const QString& value) {
     const bool starts = v.size() >= f.size() && v.compare(0, f.size(), f) == 0;
     const bool ends = v.size() >= f.size() && v.compare(v.size() - f.size(), f.size(), f) == 0;
     const bool contains = !f.empty() && v.find(f) != std::u16string::npos;
-    const bool answers[] = {v == f,     v != f,   v<f, v <= f, v> f, v >= f, v.empty(),
-                            !v.empty(), starts,   !starts,           ends,   !ends,
-                            contains,   !contains};
-    return op >= 0 && op < 14 && answers[op];
+    switch (op) {
+    case 0:
+        return v == f;
+    case 1:
+        return v != f;
+    case 2:
+        return v < f;
+    case 3:
+        return v <= f;
+    case 4:
+        return v > f;
+    case 5:
+        return v >= f;
+    case 6:
+        return v.empty();
+    case 7:
+        return !v.empty();
+    case 8:
+        return starts;
+    case 9:
+        return !starts;
+    case 10:
+        return ends;
+    case 11:
+        return !ends;
+    case 12:
+        return contains;
+    case 13:
+        return !contains;
+    default:
+        return false;
+    }
 }
 
 TEST(TaskFilter, EveryOperatorAnswersAsThePlainComparison) {
