@@ -151,6 +151,33 @@ void RequireTaskRowsInSheet(int headerRow, const QString& fileDesc, const QStrin
     throw platform::Exception(lines.join(QStringLiteral("\r\n")));
 }
 
+// Raises when cells of the column just read hold formulas that were never calculated (a workbook
+// written by a script): they read as empty, so a date would leave its task out and a quantity
+// count as 0, where a spreadsheet program shows their results. `field` names the column's task
+// field ("Man Hours Task Field").
+void RequireFormulaResults(const QString& field, const QString& letters) {
+    const automation::UncalculatedCells& cells = xl().UncalculatedValues;
+    if (cells.count == 0) {
+        return;
+    }
+    const QString wsDesc = xl().getWorksheetDesc();
+    const QString fileDesc = xl().getFileDesc();
+    const QStringList lines = {
+        Format(UIT(txt::HoldsFormulasWhoseResults), {wsDesc}),
+        QString(),
+        Format(kPair, {field, letters}),
+        Format(UIT(txt::FormulasWithoutResultsFirst),
+               {cells.count, letters + QString::number(cells.firstRow)}),
+        QString(),
+        Format(kPair, {wsDesc, xl().getWorksheetName()}),
+        QString(),
+        Format(kPair, {fileDesc, xl().getFilePath()}),
+        QString(),
+        Format(UIT(txt::PleaseOpenInSpreadsheetProgram), {fileDesc}),
+    };
+    throw platform::Exception(lines.join(QStringLiteral("\r\n")));
+}
+
 } // namespace
 
 void TovProcess::OpenInputWorkbook(const QString& desc, const QString& path,
@@ -262,6 +289,7 @@ void TovProcess::ExtractMapFields() {
         Results.TaskRowCount = count;
         Results.TaskCount = count;
         Tasks.FilterValues.clear();
+        Tasks.FirstRow = first;
         // A task row holds its four date texts beside its numbers; what the texts take is
         // charged as they are read.
         TaskTableCharge =
@@ -284,8 +312,14 @@ void TovProcess::ExtractMapFields() {
         // The limits are asked for every column read.
         const TovXL::VersionHold holdVersion(xl());
         int done = 0;
+        for (int i = 1; i <= dsm.getCount(); ++i) {
+            Tasks.MapColumns.at(static_cast<std::size_t>(i)) = dsm.getItems(i)->getTaskFldXL();
+        }
         for (int entry : required) {
-            xl().ExtractRawValues(dsm.getItems(entry)->getTaskFldXL(), first, last);
+            const QString& letters = Tasks.MapColumns.at(static_cast<std::size_t>(entry));
+            xl().ExtractRawValues(letters, first, last);
+            RequireFormulaResults(Format(UIT(txt::TaskField_779), {dsm.getItems(entry)->getName()}),
+                                  letters);
             ReadColumn(MapFieldOf(entry), xl().Values, numberTexts, Tasks.Rows, filled);
             stages().countItem(++done);
         }
@@ -314,7 +348,9 @@ void TovProcess::ExtractFilterFields() {
 
         stages().beginCount(txt::ExtractingDataSourceFilterTask, f);
         for (int j = 1; j <= f; ++j) {
-            xl().ExtractFmtValues(dsf.getItems(j)->getTaskFldXL(), first, last);
+            const QString letters = dsf.getItems(j)->getTaskFldXL();
+            xl().ExtractFmtValues(letters, first, last);
+            RequireFormulaResults(UIT(txt::TaskField_777), letters);
             std::vector<QString>& column = Tasks.FilterValues[static_cast<std::size_t>(j - 1)];
             uint64_t texts = 0;
             for (int k = 1; k <= count; ++k) {

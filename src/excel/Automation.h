@@ -31,6 +31,13 @@ using Value = std::variant<std::monostate, double, QString, bool, CellError, Dat
 // A block of values, rows 1..n of one column (element i-1 holds row i).
 using Column = std::vector<Value>;
 
+// The cells of a block that hold a formula whose result the workbook does not store (it was
+// written by a program that does not calculate): how many, and the row of the first.
+struct UncalculatedCells {
+    int count = 0;
+    int firstRow = 0;
+};
+
 inline constexpr int kLocaleUserDefault = 1024;
 inline constexpr int kFormatOpenXmlWorkbook = 51; // .xlsx
 inline constexpr int kFormatExcel8 = 56;          // .xls
@@ -77,6 +84,9 @@ public:
     virtual Column value2() = 0;
     virtual Value value() = 0;
     virtual QString text() = 0;
+    // The formulas of the block without a stored result, whose values read as empty: a program
+    // that calculates has none.
+    virtual UncalculatedCells uncalculatedCells() { return {}; }
     // Writes one value per row of the range; dataType 0 means the argument is left out.
     virtual void setValue(const Column& values, int dataType) = 0;
     virtual void select() = 0;

@@ -92,6 +92,12 @@ public:
     QString text() override {
         return guarded([&] { return range_.text(); });
     }
+    UncalculatedCells uncalculatedCells() override {
+        return guarded([&] {
+            const workbook::UncalculatedCells cells = range_.uncalculatedCells();
+            return UncalculatedCells{cells.count, cells.firstRow};
+        });
+    }
     void setValue(const Column& values, int) override {
         // Converted value by value as they are written: a copy of a whole column would be
         // fresh memory for every column written.

@@ -5,6 +5,7 @@
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/DateText.h"
 #include "workbook/detail/WorkbookModel.h"
 #include "workbook/detail/XmlText.h"
@@ -88,6 +89,24 @@ void Range::eachValue2(const std::function<void(CellValue&&)>& take) const {
             take(sheet.value(r, c));
         }
     }
+}
+
+UncalculatedCells Range::uncalculatedCells() const {
+    const auto charged = model_->chargeTo(sheet_);
+    detail::SheetModel& sheet = model_->sheet(sheet_);
+    UncalculatedCells found;
+    if (!sheet.hasFormulas()) {
+        return found;
+    }
+    WaitCounter wait;
+    sheet.eachCellIn({firstRow_, firstColumn_, lastRow_, lastColumn_}, [&](int row, int column) {
+        wait.step();
+        if (sheet.lacksFormulaResult(row, column) && found.count++ == 0) {
+            found.firstRow = row;
+            found.firstColumn = column;
+        }
+    });
+    return found;
 }
 
 namespace {

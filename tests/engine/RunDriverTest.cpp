@@ -194,6 +194,24 @@ TEST_F(RunDriver, AStageErrorEndsTheRunWithItsDetails) {
     EXPECT_FALSE(progress.visible);
 }
 
+TEST_F(RunDriver, QuantitiesWhoseSumOverflowsAreRefusedAsTheDataSourcesBeforeTheOutput) {
+    fake::program().sheets = Workbook({{"Design", 1, 5, 50, 500, 2, 6, 60, 600, 1},
+                                       {"Build", 6, 15, 100, 1000, 7, 18, 1e308, 1200, 0.5},
+                                       {"Test", 16, 20, 20, 200, 19, 22, 1e308, 300, 0}});
+    EXPECT_FALSE(process.Run(1));
+    ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")});
+    const QStringList& lines = last().lines;
+    ASSERT_GT(lines.size(), 8);
+    EXPECT_EQ(lines.at(4), Format(UIT(txt::Details_1423),
+                                  {QStringLiteral("The Man Hours values of the Tasks in the Task "
+                                                  "Worksheet add up to more than can be "
+                                                  "calculated.")}));
+    EXPECT_EQ(lines.at(6), QStringLiteral("Man Hours Task Field: H"));
+    EXPECT_EQ(lines.at(7), QStringLiteral("Largest Value: 1E+308 in Row 3."));
+    // Neither the template nor the output was opened to be written.
+    EXPECT_EQ(fake::program().calls.count(QStringLiteral("Workbooks.Open")), 3);
+}
+
 TEST_F(RunDriver, ExcelErrorLinesComeBeforeTheDetailsAndSurviveAFailingQuit) {
     fake::program().failures[QStringLiteral("Range.Value2")] = QStringLiteral("Disk removed");
     fake::program().failures[QStringLiteral("Application.Quit")] = QStringLiteral("Server busy");

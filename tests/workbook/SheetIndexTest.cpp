@@ -3,6 +3,7 @@
 #include "WorkbookTestSupport.h"
 
 #include "workbook/Application.h"
+#include "workbook/CellRef.h"
 #include "workbook/Error.h"
 
 #include <gtest/gtest.h>
@@ -150,5 +151,44 @@ TEST(SheetIndex, ARowTheIndexCannotNumberIsNamedForWhatIsWrongWithIt) {
         EXPECT_EQ(error, QStringLiteral("The part xl/worksheets/sheet1.xml of rows.xlsx ") +
                              QString::fromUtf8(c.fault))
             << c.rows;
+    }
+}
+
+TEST(SheetIndex, ACellPastTheLastColumnIsNamedWithOrWithoutAReference) {
+    std::string pastTheEnd = R"(<row r="2">)";
+    for (int c = 0; c <= kMaxColumns; ++c) {
+        pastTheEnd += "<c><v>1</v></c>";
+    }
+    pastTheEnd += "</row>";
+    const struct {
+        std::string rows;
+        const char* fault; // nullptr: the sheet opens
+    } cases[] = {
+        {pastTheEnd, "holds in row 2 a cell without a reference after column XFD, the last column "
+                     "of a worksheet."},
+        {R"(<row r="3"><c r="XFD3"><v>1</v></c><c><v>2</v></c></row>)",
+         "holds in row 3 a cell without a reference after column XFD, the last column of a "
+         "worksheet."},
+        {R"(<row r="3"><c r="XFE3"><v>1</v></c></row>)",
+         "holds the cell reference XFE3, outside the worksheet."},
+        {R"(<row r="3"><c r="XFC3"><v>1</v></c><c><v>2</v></c></row>)", nullptr},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("cells.xlsx"));
+        wbtest::writeWorkbook(path, c.rows);
+        int lastColumn = 0;
+        const QString error = wbtest::errorOf([&] {
+            Application app;
+            lastColumn = app.workbooks().open(path).worksheets().item(1).usedRange().lastColumn();
+        });
+        if (c.fault == nullptr) {
+            EXPECT_EQ(error, QStringLiteral("no error")) << c.rows.substr(0, 80);
+            EXPECT_EQ(lastColumn, kMaxColumns);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("The part xl/worksheets/sheet1.xml of cells.xlsx ") +
+                                 QString::fromUtf8(c.fault))
+                << c.rows.substr(0, 80);
+        }
     }
 }

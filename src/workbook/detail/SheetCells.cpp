@@ -256,6 +256,20 @@ CellValue SheetModel::value(int row, int column) {
     return CellValue::number(number);
 }
 
+bool SheetModel::lacksFormulaResult(int row, int column) {
+    const pugi::xml_node cell = cellNode(row, column);
+    if (!cell || !cell.child(tag("f"))) {
+        return false;
+    }
+    const StoredType stored = storedType(cell.attribute("t").value());
+    const pugi::xml_node v = cell.child(tag("v"));
+    if (stored == StoredType::InlineString) {
+        return !v && !cell.child(tag("is"));
+    }
+    // An empty value of a text result is the empty text; of any other type, no value.
+    return !v || (stored != StoredType::FormulaText && isBlank(v.child_value()));
+}
+
 int SheetModel::styleOf(int row, int column) {
     if (pugi::xml_node cell = cellNode(row, column)) {
         return cell.attribute("s").as_int();

@@ -44,8 +44,8 @@ constexpr size_t kIndexThreads = 4;
 
 // One row's cells put in `cells` in column order, a slot each, the slots charged to `charge`
 // before they are taken (`gathered` is the room they are gathered in first, so that the row's
-// own slots are taken once, at their size): false, nothing thrown, when a reference lies outside
-// the worksheet (the index is then built again row by row, which reports it). A cell without a
+// own slots are taken once, at their size): false, nothing thrown, when a cell lies outside the
+// worksheet (the index is then built again row by row, which reports it). A cell without a
 // reference follows the one before; of two cells in one column the later counts.
 bool indexCells(pugi::xml_node row, std::vector<CellSlot>& cells, std::vector<CellSlot>& gathered,
                 const char* cellTag, const char* formulaTag, bool& formulas,
@@ -55,7 +55,8 @@ bool indexCells(pugi::xml_node row, std::vector<CellSlot>& cells, std::vector<Ce
     bool ordered = true;
     for (pugi::xml_node cell = row.child(cellTag); cell; cell = cell.next_sibling(cellTag)) {
         int cr = 0, cc = column + 1;
-        if (const char* ref = cell.attribute("r").value(); *ref != '\0' && !parseA1(ref, cr, cc)) {
+        if (const char* ref = cell.attribute("r").value();
+            *ref != '\0' ? !parseA1(ref, cr, cc) : cc > kMaxColumns) {
             return false;
         }
         ordered = ordered && cc > column;
@@ -260,17 +261,26 @@ void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* 
         slot.node = row;
         lastRow_ = std::max(lastRow_, r);
         if (!indexCells(row, slot.cells, gathered, cellTag, formulaTag, formulas_, indexCharge_)) {
-            // The first reference outside the worksheet, named.
+            // The first cell outside the worksheet, named.
+            int column = 0;
             for (pugi::xml_node cell = row.child(cellTag); cell;
                  cell = cell.next_sibling(cellTag)) {
-                int cr = 0, cc = 0;
-                if (const char* ref = cell.attribute("r").value();
-                    *ref != '\0' && !parseA1(ref, cr, cc)) {
+                int cr = 0, cc = ++column;
+                const char* ref = cell.attribute("r").value();
+                if (*ref == '\0' && cc > kMaxColumns) {
+                    throw workbook_.unreadablePart(
+                        part_, QStringLiteral("holds in row %1 a cell without a reference after "
+                                              "column %2, the last column of a worksheet")
+                                   .arg(r)
+                                   .arg(columnLetters(kMaxColumns)));
+                }
+                if (*ref != '\0' && !parseA1(ref, cr, cc)) {
                     throw workbook_.unreadablePart(
                         part_, QStringLiteral("holds the cell reference %1, outside the "
                                               "worksheet")
                                    .arg(QString::fromUtf8(ref)));
                 }
+                column = cc;
             }
         }
     }

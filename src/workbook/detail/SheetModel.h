@@ -40,6 +40,9 @@ public:
     void invalidateIndex() { indexed_ = false; }
 
     CellValue value(int row, int column);
+    // Whether the cell holds a formula whose result the file does not store (written by a
+    // program that does not calculate): its value then reads as empty, which it is not.
+    bool lacksFormulaResult(int row, int column);
     int styleOf(int row, int column);
     // Writes a value; an empty value or "" clears the value and keeps the style.
     void setValue(int row, int column, const CellValue& value);
