@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace datafile {
 
@@ -67,9 +69,11 @@ void CheckReplaceable(const QString& path) {
 
 namespace {
 
-QByteArray ReadSource(const QString& src) {
+QByteArray ReadSource(const QString& src, platform::FileStatus* status) {
     try {
-        return platform::readRegularFile(src, MaxDataFileBytes);
+        return platform::readRegularFile(src, MaxDataFileBytes, status);
+    } catch (const platform::ForeignName&) {
+        throw; // its first line is the cause, naming the link
     } catch (const platform::Exception& e) {
         throw platform::Exception(src + QStringLiteral(": ") + e.message());
     }
@@ -77,21 +81,25 @@ QByteArray ReadSource(const QString& src) {
 
 } // namespace
 
-void CopyFileContents(const QString& src, const QString& dst) {
-    const QByteArray bytes = ReadSource(src);
+platform::FileStatus CopyFileContents(const QString& src, const QString& dst) {
+    platform::FileStatus status;
+    const QByteArray bytes = ReadSource(src, &status);
     QFile out(dst);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
         !platform::writeAll(out, bytes)) {
         throw platform::Exception(dst + QStringLiteral(": ") + out.errorString());
     }
+    return status;
 }
 
-void CopyFileContents(const QString& src, platform::SaveTemp& dst) {
-    const QByteArray bytes = ReadSource(src);
+platform::FileStatus CopyFileContents(const QString& src, platform::SaveTemp& dst) {
+    platform::FileStatus status;
+    const QByteArray bytes = ReadSource(src, &status);
     QFile out;
     if (!dst.openFile(out) || !platform::writeAll(out, bytes)) {
         throw platform::Exception(dst.path() + QStringLiteral(": ") + out.errorString());
     }
+    return status;
 }
 
 bool IsBackupExtension(const QString& path) {
@@ -107,51 +115,72 @@ QString BackupPath(const QString& path, int k) {
     return modelutil::ChangeFileExt(path, ext);
 }
 
-struct TDataFileReplacement::TStep {
-    QString Source;
-    QString Target;
-    // The source's contents, ready to be renamed over the target.
-    std::unique_ptr<platform::SaveTemp> Copy;
-    // Where the target's file goes while the save runs; removed with this step once the save
-    // stands.
-    std::unique_ptr<platform::SaveTemp> Aside;
-    bool TargetAside = false;
-    bool CopyMoved = false;
-};
-
 namespace {
+
+constexpr int kLastCopy = 9;
 
 // The names a save in this mode reads, moves or replaces beside the data file.
 std::vector<QString> BackupNames(const QString& path, TBackupMode mode) {
     std::vector<QString> names;
-    const int last = mode == TBackupMode::Numbered ? 9 : mode == TBackupMode::Single ? 0 : -1;
+    const int last = mode == TBackupMode::Numbered ? kLastCopy
+                     : mode == TBackupMode::Single ? 0
+                                                   : -1;
     for (int k = 0; k <= last; ++k) {
         names.push_back(BackupPath(path, k));
     }
     return names;
 }
 
+// A copy is put aside under the number it has: "0" for the ".~krvc" copy.
+QString CopyTag(int k) {
+    return QString::number(k);
+}
+
 } // namespace
 
+void RestoreInterruptedSave(const QString& path) {
+    platform::restorePutAside(path, [&path](const QString& tag) {
+        bool ok = false;
+        const int k = tag.toInt(&ok);
+        return ok && k >= 0 && k <= kLastCopy && tag == CopyTag(k) ? BackupPath(path, k)
+                                                                   : QString();
+    });
+    // The copies a killed save had made ready for its renames.
+    for (int k = 0; k <= kLastCopy; ++k) {
+        platform::removeStaleSaveTemps(BackupPath(path, k));
+    }
+}
+
+struct TDataFileReplacement::TStep {
+    QString Source;
+    int Number = 0; // the target's: BackupPath(Path, Number)
+    QString Target;
+    // The source's contents, ready to be renamed over the target.
+    std::unique_ptr<platform::SaveTemp> Copy;
+    bool TargetAside = false;
+    bool AbsenceMarked = false;
+    bool CopyMoved = false;
+};
+
 TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode,
-                                           const TCopier& copier)
-    : Path(path) {
+                                           platform::SaveTemp& claim, const TCopier& copier)
+    : Path(path), Claim(claim) {
     for (const QString& name : BackupNames(path, mode)) {
         if (const QString refused = platform::refusedLink(name); !refused.isEmpty()) {
-            throw platform::Exception(refused);
+            throw platform::ForeignName(refused);
         }
     }
     if (mode == TBackupMode::Numbered) {
-        for (int k = 8; k >= 0; --k) {
+        for (int k = kLastCopy - 1; k >= 0; --k) {
             const QString source = BackupPath(path, k);
             if (FileThere(source)) {
-                Steps.push_back({source, BackupPath(path, k + 1), {}, {}});
+                Steps.push_back({source, k + 1, BackupPath(path, k + 1), {}});
             }
         }
     }
     const QString b0 = BackupPath(path, 0);
     if (mode != TBackupMode::None && FileThere(path) && path != b0) {
-        Steps.push_back({path, b0, {}, {}});
+        Steps.push_back({path, 0, b0, {}});
     }
     for (const TStep& step : Steps) {
         CheckReplaceable(step.Target);
@@ -159,72 +188,113 @@ TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode
 
     for (TStep& step : Steps) {
         step.Copy = std::make_unique<platform::SaveTemp>(step.Target);
+        platform::FileStatus source;
         try {
-            if (copier) {
-                copier(step.Source, step.Copy->path());
-            } else {
-                CopyFileContents(step.Source, *step.Copy);
-            }
+            source = copier ? copier(step.Source, step.Copy->path())
+                            : CopyFileContents(step.Source, *step.Copy);
+        } catch (const platform::ForeignName&) {
+            throw;
         } catch (const platform::Exception& e) {
             throw platform::Exception(UIT(txt::UnableToCreateBackupData) + QLatin1Char(' ') +
                                       step.Target + QStringLiteral(" (") + e.message() +
                                       QLatin1Char(')'));
         }
-        step.Copy->prepare(step.Copy->path(), step.Source);
-        step.Aside = std::make_unique<platform::SaveTemp>(step.Target);
+        // The copy takes the mode of the file it was read from.
+        step.Copy->prepare(step.Copy->path(), &source);
     }
 }
 
 TDataFileReplacement::~TDataFileReplacement() = default;
 
-QString TDataFileReplacement::Commit(platform::SaveTemp* newFile) {
-    if (newFile != nullptr) {
+QString TDataFileReplacement::Commit(bool withNewFile) {
+    if (withNewFile) {
         CheckReplaceable(Path);
     }
+    QString unflushed;
     try {
         for (TStep& step : Steps) {
-            const int error = platform::renameFile(step.Target, step.Aside->path());
-            if (error != 0 && error != ENOENT) {
-                throw platform::Exception(step.Target + QStringLiteral(": ") +
-                                          qt_error_string(error));
+            const QString tag = CopyTag(step.Number);
+            const int error = platform::renameFile(step.Target, Claim.asidePath(tag));
+            if (error == ENOENT) {
+                // No copy there yet: the mark tells an interrupted save's successor to empty the
+                // name again.
+                const int mark = ::open(QFile::encodeName(Claim.absentMarkPath(tag)).constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (mark < 0) {
+                    throw platform::Exception(Claim.absentMarkPath(tag) + QStringLiteral(": ") +
+                                              qt_error_string(errno));
+                }
+                ::close(mark);
+                step.AbsenceMarked = true;
+            } else if (error != 0) {
+                platform::raiseRenameFailure(step.Target, error);
+            } else {
+                step.TargetAside = true;
             }
-            step.TargetAside = error == 0;
-            (void)step.Copy->commit(step.Copy->path(), step.Source,
-                                    platform::FolderFlush::ByCaller);
+            (void)step.Copy->commit(step.Copy->path(), nullptr, platform::FolderFlush::ByCaller);
             step.CopyMoved = true;
         }
-        if (newFile != nullptr) {
-            return newFile->commit(newFile->path());
+        if (withNewFile) {
+            unflushed = Claim.commit(Claim.path());
+        } else {
+            Claim.discard();
+            platform::syncFolderOf(Path, &unflushed);
         }
     } catch (const platform::Exception& e) {
         const QString kept = Undo();
-        throw platform::Exception(kept.isEmpty() ? e.message()
-                                                 : e.message() + QLatin1Char(' ') + kept);
+        if (kept.isEmpty()) {
+            throw;
+        }
+        throw platform::Exception(e.message() + QStringLiteral("\r\n") + kept);
     }
-    QString unflushed;
-    platform::syncFolderOf(Path, &unflushed);
+    RemovePutAside();
     return unflushed;
 }
 
 QString TDataFileReplacement::Undo() {
     QString kept;
+    bool keepClaim = false;
     for (auto step = Steps.rbegin(); step != Steps.rend(); ++step) {
-        if (step->CopyMoved && !step->TargetAside) {
-            QFile::remove(step->Target);
+        const QString tag = CopyTag(step->Number);
+        if (step->AbsenceMarked) {
+            const QByteArray target = QFile::encodeName(step->Target);
+            if (step->CopyMoved && ::unlink(target.constData()) != 0 && errno != ENOENT) {
+                kept += QStringLiteral("The file %1 could not be removed: the next save of the "
+                                       "data file removes it. ")
+                            .arg(step->Target);
+                keepClaim = true;
+                continue;
+            }
+            ::unlink(QFile::encodeName(Claim.absentMarkPath(tag)).constData());
         }
-        if (step->TargetAside && platform::renameFile(step->Aside->path(), step->Target) != 0) {
-            step->Aside->keep();
-            kept += QStringLiteral("The file %1 could not be put back: it is kept as %2.")
-                        .arg(step->Target, step->Aside->path());
+        if (step->TargetAside && platform::renameFile(Claim.asidePath(tag), step->Target) != 0) {
+            kept += QStringLiteral("The file %1 could not be put back: it is kept as %2 until the "
+                                   "next save of the data file puts it back. ")
+                        .arg(step->Target, Claim.asidePath(tag));
+            keepClaim = true;
         }
     }
-    return kept;
+    if (keepClaim) {
+        // What was put aside stays with the claim, which the next save finds unlocked.
+        Claim.keep();
+    }
+    return kept.trimmed();
+}
+
+void TDataFileReplacement::RemovePutAside() {
+    for (const TStep& step : Steps) {
+        const QString tag = CopyTag(step.Number);
+        const QString put = step.TargetAside ? Claim.asidePath(tag) : Claim.absentMarkPath(tag);
+        ::unlink(QFile::encodeName(put).constData());
+    }
 }
 
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {
-    (void)TDataFileReplacement(path, incremental ? TBackupMode::Numbered : TBackupMode::Single,
-                               copier)
-        .Commit(nullptr);
+    RestoreInterruptedSave(path);
+    platform::SaveTemp claim(path);
+    TDataFileReplacement(path, incremental ? TBackupMode::Numbered : TBackupMode::Single, claim,
+                         copier)
+        .Commit(false);
 }
 
 } // namespace datafile

@@ -1,12 +1,12 @@
 #include "FileWrite.h"
 
 #include "Exception.h"
+#include "FileAccess.h"
 
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -18,13 +18,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
 namespace {
-
-// As many links as the system itself follows in one path before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
 
 SaveTarget failure(const QString& path, int error) {
     return {path, error, qt_error_string(error)};
@@ -78,26 +76,16 @@ QString flushFolder(const QString& folder) {
     return {};
 }
 
-// Whether the link that info describes, in folder, may be followed: not when it lies in a folder
-// with the sticky bit that everyone may write and belongs neither to this user nor to the
-// folder's owner. The system applies this to the links it follows (fs.protected_symlinks); a
-// save that follows the links itself applies it too. 0, or the errno of a folder not examined.
-int mayFollow(const struct stat& link, const QString& folder, bool* allowed) {
-    *allowed = true;
-    if (link.st_uid == ::geteuid()) {
-        return 0;
-    }
-    struct stat holder {};
-    if (::stat(QFile::encodeName(folder).constData(), &holder) != 0) {
-        return errno;
-    }
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    *allowed = (holder.st_mode & kShared) != kShared || holder.st_uid == link.st_uid;
-    return 0;
-}
-
 const QByteArray kTempMark = QByteArrayLiteral(".krvsave-");
 constexpr int kRandomDigits = 8;
+// What follows a temporary file's name in the names of the files its save put aside.
+const QByteArray kAsideMark = QByteArrayLiteral(".aside-");
+const QByteArray kAbsentMark = QByteArrayLiteral(".absent-");
+
+std::function<void(const QString&)>& saveTempMade() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 
 [[noreturn]] void raise(const QString& path, int error) {
     throw Exception(path + QStringLiteral(": ") + qt_error_string(error));
@@ -154,6 +142,67 @@ bool isSaveName(const QByteArray& rest) {
     });
 }
 
+// The files of the saves of one target, by the name of each save's locked file.
+struct SaveFiles {
+    std::vector<QByteArray> made; // the locked file and what its writers made beside it
+    std::vector<std::pair<QString, QByteArray>> aside;  // tag, name
+    std::vector<std::pair<QString, QByteArray>> absent; // tag, name of the mark
+};
+
+std::map<QByteArray, SaveFiles> filesOfSaves(const QByteArray& folder, const QByteArray& prefix) {
+    std::map<QByteArray, SaveFiles> saves;
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) {
+        return saves;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        const qsizetype length = claimLength(name, prefix);
+        if (length == 0) {
+            continue;
+        }
+        const QByteArray rest = name.mid(length);
+        SaveFiles& save = saves[name.left(length)];
+        if (isSaveName(rest)) {
+            save.made.push_back(name);
+        } else if (rest.startsWith(kAsideMark)) {
+            save.aside.emplace_back(QFile::decodeName(rest.mid(kAsideMark.size())), name);
+        } else if (rest.startsWith(kAbsentMark)) {
+            save.absent.emplace_back(QFile::decodeName(rest.mid(kAbsentMark.size())), name);
+        }
+    }
+    ::closedir(dir);
+    return saves;
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Opens the locked file of a save and takes its lock: the save has ended (was killed) and this
+// process now holds what it left. -1 when the file is held by a save still running, is no regular
+// file or cannot be opened (errno ENOENT: it is gone).
+int takeOverLockedFile(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    // Only a lock this process takes tells that no save holds the file; a file system that
+    // cannot lock leaves it alone.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return fd;
+    }
+    ::close(fd);
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
 // Opens the file a writer made by name, to flush it: for writing, as some network file systems
 // flush only through a descriptor open for writing; for reading where the writer left the file
 // without write permission. Opened before its mode changes, while it is still the writer's.
@@ -195,56 +244,88 @@ mode_t newFileMode() {
 
 int removeStaleSaveTemps(const QString& target) {
     const QByteArray folder = nativeFolder(target);
-    const QByteArray prefix = tempPrefix(target);
-    DIR* dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        return 0;
-    }
-    // Each locked file with the names of its companions.
-    std::map<QByteArray, std::vector<QByteArray>> groups;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        const qsizetype length = claimLength(name, prefix);
-        if (length > 0 && isSaveName(name.mid(length))) {
-            groups[name.left(length)].push_back(name);
-        }
-    }
-    ::closedir(dir);
     int removed = 0;
     const auto unlinkAt = [&](const QByteArray& name) {
         if (::unlink((folder + '/' + name).constData()) == 0) {
             ++removed;
         }
     };
-    for (const auto& [claim, names] : groups) {
-        const QByteArray claimPath = folder + '/' + claim;
-        const int fd =
-            ::open(claimPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) {
+    for (const auto& [claim, files] : filesOfSaves(folder, tempPrefix(target))) {
+        // What a save put aside goes back under its name first (restorePutAside).
+        if (!files.aside.empty() || !files.absent.empty()) {
+            continue;
+        }
+        const Descriptor held{takeOverLockedFile(folder + '/' + claim)};
+        if (held.fd < 0) {
             // The locked file is made first and removed last: companions without it are left over.
             if (errno == ENOENT) {
-                for (const QByteArray& name : names) {
-                    unlinkAt(name);
+                std::for_each(files.made.begin(), files.made.end(), unlinkAt);
+            }
+            continue;
+        }
+        for (const QByteArray& name : files.made) {
+            if (name != claim) {
+                unlinkAt(name);
+            }
+        }
+        // Still locked while it goes, so that no other save takes it up meanwhile.
+        unlinkAt(claim);
+    }
+    return removed;
+}
+
+void restorePutAside(const QString& target,
+                     const std::function<QString(const QString& tag)>& nameOf) {
+    const QByteArray folder = nativeFolder(target);
+    for (const auto& [claim, files] : filesOfSaves(folder, tempPrefix(target))) {
+        if (files.aside.empty() && files.absent.empty()) {
+            continue;
+        }
+        const Descriptor held{takeOverLockedFile(folder + '/' + claim)};
+        if (held.fd < 0) {
+            // Gone: the save renamed its last file and was removing these, which it no longer
+            // needed. Held: a save still running, which puts them back or removes them itself.
+            if (errno == ENOENT) {
+                for (const auto& put : {files.aside, files.absent}) {
+                    for (const auto& [tag, name] : put) {
+                        ::unlink((folder + '/' + name).constData());
+                    }
                 }
             }
             continue;
         }
-        struct stat info {};
-        // Only a lock this process takes tells that no save holds the file; a file system that
-        // cannot lock leaves it alone.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            for (const QByteArray& name : names) {
-                if (name != claim) {
-                    unlinkAt(name);
-                }
+        bool known = true;
+        for (const auto& [tag, name] : files.aside) {
+            const QString original = nameOf(tag);
+            known = known && !original.isEmpty();
+            if (original.isEmpty()) {
+                continue;
             }
-            // Still locked while it goes, so that no other save takes it up meanwhile.
-            unlinkAt(claim);
+            const QString aside = QFile::decodeName(folder + '/' + name);
+            if (const int error = renameFile(aside, original); error != 0) {
+                throw Exception(
+                    QStringLiteral("The file %1 could not be put back from %2, where an "
+                                   "interrupted save kept it: %3")
+                        .arg(original, aside, qt_error_string(error)));
+            }
         }
-        ::close(fd);
+        for (const auto& [tag, name] : files.absent) {
+            const QString original = nameOf(tag);
+            known = known && !original.isEmpty();
+            if (original.isEmpty()) {
+                continue;
+            }
+            if (::unlink(QFile::encodeName(original).constData()) != 0 && errno != ENOENT) {
+                throw Exception(QStringLiteral("The file %1, which an interrupted save made, could "
+                                               "not be removed: %2")
+                                    .arg(original, qt_error_string(errno)));
+            }
+            ::unlink((folder + '/' + name).constData());
+        }
+        if (known) {
+            ::unlink((folder + '/' + claim).constData());
+        }
     }
-    return removed;
 }
 
 SaveTemp::SaveTemp(const QString& target) : target_(target) {
@@ -272,6 +353,9 @@ SaveTemp::SaveTemp(const QString& target) : target_(target) {
         }
         fd_ = fd;
         path_ = candidate;
+        if (const auto& hook = saveTempMade()) {
+            hook(target_);
+        }
         return;
     }
     raise(folder, EEXIST);
@@ -304,43 +388,75 @@ QString SaveTemp::companion(const QString& suffix) {
     return companions_.back();
 }
 
-void SaveTemp::prepare(const QString& file, const QString& modeFrom) {
+void SaveTemp::discard() {
+    ::unlink(QFile::encodeName(path_).constData());
+    committed_ = path_;
+}
+
+QString SaveTemp::asidePath(const QString& tag) const {
+    return path_ + QFile::decodeName(kAsideMark) + tag;
+}
+
+QString SaveTemp::absentMarkPath(const QString& tag) const {
+    return path_ + QFile::decodeName(kAbsentMark) + tag;
+}
+
+std::optional<FileStatus> SaveTemp::replacedStatus() const {
+    // One look at what is under the name now, without following a link: what the status is read
+    // from is what was checked.
+    const Descriptor named{
+        ::open(QFile::encodeName(target_).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    if (named.fd < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        raise(target_, errno);
+    }
+    struct stat info {};
+    if (::fstat(named.fd, &info) != 0) {
+        raise(target_, errno);
+    }
+    const QString folder = QFileInfo(target_).path();
+    bool foreign = false;
+    if (const int error = heldByAnotherUser(info, folder, &foreign); error != 0) {
+        raise(folder, error);
+    }
+    if (foreign) {
+        throw ForeignName(foreignNameText(target_, info));
+    }
+    // A link of this user's that took the name since the save began is replaced as it stands:
+    // nothing is read through it.
+    if (S_ISLNK(info.st_mode)) {
+        return std::nullopt;
+    }
+    return statusOf(info);
+}
+
+void SaveTemp::prepare(const QString& file, const FileStatus* like) {
     const QByteArray native = QFile::encodeName(file);
     // The file renamed is flushed through the descriptor that wrote it (openFile); a file that
     // another writer made by name (a companion, or a file made anew under the name) through one
-    // opened here.
+    // opened here, never through a link.
     const bool ownFile = file == path_ && namesTheFile(fd_, native);
     const int fd = ownFile ? fd_ : openToFlush(native);
     if (fd < 0) {
         raise(file, errno);
     }
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    } closer{ownFile ? -1 : fd};
-    struct stat like {};
-    const bool fromSource = !modeFrom.isEmpty();
-    const QByteArray likeNative = QFile::encodeName(fromSource ? modeFrom : target_);
-    if (::stat(likeNative.constData(), &like) == 0) {
+    const Descriptor opened{ownFile ? -1 : fd};
+    const std::optional<FileStatus> replaced = replacedStatus();
+    const std::optional<FileStatus> status = like != nullptr ? *like : replaced;
+    if (status) {
         // The owner first: a change of owner clears the set-id bits that the mode then restores.
         // Only root may give a file away, and a group only to one of its own: EPERM is no fault.
-        const uid_t owner = ::geteuid() == 0 ? like.st_uid : static_cast<uid_t>(-1);
-        if (::chown(native.constData(), owner, like.st_gid) != 0 && errno != EPERM) {
+        const uid_t owner = ::geteuid() == 0 ? status->owner : static_cast<uid_t>(-1);
+        if (::fchown(fd, owner, status->group) != 0 && errno != EPERM) {
             raise(file, errno);
         }
-        if (::chmod(native.constData(), like.st_mode & 07777) != 0) {
+        if (::fchmod(fd, status->mode & 07777) != 0) {
             raise(file, errno);
         }
-    } else if (errno == ENOENT && !fromSource) {
-        if (::chmod(native.constData(), newFileMode()) != 0) {
-            raise(file, errno);
-        }
-    } else {
-        raise(fromSource ? modeFrom : target_, errno);
+    } else if (::fchmod(fd, newFileMode()) != 0) {
+        raise(file, errno);
     }
     if (const int error = flushToDisk(fd); error != 0) {
         throw Exception(target_ + QStringLiteral(": ") + notFlushedFile(error));
@@ -348,12 +464,12 @@ void SaveTemp::prepare(const QString& file, const QString& modeFrom) {
     prepared_ = file;
 }
 
-QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlush folder) {
+QString SaveTemp::commit(const QString& file, const FileStatus* like, FolderFlush folder) {
     if (prepared_ != file) {
-        prepare(file, modeFrom);
+        prepare(file, like);
     }
     if (const int error = renameFile(file, target_); error != 0) {
-        raise(target_, error);
+        raiseRenameFailure(target_, error);
     }
     committed_ = file;
     if (folder == FolderFlush::ByCaller) {
@@ -362,12 +478,24 @@ QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlu
     return flushFolder(QFileInfo(target_).path());
 }
 
+void raiseRenameFailure(const QString& path, int error) {
+    // The system refuses to move or replace another user's name in a shared folder (the sticky
+    // bit): the refusal says whose it is.
+    struct stat info {};
+    bool foreign = false;
+    if ((error == EPERM || error == EACCES) &&
+        ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
+        heldByAnotherUser(info, QFileInfo(path).path(), &foreign) == 0 && foreign) {
+        throw ForeignName(foreignNameText(path, info));
+    }
+    raise(path, error);
+}
+
 SaveTarget resolveSaveTarget(const QString& path) {
     QString current = path;
     for (int followed = 0; followed <= kMaxLinks; ++followed) {
-        const QByteArray native = QFile::encodeName(current);
         struct stat info {};
-        if (::lstat(native.constData(), &info) != 0) {
+        if (::lstat(QFile::encodeName(current).constData(), &info) != 0) {
             const int error = errno;
             // A file that does not exist yet is created where the path (or the last link) names.
             if (error == ENOENT) {
@@ -378,41 +506,41 @@ SaveTarget resolveSaveTarget(const QString& path) {
         if (!S_ISLNK(info.st_mode)) {
             return {current, 0, {}};
         }
-        bool allowed = true;
-        const QString folder = QFileInfo(current).path();
-        if (const int error = mayFollow(info, folder, &allowed); error != 0) {
-            return failure(folder, error);
+        const LinkStep link = followLink(current, info);
+        if (link.refused) {
+            return {current, EACCES, foreignNameText(current, info), true};
         }
-        if (!allowed) {
-            return {current, EACCES,
-                    qt_error_string(EACCES) +
-                        QStringLiteral(" (the symbolic link %1 belongs to another user and lies "
-                                       "in a folder that everyone may write, so it is not "
-                                       "followed)")
-                            .arg(current),
-                    true};
+        if (link.error != 0) {
+            return failure(current, link.error);
         }
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
-        if (length < 0) {
-            return failure(current, errno);
-        }
-        if (length >= target.size()) {
-            return failure(current, ENAMETOOLONG);
-        }
-        target.truncate(length);
-        const QString next = QFile::decodeName(target);
-        // A relative link is read from the folder that holds it.
-        current = QFileInfo(next).isAbsolute()
-                      ? next
-                      : QFileInfo(current).path() + QLatin1Char('/') + next;
+        current = link.next;
     }
     return failure(path, ELOOP);
 }
 
 QString refusedLink(const QString& path) {
     const SaveTarget target = resolveSaveTarget(path);
-    return target.refused ? target.path + QStringLiteral(": ") + target.errorText : QString();
+    return target.refused ? target.errorText : QString();
+}
+
+QString replaceFileContents(const QString& path, const QByteArray& data) {
+    const SaveTarget target = resolveSaveTarget(path);
+    if (target.refused) {
+        throw ForeignName(target.errorText);
+    }
+    if (target.failed()) {
+        throw Exception(target.path + QStringLiteral(": ") + target.errorText);
+    }
+    if (const QString notRegular = notRegularFileReason(target.path); !notRegular.isEmpty()) {
+        throw Exception(target.path + QStringLiteral(": ") + notRegular);
+    }
+    SaveTemp temp(target.path);
+    QFile file;
+    if (!temp.openFile(file) || !writeAll(file, data)) {
+        throw Exception(target.path + QStringLiteral(": ") + file.errorString());
+    }
+    file.close();
+    return temp.commit(temp.path());
 }
 
 bool writeAll(QIODevice& device, const QByteArray& data) {
@@ -431,37 +559,21 @@ bool writeAll(QIODevice& device, const QByteArray& data) {
     return file == nullptr || file->flush();
 }
 
-bool commitSaveFile(QSaveFile& file, QString* reason, QString* unflushed) {
-    const auto fail = [&](const QString& text) {
-        if (reason != nullptr) {
-            *reason = text;
-        }
-        return false;
-    };
-    if (!file.flush()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return fail(text);
+bool saysNoSpace(const QString& message) {
+    return message.contains(qt_error_string(ENOSPC)) || message.contains(qt_error_string(EDQUOT));
+}
+
+QString withNoSpaceCause(const QString& message, const QString& folder) {
+    if (!saysNoSpace(message)) {
+        return message;
     }
-    if (file.handle() >= 0) {
-        if (const int error = flushToDisk(file.handle()); error != 0) {
-            file.cancelWriting(); // the temporary file goes with the QSaveFile
-            return fail(notFlushedFile(error));
-        }
-    }
-    if (!file.commit()) {
-        return fail(file.errorString());
-    }
-    QString folderReason;
-    if (!syncFolderOf(file.fileName(), &folderReason) && unflushed != nullptr) {
-        *unflushed = folderReason;
-    }
-    return true;
+    return QStringLiteral("No space is left on the device that holds the folder %1.\r\n%2")
+        .arg(folder, message);
 }
 
 bool syncFolderOf(const QString& file, QString* reason) {
-    // The folder that holds the file itself, at the end of any links (QSaveFile follows them); of
-    // a file not there (yet), the folder its name is in.
+    // The folder that holds the file itself, at the end of any links (saves follow them); of a
+    // file not there (yet), the folder its name is in.
     const QFileInfo info(file);
     const QString canonical =
         info.exists() ? info.canonicalPath() : QFileInfo(info.absolutePath()).canonicalFilePath();
@@ -478,6 +590,10 @@ SyncCall replaceSyncCall(SyncCall call) {
 
 RenameCall replaceRenameCall(RenameCall call) {
     return renameCall.exchange(call);
+}
+
+SaveTempMade replaceSaveTempMade(SaveTempMade hook) {
+    return std::exchange(saveTempMade(), std::move(hook));
 }
 
 int renameFile(const QString& from, const QString& to) {

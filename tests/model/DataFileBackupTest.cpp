@@ -93,7 +93,7 @@ TEST_F(DataFileBackups, FailingCopyChangesNothing) {
         if (++copies == 3) {
             throw platform::Exception(Q("disk full"));
         }
-        datafile::CopyFileContents(src, dst);
+        return datafile::CopyFileContents(src, dst);
     };
     EXPECT_THROW(datafile::BackupDataFile(path, true, failThird), platform::Exception);
     EXPECT_EQ(FolderEntries(), before);
@@ -276,7 +276,7 @@ TEST_F(DataFileBackups, AFullDiskIsNamedWithTheBackupItStopped) {
     WriteAllCopies(path);
     const QStringList before = FolderEntries();
     const datafile::TCopier toFullDisk = [](const QString& src, const QString&) {
-        datafile::CopyFileContents(src, Q("/dev/full"));
+        return datafile::CopyFileContents(src, Q("/dev/full"));
     };
     try {
         datafile::BackupDataFile(path, true, toFullDisk);
