@@ -13,9 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 namespace datafile {
 
@@ -157,9 +155,6 @@ struct TDataFileReplacement::TStep {
     QString Target;
     // The source's contents, ready to be renamed over the target.
     std::unique_ptr<platform::SaveTemp> Copy;
-    bool TargetAside = false;
-    bool AbsenceMarked = false;
-    bool CopyMoved = false;
 };
 
 TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode,
@@ -213,26 +208,8 @@ QString TDataFileReplacement::Commit(bool withNewFile) {
     QString unflushed;
     try {
         for (TStep& step : Steps) {
-            const QString tag = CopyTag(step.Number);
-            const int error = platform::renameFile(step.Target, Claim.asidePath(tag));
-            if (error == ENOENT) {
-                // No copy there yet: the mark tells an interrupted save's successor to empty the
-                // name again.
-                const int mark = ::open(QFile::encodeName(Claim.absentMarkPath(tag)).constData(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                if (mark < 0) {
-                    throw platform::Exception(Claim.absentMarkPath(tag) + QStringLiteral(": ") +
-                                              qt_error_string(errno));
-                }
-                ::close(mark);
-                step.AbsenceMarked = true;
-            } else if (error != 0) {
-                platform::raiseRenameFailure(step.Target, error);
-            } else {
-                step.TargetAside = true;
-            }
+            Claim.putAside(step.Target, CopyTag(step.Number));
             (void)step.Copy->commit(step.Copy->path(), nullptr, platform::FolderFlush::ByCaller);
-            step.CopyMoved = true;
         }
         if (withNewFile) {
             unflushed = Claim.commit(Claim.path());
@@ -241,52 +218,14 @@ QString TDataFileReplacement::Commit(bool withNewFile) {
             platform::syncFolderOf(Path, &unflushed);
         }
     } catch (const platform::Exception& e) {
-        const QString kept = Undo();
+        const QString kept = Claim.putBack();
         if (kept.isEmpty()) {
             throw;
         }
         throw platform::Exception(e.message() + QStringLiteral("\r\n") + kept);
     }
-    RemovePutAside();
+    Claim.dropPutAside();
     return unflushed;
-}
-
-QString TDataFileReplacement::Undo() {
-    QString kept;
-    bool keepClaim = false;
-    for (auto step = Steps.rbegin(); step != Steps.rend(); ++step) {
-        const QString tag = CopyTag(step->Number);
-        if (step->AbsenceMarked) {
-            const QByteArray target = QFile::encodeName(step->Target);
-            if (step->CopyMoved && ::unlink(target.constData()) != 0 && errno != ENOENT) {
-                kept += QStringLiteral("The file %1 could not be removed: the next save of the "
-                                       "data file removes it. ")
-                            .arg(step->Target);
-                keepClaim = true;
-                continue;
-            }
-            ::unlink(QFile::encodeName(Claim.absentMarkPath(tag)).constData());
-        }
-        if (step->TargetAside && platform::renameFile(Claim.asidePath(tag), step->Target) != 0) {
-            kept += QStringLiteral("The file %1 could not be put back: it is kept as %2 until the "
-                                   "next save of the data file puts it back. ")
-                        .arg(step->Target, Claim.asidePath(tag));
-            keepClaim = true;
-        }
-    }
-    if (keepClaim) {
-        // What was put aside stays with the claim, which the next save finds unlocked.
-        Claim.keep();
-    }
-    return kept.trimmed();
-}
-
-void TDataFileReplacement::RemovePutAside() {
-    for (const TStep& step : Steps) {
-        const QString tag = CopyTag(step.Number);
-        const QString put = step.TargetAside ? Claim.asidePath(tag) : Claim.absentMarkPath(tag);
-        ::unlink(QFile::encodeName(put).constData());
-    }
 }
 
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {

@@ -77,10 +77,6 @@ public:
 
 private:
     struct TStep;
-    // Puts back every name moved so far, the last first; says what could not be.
-    QString Undo();
-    // Once the save stands: removes what it put aside.
-    void RemovePutAside();
 
     QString Path;
     platform::SaveTemp& Claim;

@@ -294,37 +294,33 @@ void restorePutAside(const QString& target,
             }
             continue;
         }
-        bool known = true;
+        // A name nobody gave these tags is not guessed: everything stays as it is.
+        const auto unknown = [&](const auto& put) {
+            return std::any_of(put.begin(), put.end(),
+                               [&](const auto& file) { return nameOf(file.first).isEmpty(); });
+        };
+        if (unknown(files.aside) || unknown(files.absent)) {
+            continue;
+        }
         for (const auto& [tag, name] : files.aside) {
-            const QString original = nameOf(tag);
-            known = known && !original.isEmpty();
-            if (original.isEmpty()) {
-                continue;
-            }
             const QString aside = QFile::decodeName(folder + '/' + name);
-            if (const int error = renameFile(aside, original); error != 0) {
+            if (const int error = renameFile(aside, nameOf(tag)); error != 0) {
                 throw Exception(
                     QStringLiteral("The file %1 could not be put back from %2, where an "
                                    "interrupted save kept it: %3")
-                        .arg(original, aside, qt_error_string(error)));
+                        .arg(nameOf(tag), aside, qt_error_string(error)));
             }
         }
         for (const auto& [tag, name] : files.absent) {
-            const QString original = nameOf(tag);
-            known = known && !original.isEmpty();
-            if (original.isEmpty()) {
-                continue;
-            }
-            if (::unlink(QFile::encodeName(original).constData()) != 0 && errno != ENOENT) {
+            const QByteArray original = QFile::encodeName(nameOf(tag));
+            if (::unlink(original.constData()) != 0 && errno != ENOENT) {
                 throw Exception(QStringLiteral("The file %1, which an interrupted save made, could "
                                                "not be removed: %2")
-                                    .arg(original, qt_error_string(errno)));
+                                    .arg(nameOf(tag), qt_error_string(errno)));
             }
             ::unlink((folder + '/' + name).constData());
         }
-        if (known) {
-            ::unlink((folder + '/' + claim).constData());
-        }
+        ::unlink((folder + '/' + claim).constData());
     }
 }
 
@@ -391,6 +387,58 @@ QString SaveTemp::companion(const QString& suffix) {
 void SaveTemp::discard() {
     ::unlink(QFile::encodeName(path_).constData());
     committed_ = path_;
+}
+
+void SaveTemp::putAside(const QString& name, const QString& tag) {
+    const int error = renameFile(name, asidePath(tag));
+    if (error == 0) {
+        putAside_.push_back({name, tag, true});
+        return;
+    }
+    if (error != ENOENT) {
+        raiseRenameFailure(name, error);
+    }
+    const QString mark = absentMarkPath(tag);
+    const int fd =
+        ::open(QFile::encodeName(mark).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        raise(mark, errno);
+    }
+    ::close(fd);
+    putAside_.push_back({name, tag, false});
+}
+
+QString SaveTemp::putBack() {
+    QStringList kept;
+    for (auto put = putAside_.rbegin(); put != putAside_.rend(); ++put) {
+        if (put->file) {
+            if (renameFile(asidePath(put->tag), put->name) != 0) {
+                kept << QStringLiteral("The file %1 could not be put back: it is kept as %2, and "
+                                       "the next save puts it back.")
+                            .arg(put->name, asidePath(put->tag));
+            }
+        } else if (::unlink(QFile::encodeName(put->name).constData()) != 0 && errno != ENOENT) {
+            kept << QStringLiteral("The file %1 could not be removed (%2): the next save "
+                                   "removes it.")
+                        .arg(put->name, qt_error_string(errno));
+        } else {
+            ::unlink(QFile::encodeName(absentMarkPath(put->tag)).constData());
+        }
+    }
+    putAside_.clear();
+    if (!kept.isEmpty()) {
+        // What stays is found with this file, which the next save finds unlocked.
+        committed_ = path_;
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+void SaveTemp::dropPutAside() {
+    for (const PutAside& put : putAside_) {
+        const QString left = put.file ? asidePath(put.tag) : absentMarkPath(put.tag);
+        ::unlink(QFile::encodeName(left).constData());
+    }
+    putAside_.clear();
 }
 
 QString SaveTemp::asidePath(const QString& tag) const {

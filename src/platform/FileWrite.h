@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QFile;
 
@@ -87,21 +88,26 @@ public:
     // name. The target is examined here, on what one call finds under its name. Raises
     // platform::Exception.
     void prepare(const QString& file, const FileStatus* like = nullptr);
-    // The file under path() is no longer removed when this object goes: it holds what must not be
-    // lost (the save's record of files it put aside and could not put back, see asidePath).
-    void keep() { committed_ = path_; }
     // Removes the file under path() now: a save that renames other files only (backup copies)
     // ends here; the lock is held until this object goes.
     void discard();
 
-    // Where a save puts aside a file it replaces beside the target (tag: a short name the caller
-    // gives it, such as a backup copy's number) until the save ends, and the mark that a name it
-    // fills had no file (absentMarkPath). Such names belong to this file: while any is there the
-    // clean-up of killed saves removes neither it nor them, and restorePutAside puts them back
-    // once this file's lock is free; so what a save set aside is never removed before that save
-    // has ended or the file is back under its own name.
-    QString asidePath(const QString& tag) const;
-    QString absentMarkPath(const QString& tag) const;
+    // Puts the file under `name`, in the target's folder, aside until the save ends, as the save
+    // is about to rename another file to that name; when there is none, marks that the name was
+    // empty. The names used go with this file (tag: a short word the caller gives each, such as a
+    // backup copy's number): while any is there, the clean-up of killed saves removes neither it
+    // nor this file, and restorePutAside puts them back once this file's lock is free. So what a
+    // save set aside is never removed before that save has ended or the file is back under its
+    // own name. Raises platform::Exception (ForeignName when another user's name in a shared
+    // folder is there).
+    void putAside(const QString& name, const QString& tag);
+    // Undoes every putAside, the last first: each file goes back under its name (replacing what
+    // was renamed there since), each name that was empty is emptied again. What cannot be put
+    // back stays, with this file, for the next save's restorePutAside; the return says what and
+    // where (empty when everything went back).
+    QString putBack();
+    // The save stands: what was put aside goes.
+    void dropPutAside();
 
     // The suffix of the archive a library writes beside the temporary file.
     static constexpr const char* kArchiveSuffix = ".zip";
@@ -109,12 +115,21 @@ public:
 private:
     // The status the replaced target gives the new file, or none for a new target.
     std::optional<FileStatus> replacedStatus() const;
+    QString asidePath(const QString& tag) const;
+    QString absentMarkPath(const QString& tag) const;
+
+    struct PutAside {
+        QString name;
+        QString tag;
+        bool file; // a file was put aside; else the name was empty
+    };
 
     QString target_;
     QString path_;
     QStringList companions_;
     QString committed_; // the file renamed over the target (or kept)
     QString prepared_;  // the file made ready for its rename
+    std::vector<PutAside> putAside_;
     int fd_ = -1;
 };
 
@@ -125,7 +140,7 @@ private:
 // cannot be removed stays. Returns how many files were removed.
 int removeStaleSaveTemps(const QString& target);
 
-// Puts back what killed saves of target put aside (SaveTemp::asidePath): for each unlocked
+// Puts back what killed saves of target put aside (SaveTemp::putAside): for each unlocked
 // temporary file with such names, each file put aside is renamed back to nameOf(tag), each name
 // marked absent is emptied again (the file the save moved there is removed), and the temporary
 // file goes last. Files put aside whose temporary file is gone belong to a save that was killed

@@ -426,6 +426,35 @@ TEST_F(SharedNames, AFileIsNotReadThroughAnotherUsersLink) {
     }
 }
 
+// A rename the system refuses because another user's link or file holds the name in a shared
+// folder (as it refuses an ordinary user) says so, naming it and its owner; any other refusal
+// gives the system's words.
+TEST_F(SharedNames, ARenameRefusedOverAnotherUsersNameSaysWhose) {
+    ASSERT_EQ(
+        testsupport::plantForeignLink(shared(QStringLiteral("link")), path(QStringLiteral("x"))),
+        "");
+    ASSERT_EQ(testsupport::plantForeignFile(shared(QStringLiteral("file")), "theirs", 0644), "");
+    write(shared(QStringLiteral("mine")), "mine");
+    const struct {
+        const char* name;
+        const char* held; // nullptr: the system's words
+    } cases[] = {{"link", "link"}, {"file", "file"}, {"mine", nullptr}};
+    for (const auto& c : cases) {
+        const QString name = shared(QString::fromLatin1(c.name));
+        try {
+            platform::raiseRenameFailure(name, EPERM);
+        } catch (const platform::ForeignName& e) {
+            EXPECT_TRUE(c.held != nullptr &&
+                        testsupport::refusesForeignName(e.message(), name, c.held))
+                << e.message().toStdString();
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(c.held, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message(),
+                      name + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EPERM)));
+        }
+    }
+}
+
 // A link of the user's own that takes the name of a file being saved while the save runs is
 // replaced as it stands: the new file gets a new file's mode, never the mode (set-id bits and
 // all) of the file the link names, which stays as it was.
