@@ -130,6 +130,33 @@ protected:
         prefs.IncBackup = backups == Backups::Numbered;
     }
 
+    // The copies beside path written afresh (WriteCopies) and a change to save, the description;
+    // returns what the folder holds before the save.
+    Files ReadyToSave(const QString& path, Backups backups, const QByteArray& description) {
+        SetMode(backups);
+        WriteCopies(path);
+        const Files before = Contents();
+        SDs->getItems(1)->setDescription(QString::fromLatin1(description));
+        DF->setModified(true);
+        dlg.shown.clear();
+        return before;
+    }
+
+    // Saves the description and checks that the copies beside path are then `expected`, with
+    // nothing else beside them.
+    void ExpectSavedWith(const QString& path, const QByteArray& description,
+                         const Files& expected) {
+        SDs->getItems(1)->setDescription(QString::fromLatin1(description));
+        DF->setModified(true);
+        dlg.shown.clear();
+        ASSERT_TRUE(DF->Save()) << dlg.keys().join(Q(" ")).toStdString();
+        Files after = Contents();
+        const QString dataName = QFileInfo(path).fileName();
+        EXPECT_TRUE(after[dataName].contains("Description=" + description));
+        after.erase(dataName);
+        EXPECT_EQ(Differences(after, expected), "");
+    }
+
     // What the folder holds after one save that succeeded from `before`, the data file's old
     // contents being `old`.
     Files RotatedOnce(Files before, const QString& path, Backups backups) const {
@@ -156,7 +183,6 @@ protected:
 
 TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRotatesOnce) {
     const QString path = OpenSavedFile();
-    const QString dataName = QFileInfo(path).fileName();
     int saves = 0;
     for (const Mode& mode : kModes) {
         for (const Fault& fault : kFaults) {
@@ -164,13 +190,8 @@ TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRo
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << mode.name << ", " << fault.name << " #" << n);
                 ASSERT_LT(n, 40) << "the fault never stops the save";
-                SetMode(mode.backups);
-                WriteCopies(path);
-                const Files before = Contents();
                 const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
-                SDs->getItems(1)->setDescription(QString::fromLatin1(description));
-                DF->setModified(true);
-                dlg.shown.clear();
+                const Files before = ReadyToSave(path, mode.backups, description);
                 bool saved = false;
                 int failures = 0;
                 {
@@ -190,12 +211,7 @@ TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRo
                 EXPECT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
                 EXPECT_EQ(Differences(Contents(), before), "") << "the failed save changed a file";
                 EXPECT_TRUE(DF->getModified());
-
-                ASSERT_TRUE(DF->Save()) << "the next save";
-                Files after = Contents();
-                EXPECT_TRUE(after[dataName].contains("Description=" + description));
-                after.erase(dataName);
-                EXPECT_EQ(Differences(after, RotatedOnce(before, path, mode.backups)), "");
+                ExpectSavedWith(path, description, RotatedOnce(before, path, mode.backups));
             }
         }
     }
@@ -310,18 +326,12 @@ QStringList KeptNames(const QString& message) {
 // save rotated once, and nothing is left beside them.
 TEST_F(DataFileSaveFaults, ACopyThatCannotBePutBackIsKeptUntilTheNextSavePutsItBack) {
     const QString path = OpenSavedFile();
-    const QString dataName = QFileInfo(path).fileName();
     for (const Mode& mode : kRotatingModes) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << mode.name << ", renames fail from #" << n);
             ASSERT_LT(n, 40) << "the fault never stops the save";
-            SetMode(mode.backups);
-            WriteCopies(path);
-            const Files before = Contents();
             const QByteArray description = QByteArray("Save ") + QByteArray::number(n);
-            SDs->getItems(1)->setDescription(QString::fromLatin1(description));
-            DF->setModified(true);
-            dlg.shown.clear();
+            const Files before = ReadyToSave(path, mode.backups, description);
             bool saved = false;
             int failures = 0;
             {
@@ -346,12 +356,7 @@ TEST_F(DataFileSaveFaults, ACopyThatCannotBePutBackIsKeptUntilTheNextSavePutsItB
                                         [&](const auto& file) { return file.second == bytes; }))
                     << name.toStdString() << " is gone";
             }
-
-            ASSERT_TRUE(DF->Save()) << "the next save";
-            Files after = Contents();
-            EXPECT_TRUE(after[dataName].contains("Description=" + description));
-            after.erase(dataName);
-            EXPECT_EQ(Differences(after, RotatedOnce(before, path, mode.backups)), "");
+            ExpectSavedWith(path, description, RotatedOnce(before, path, mode.backups));
         }
     }
 }
@@ -371,12 +376,8 @@ TEST_F(DataFileSaveFaults, ASaveKilledAtAnyRenameIsMendedByTheNextSave) {
                              << mode.name << ", killed "
                              << (when == When::Before ? "before" : "after") << " rename #" << n);
                 ASSERT_LT(n, 40) << "the save never ends";
-                SetMode(mode.backups);
-                WriteCopies(path);
-                const Files before = Contents();
                 const QByteArray killed = QByteArray("Killed ") + QByteArray::number(n);
-                SDs->getItems(1)->setDescription(QString::fromLatin1(killed));
-                DF->setModified(true);
+                const Files before = ReadyToSave(path, mode.backups, killed);
                 {
                     const testsupport::SnapshotAtRename snapshot(dir.path(), n, when);
                     ASSERT_TRUE(DF->Save());
@@ -391,17 +392,8 @@ TEST_F(DataFileSaveFaults, ASaveKilledAtAnyRenameIsMendedByTheNextSave) {
                     expected = RotatedOnce(before, path, mode.backups);
                     expected[dataName] = left.at(dataName);
                 }
-                expected = RotatedOnce(expected, path, mode.backups);
-
-                const QByteArray next = QByteArray("Next ") + QByteArray::number(n);
-                SDs->getItems(1)->setDescription(QString::fromLatin1(next));
-                DF->setModified(true);
-                dlg.shown.clear();
-                ASSERT_TRUE(DF->Save()) << dlg.keys().join(Q(" ")).toStdString();
-                Files after = Contents();
-                EXPECT_TRUE(after[dataName].contains("Description=" + next));
-                after.erase(dataName);
-                EXPECT_EQ(Differences(after, expected), "");
+                ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
+                                RotatedOnce(expected, path, mode.backups));
             }
         }
     }
@@ -412,11 +404,7 @@ TEST_F(DataFileSaveFaults, ASaveKilledAtAnyRenameIsMendedByTheNextSave) {
 // running save rotates the copies once.
 TEST_F(DataFileSaveFaults, ACopyPutAsideStaysUnderItsSavesLock) {
     const QString path = OpenSavedFile();
-    SetMode(Backups::Numbered);
-    WriteCopies(path);
-    const Files before = Contents();
-    SDs->getItems(1)->setDescription(Q("Two"));
-    DF->setModified(true);
+    const Files before = ReadyToSave(path, Backups::Numbered, "Two");
     QStringList putAside;
     {
         // After the ninth copy was put aside, before its replacement is renamed in.
