@@ -6,6 +6,7 @@
 #include "SaveTempNames.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -73,6 +74,20 @@ struct SaveFiles {
     std::vector<std::pair<QString, QByteArray>> absent; // tag, name of the mark
 };
 
+// Whether the name is another user's in a shared folder: named like a save's file, it is still
+// none of this user's saves, and it is neither removed nor put anywhere.
+bool othersName(const QByteArray& path, const struct stat* opened = nullptr) {
+    struct stat info {};
+    if (opened != nullptr) {
+        info = *opened;
+    } else if (::lstat(path.constData(), &info) != 0) {
+        return false;
+    }
+    bool foreign = false;
+    return heldByAnotherUser(info, QFileInfo(QFile::decodeName(path)).path(), &foreign) == 0 &&
+           foreign;
+}
+
 std::map<QByteArray, SaveFiles> filesOfSaves(const QByteArray& folder, const QByteArray& prefix) {
     std::map<QByteArray, SaveFiles> saves;
     DIR* dir = ::opendir(folder.constData());
@@ -82,7 +97,7 @@ std::map<QByteArray, SaveFiles> filesOfSaves(const QByteArray& folder, const QBy
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         const qsizetype length = claimLength(name, prefix);
-        if (length == 0) {
+        if (length == 0 || othersName(folder + '/' + name)) {
             continue;
         }
         const QByteArray rest = name.mid(length);
@@ -101,7 +116,7 @@ std::map<QByteArray, SaveFiles> filesOfSaves(const QByteArray& folder, const QBy
 
 // Opens the locked file of a save and takes its lock: the save has ended (was killed) and this
 // process now holds what it left. -1 when the file is held by a save still running, is no regular
-// file or cannot be opened (errno ENOENT: it is gone).
+// file, is another user's in a shared folder or cannot be opened (errno ENOENT: it is gone).
 int takeOverLockedFile(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
@@ -109,8 +124,9 @@ int takeOverLockedFile(const QByteArray& path) {
     }
     struct stat info {};
     // Only a lock this process takes tells that no save holds the file; a file system that
-    // cannot lock leaves it alone.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // cannot lock leaves it alone, and so is another user's file.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !othersName(path, &info) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         return fd;
     }
     ::close(fd);

@@ -455,6 +455,37 @@ TEST_F(SharedNames, ARenameRefusedOverAnotherUsersNameSaysWhose) {
     }
 }
 
+// Names that look like a save's files but are another user's in a shared folder belong to none
+// of the user's saves: the clean-up neither removes them nor puts them anywhere, and a mark of
+// theirs empties none of the user's names.
+TEST_F(SharedNames, TheCleanUpLeavesAnotherUsersLookAlikes) {
+    const QString target = shared(QStringLiteral("out.xlsx"));
+    const QString mine = shared(QStringLiteral(".out.xlsx.krvsave-4242-0badc0de"));
+    const QString theirs = shared(QStringLiteral(".out.xlsx.krvsave-4343-feedf00d"));
+    write(mine, "");
+    const QStringList foreign = {mine + QStringLiteral(".absent-1"),
+                                 mine + QStringLiteral(".aside-2"), theirs,
+                                 theirs + QStringLiteral(".zip")};
+    for (const QString& name : foreign) {
+        ASSERT_EQ(testsupport::plantForeignFile(name, "theirs", 0644), "");
+    }
+    const auto copy = [&](const QString& tag) { return shared(QStringLiteral("copy") + tag); };
+    write(copy(QStringLiteral("1")), "the user's copy 1");
+    write(copy(QStringLiteral("2")), "the user's copy 2");
+
+    platform::restorePutAside(target, copy);
+    platform::removeStaleSaveTemps(target);
+    EXPECT_EQ(read(copy(QStringLiteral("1"))), QByteArray("the user's copy 1"));
+    EXPECT_EQ(read(copy(QStringLiteral("2"))), QByteArray("the user's copy 2"));
+    QStringList left;
+    for (const QString& name : foreign) {
+        left << QFileInfo(name).fileName();
+    }
+    left << QStringLiteral("copy1") << QStringLiteral("copy2");
+    left.sort();
+    EXPECT_EQ(sharedEntries(), left);
+}
+
 // A link of the user's own that takes the name of a file being saved while the save runs is
 // replaced as it stands: the new file gets a new file's mode, never the mode (set-id bits and
 // all) of the file the link names, which stays as it was.
