@@ -350,11 +350,27 @@ TEST_F(DataFileSaveFaults, ACopyThatCannotBePutBackIsKeptUntilTheNextSavePutsItB
             for (const QString& kept : KeptNames(message)) {
                 EXPECT_EQ(failed.count(QFileInfo(kept).fileName()), 1u) << kept.toStdString();
             }
-            // Every copy is still somewhere in the folder.
-            for (const auto& [name, bytes] : before) {
-                EXPECT_TRUE(std::any_of(failed.begin(), failed.end(),
-                                        [&](const auto& file) { return file.second == bytes; }))
-                    << name.toStdString() << " is gone";
+            const auto expectEveryCopyKept = [&] {
+                const Files now = Contents();
+                for (const auto& [name, bytes] : before) {
+                    EXPECT_TRUE(std::any_of(now.begin(), now.end(),
+                                            [&](const auto& file) { return file.second == bytes; }))
+                        << name.toStdString() << " is gone";
+                }
+            };
+            expectEveryCopyKept();
+            if (!KeptNames(message).isEmpty()) {
+                // A save that cannot put them back either stops before it rotates.
+                dlg.shown.clear();
+                DF->setModified(true);
+                {
+                    const testsupport::FailingRename failing(1, EACCES);
+                    EXPECT_FALSE(DF->Save());
+                }
+                ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+                EXPECT_TRUE(dlg.shown[0].lines.value(4).contains(Q("could not be put back")))
+                    << dlg.shown[0].lines.join(Q("|")).toStdString();
+                expectEveryCopyKept();
             }
             ExpectSavedWith(path, description, RotatedOnce(before, path, mode.backups));
         }

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace workbook;
 using wbtest::copyingConverter;
