@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <zip.h>
 
 using wbtest::errorOf;
@@ -143,6 +145,58 @@ TEST(XlsConvertTest, FailedOrHangingConversionsCleanUp) {
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << error.toStdString();
         EXPECT_TRUE(isEmptyFolder(tempRoot.path())) << c.script;
     }
+}
+
+// What LibreOffice says when it makes no file is quoted whole, or, when it is longer than a
+// message shows, not at all: never cut mid-word.
+TEST(XlsConvertTest, TheConvertersWordsAreQuotedWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, "not really a workbook");
+    const struct {
+        const char* script;
+        const char* quoted; // nullptr: nothing of it
+    } cases[] = {
+        {"echo 'convert book.xls -> book.xlsx'; echo 'Error: the file could not be stored'",
+         "convert book.xls -> book.xlsx\nError: the file could not be stored"},
+        {"i=0; while [ $i -lt 1000 ]; do printf 'word%d ' $i; i=$((i+1)); done; echo", nullptr},
+    };
+    for (const auto& c : cases) {
+        const XlsConverter converter(writeScript(dir, QString::fromUtf8(c.script)));
+        const QString error = errorOf([&] { converter.toXlsx(input); });
+        EXPECT_TRUE(error.contains(QStringLiteral("made no xlsx file"))) << error.toStdString();
+        if (c.quoted != nullptr) {
+            EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.quoted))) << error.toStdString();
+        } else {
+            EXPECT_FALSE(error.contains(QStringLiteral("word"))) << error.toStdString();
+        }
+    }
+}
+
+// A conversion that fails in a temporary folder with too little room says so first, naming the
+// folder and what is free there.
+TEST(XlsConvertTest, ATemporaryFolderWithoutRoomIsSaidFirst) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small folder needs root";
+    }
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    }
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, "not really a workbook");
+    XlsConverter converter(writeScript(dir, QStringLiteral("exit 0")));
+    converter.setTempRoot(small);
+    const QString error = errorOf([&] { converter.toXlsx(input); });
+    EXPECT_EQ(::umount(QFile::encodeName(small).constData()), 0);
+    const QString first = error.section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_TRUE(first.startsWith(
+        QStringLiteral("Not enough space is left in the temporary folder %1: ").arg(small)))
+        << error.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral(" KB are free"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("made no xlsx file"))) << error.toStdString();
 }
 
 TEST(XlsConvertTest, XlsRoundTripKeepsTheCells) {
