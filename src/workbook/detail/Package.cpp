@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/ContentTypes.h"
 #include "workbook/detail/DeflateJobs.h"
 #include "workbook/detail/PartReader.h"
@@ -33,13 +34,15 @@ char asciiLower(char c) {
 }
 
 // True when the tree nests deeper than `limit` levels. pugixml's own walk goes without recursion
-// and without a call into the library for each step (a large sheet has a million nodes).
+// and without a call into the library for each step (a large sheet has a million nodes), passing
+// a wait point every few thousand nodes.
 bool deeperThan(const pugi::xml_document& doc, int limit) {
     class DepthWalker : public pugi::xml_tree_walker {
     public:
         explicit DepthWalker(int limit) : limit_(limit) {}
         bool deeper = false;
         bool for_each(pugi::xml_node&) override {
+            wait_.step();
             // The document's children are at depth 0 here and at level 1 of the limit.
             deeper = depth() >= limit_;
             return !deeper;
@@ -47,6 +50,7 @@ bool deeperThan(const pugi::xml_document& doc, int limit) {
 
     private:
         int limit_;
+        WaitCounter wait_;
     } walker(limit);
     const_cast<pugi::xml_document&>(doc).traverse(walker);
     return walker.deeper;
@@ -317,7 +321,7 @@ void Package::parseCharged(Entry& entry, const std::string& part) {
         if (reader.declaredSize() < kStreamedParseSize) {
             text = std::make_unique<std::string>(readAll(entry, reader, &textCharge));
         } else {
-            // A large worksheet is parsed while it is inflated.
+            // A large worksheet or shared-strings part is parsed while it is inflated.
             StreamedText streamed;
             if (parseStreamed(reader, kParseOptions, *doc, streamed)) {
                 countInflated(entry, reader.total());

@@ -73,7 +73,8 @@ inline constexpr uint64_t kCountedAheadSize = uint64_t(16) << 20;
 // The deepest element nesting a part may have: real parts nest a few dozen levels at most, and
 // removing a subtree recurses once per level.
 inline constexpr int kMaxXmlDepth = 256;
-// Worksheets from this size on are parsed while they are inflated (see StreamedParse.h).
+// Worksheets and shared-strings parts from this size on are parsed while they are inflated (see
+// StreamedParse.h).
 inline constexpr uint64_t kStreamedParseSize = uint64_t(2) << 20;
 
 // The OOXML package: the zip archive held in memory, one entry per part. A part is parsed on
