@@ -493,17 +493,20 @@ std::vector<Relationship> Package::relationships(const std::string& part) {
     return result;
 }
 
-void Package::removeRelationshipTo(const std::string& sourcePart, const std::string& target) {
+void Package::removeRelationshipsTo(const std::string& sourcePart,
+                                    const std::set<std::string, PartNameLess>& targets) {
     const std::string rels = relsPartOf(sourcePart);
-    if (!has(rels)) {
+    if (targets.empty() || !has(rels)) {
         return;
     }
     pugi::xml_node root = xml(rels).document_element();
     const PartNames names(root);
+    WaitCounter wait;
     for (pugi::xml_node node = root.child(names("Relationship")); node;) {
+        wait.step();
         pugi::xml_node next = node.next_sibling(names("Relationship"));
         if (std::string(node.attribute("TargetMode").value()) != "External" &&
-            samePartName(resolveTarget(sourcePart, node.attribute("Target").value()), target)) {
+            targets.count(resolveTarget(sourcePart, node.attribute("Target").value())) != 0) {
             root.remove_child(node);
             markModified(rels);
         }

@@ -70,6 +70,10 @@ public:
     // <fault>."
     Error unreadablePart(const std::string& part, const QString& fault) const;
 
+    // A change stopped part of the way (`change` names it) leaves the workbook inconsistent: it
+    // may still be read, but saveAs refuses it from then on.
+    void markUnfinished(const QString& change) { unfinished_ = change; }
+
     // Raises workbook::Error when the workbook is not saved; returns why a power cut may undo the
     // save (its folder could not be flushed), else an empty text.
     QString saveAs(const QString& path, FileFormat format);
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<SheetNameFinder> sheetNameFinder_;
     platform::MemoryCharge sheetNameFinderCharge_;
     std::map<std::string, SheetTextMarks, PartNameLess> textMarks_;
+    QString unfinished_;
 };
 
 } // namespace workbook::detail
