@@ -143,6 +143,16 @@ inline void writeWorkbook(const QString& path, const std::string& sheetData,
     writeZip(path, workbookParts(worksheetXml(sheetData), {}, stylesXml));
 }
 
+// The numbers of a worksheet part's rows, in the order the part holds them.
+inline std::vector<int> rowNumbers(const std::string& sheetXml) {
+    std::vector<int> numbers;
+    for (size_t at = sheetXml.find("<row r=\""); at != std::string::npos;
+         at = sheetXml.find("<row r=\"", at + 1)) {
+        numbers.push_back(std::stoi(sheetXml.substr(at + 8, 8)));
+    }
+    return numbers;
+}
+
 // The description of the workbook error (or the refusal of memory) that run raises, or "no
 // error".
 inline QString errorOf(const std::function<void()>& run) {
