@@ -100,21 +100,20 @@ std::string cell(int row, int column, const std::string& inside, const char* att
 struct StepTime {
     double ms = 0;
     double longestStretchMs = 0;
-    long calls = 0;
 };
+
+constexpr int kRuns = 3;
 
 StepTime timed(const std::function<void()>& step) {
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     Clock::duration longest{};
-    long calls = 0;
     {
         const workbook::ScopedWaitHook hook(
             [&] {
                 const Clock::time_point now = Clock::now();
                 longest = std::max(longest, now - last);
                 last = now;
-                ++calls;
             },
             std::chrono::milliseconds(0));
         step();
@@ -124,7 +123,7 @@ StepTime timed(const std::function<void()>& step) {
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
-    return {ms(end - start), ms(longest), calls};
+    return {ms(end - start), ms(longest)};
 }
 
 // A step: what its size counts, the input of a size, and what is timed on it once opened (the
@@ -295,13 +294,19 @@ int runEngineSteps(const QStringList& names) {
                 std::printf("%s: the input could not be written\n", step.name);
                 return 1;
             }
-            workbook::Application app;
-            const workbook::Workbook book = app.workbooks().open(path);
-            if (step.setup) {
-                step.setup(book);
+            // The fastest of a few runs, each on the workbook opened afresh, and the longest
+            // stretch of any: other work on the machine only ever adds to either.
+            for (int run = 0; run < kRuns; ++run) {
+                workbook::Application app;
+                const workbook::Workbook book = app.workbooks().open(path);
+                if (step.setup) {
+                    step.setup(book);
+                }
+                const StepTime took = timed([&] { step.run(book, size); });
+                book.close();
+                at[i].ms = run == 0 ? took.ms : std::min(at[i].ms, took.ms);
+                at[i].longestStretchMs = std::max(at[i].longestStretchMs, took.longestStretchMs);
             }
-            at[i] = timed([&] { step.run(book, size); });
-            book.close();
             QFile::remove(path);
         }
         std::printf("%-16s %9d %10.0f %10.0f %6.1fx %10.1f %10.1f  %s\n", step.name, step.n,
