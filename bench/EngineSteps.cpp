@@ -5,6 +5,7 @@
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
 #include "workbook/WaitHook.h"
+#include "workbook/detail/WorkbookModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -146,6 +147,10 @@ void readA1(const workbook::Workbook& book) {
     (void)first(book).cells(1, 1).value2();
 }
 
+void parseSheet(const workbook::Workbook& book) {
+    book.model()->sheet(0).doc();
+}
+
 // Sheet data of `rows` rows of ten numbers.
 std::string numberRows(int rows) {
     std::string data;
@@ -245,11 +250,14 @@ std::vector<Step> steps() {
          },
          {},
          [](const workbook::Workbook& book, int) { readA1(book); }},
-        {"index",
-         "rows of ten numbers, the sheet read and indexed",
+        {"parse",
+         "rows of ten numbers, the sheet's part parsed",
          125'000,
          [](int n) { return oneSheet(worksheet(numberRows(n))); },
          {},
+         [](const workbook::Workbook& book, int) { parseSheet(book); }},
+        {"index", "rows of ten numbers, the sheet indexed on its first read", 125'000,
+         [](int n) { return oneSheet(worksheet(numberRows(n))); }, parseSheet,
          [](const workbook::Workbook& book, int) { readA1(book); }},
         {"insert", "rows of ten numbers, two rows inserted at the top", 125'000,
          [](int n) { return oneSheet(worksheet(numberRows(n))); }, readA1,

@@ -460,6 +460,7 @@ CellRect SheetModel::usedRange() {
     // thousands of cells, twice when a worksheet is initialised and again at save).
     CellRect rect{0, 0, 0, 0};
     rows_.each(1, lastRow_, [&](int r, const RowSlot& row) {
+        wait_.step();
         const std::vector<CellSlot>& cells = row.cells;
         size_t first = 0;
         while (first < cells.size() && !used(cells[first].node)) {

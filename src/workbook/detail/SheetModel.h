@@ -143,7 +143,7 @@ private:
     int hintRowNumber_ = 0;
     std::vector<int> columnStyles_;
     std::optional<SharedGroups> sharedGroups_;
-    WaitCounter wait_; // of the cells written, the rows made and the formulas written out
+    WaitCounter wait_; // of the cells written, rows made, formulas written out, rows measured
 };
 
 // Sets or clears tabSelected on the first sheet view of any sheet part (worksheet, chart sheet).
