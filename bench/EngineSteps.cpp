@@ -2,6 +2,8 @@
 // wait hook (what keeps a Cancel unheard).
 #include "EngineSteps.h"
 
+#include "OneSheetParts.h"
+
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
 #include "workbook/WaitHook.h"
@@ -25,47 +27,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Parts = std::map<std::string, std::string>;
 
-const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kPackageRel = "http://schemas.openxmlformats.org/package/2006/relationships";
-const std::string kTypes = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-
 // A workbook of one worksheet whose part is `sheet`, with a shared-strings part when given.
-Parts oneSheet(std::string sheet, std::string sharedStrings = {}) {
-    std::string types =
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/"
-        "vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
-        kTypes + "sheet.main+xml\"/><Override PartName=\"/xl/worksheets/sheet1.xml\" " +
-        "ContentType=\"" + kTypes + "worksheet+xml\"/>";
-    std::string rels = "<Relationships xmlns=\"" + kPackageRel +
-                       "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
-                       "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
-    Parts parts;
-    if (!sharedStrings.empty()) {
-        types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + kTypes +
-                 "sharedStrings+xml\"/>";
-        rels += "<Relationship Id=\"rId2\" Type=\"" + kRel +
-                "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        parts["xl/sharedStrings.xml"] = std::move(sharedStrings);
-    }
-    parts["[Content_Types].xml"] = types + "</Types>";
-    parts["_rels/.rels"] = "<Relationships xmlns=\"" + kPackageRel +
-                           "\"><Relationship Id=\"rId1\" Type=\"" + kRel +
-                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-    parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel +
-                               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                               "</sheets></workbook>";
-    parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
-    parts["xl/worksheets/sheet1.xml"] = std::move(sheet);
+Parts oneSheet(std::string sheet, const std::string& sharedStrings = {}) {
+    Parts parts = partsAroundOneSheet("Sheet1", sharedStrings);
+    parts[kOneSheetPart] = std::move(sheet);
     return parts;
 }
 
 std::string worksheet(const std::string& sheetData, const std::string& after = {}) {
-    return "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel + "\"><sheetData>" + sheetData +
-           "</sheetData>" + after + "</worksheet>";
+    return "<worksheet xmlns=\"" + kMainNamespace + "\" xmlns:r=\"" + kRelationshipsNamespace +
+           "\"><sheetData>" + sheetData + "</sheetData>" + after + "</worksheet>";
 }
 
 // Writes the parts, deflated at the fastest level (a sheet of ten million cells is large).
@@ -151,6 +122,13 @@ void parseSheet(const workbook::Workbook& book) {
     book.model()->sheet(0).doc();
 }
 
+// A1:An written with numbers.
+void writeColumnA(const workbook::Workbook& book, int n) {
+    first(book)
+        .range(QStringLiteral("A1"), QStringLiteral("A%1").arg(n))
+        .setValues(std::vector<workbook::CellValue>(size_t(n), workbook::CellValue::number(2)));
+}
+
 // Sheet data of `rows` rows of ten numbers.
 std::string numberRows(int rows) {
     std::string data;
@@ -176,18 +154,13 @@ std::vector<Step> steps() {
              }
              return oneSheet(worksheet(data));
          },
-         readA1,
-         [](const workbook::Workbook& book, int n) {
-             std::vector<workbook::CellValue> values(size_t(n), workbook::CellValue::number(2));
-             first(book)
-                 .range(QStringLiteral("A1"), QStringLiteral("A%1").arg(n))
-                 .setValues(values);
-         }},
+         readA1, writeColumnA},
         {"tables", "tables removed with their rows", 1'000,
          [](int n) {
              std::string data;
              std::string tableParts = "<tableParts count=\"" + std::to_string(n) + "\">";
-             std::string sheetRels = "<Relationships xmlns=\"" + kPackageRel + "\">";
+             std::string sheetRels =
+                 "<Relationships xmlns=\"" + kPackageRelationshipsNamespace + "\">";
              std::string overrides;
              Parts tables;
              for (int t = 1; t <= n; ++t) {
@@ -195,13 +168,15 @@ std::vector<Step> steps() {
                  data += "<row r=\"" + number + "\">" + cell(t, 1, "<v>1</v>") +
                          cell(t, 2, "<v>2</v>") + "</row>";
                  tableParts += "<tablePart r:id=\"rIdT" + number + "\"/>";
-                 sheetRels += "<Relationship Id=\"rIdT" + number + "\" Type=\"" + kRel +
-                              "/table\" Target=\"../tables/table" + number + ".xml\"/>";
+                 sheetRels += "<Relationship Id=\"rIdT" + number + "\" Type=\"" +
+                              kRelationshipsNamespace + "/table\" Target=\"../tables/table" +
+                              number + ".xml\"/>";
                  overrides += "<Override PartName=\"/xl/tables/table" + number +
-                              ".xml\" ContentType=\"" + kTypes + "table+xml\"/>";
+                              ".xml\" ContentType=\"" + kSpreadsheetTypes + "table+xml\"/>";
                  tables["xl/tables/table" + number + ".xml"] =
-                     "<table xmlns=\"" + kMain + "\" id=\"" + number + "\" name=\"T" + number +
-                     "\" displayName=\"T" + number + "\" ref=\"A" + number + ":B" + number +
+                     "<table xmlns=\"" + kMainNamespace + "\" id=\"" + number + "\" name=\"T" +
+                     number + "\" displayName=\"T" + number + "\" ref=\"A" + number + ":B" +
+                     number +
                      "\" headerRowCount=\"0\"><tableColumns count=\"2\"><tableColumn id=\"1\" "
                      "name=\"A\"/><tableColumn id=\"2\" name=\"B\"/></tableColumns></table>";
              }
@@ -228,18 +203,12 @@ std::vector<Step> steps() {
              }
              return oneSheet(worksheet(data));
          },
-         readA1,
-         [](const workbook::Workbook& book, int n) {
-             std::vector<workbook::CellValue> values(size_t(n), workbook::CellValue::number(2));
-             first(book)
-                 .range(QStringLiteral("A1"), QStringLiteral("A%1").arg(n))
-                 .setValues(values);
-         }},
+         readA1, writeColumnA},
         {"shared-strings",
          "shared strings, the table built on the first read",
          625'000,
          [](int n) {
-             std::string strings = "<sst xmlns=\"" + kMain + "\">";
+             std::string strings = "<sst xmlns=\"" + kMainNamespace + "\">";
              strings.reserve(size_t(n) * 32);
              for (int i = 0; i < n; ++i) {
                  strings += "<si><t>text " + std::to_string(i) + "</t></si>";
