@@ -99,6 +99,7 @@ private:
 
     std::unique_ptr<Package> package_;
     QString fullName_;
+    QString unfinished_; // the change stopped part of the way, see markUnfinished
     std::string workbookPart_;
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<SharedStrings> sharedStrings_;
@@ -114,7 +115,6 @@ private:
     std::unique_ptr<SheetNameFinder> sheetNameFinder_;
     platform::MemoryCharge sheetNameFinderCharge_;
     std::map<std::string, SheetTextMarks, PartNameLess> textMarks_;
-    QString unfinished_;
 };
 
 } // namespace workbook::detail
