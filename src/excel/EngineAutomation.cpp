@@ -58,8 +58,10 @@ void waitForEngine() {
 // Every engine call runs with the wait hook installed; engine errors become automation failures
 // with the same message ("OLE error 800a03ec" for a rejected reference without a description).
 template <class F> auto guarded(F&& f) -> decltype(f()) {
-    const workbook::ScopedWaitHook wait(waitForEngine);
     try {
+        // Refused, as any engine error, when made from an event that the hook of a call still
+        // running let through.
+        const workbook::ScopedWaitHook wait(waitForEngine);
         return f();
     } catch (const workbook::Error& e) {
         throw Failure::fromCode(e.code(), e.description());

@@ -5,11 +5,14 @@
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
+#include "workbook/detail/RowIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace workbook;
 
@@ -191,4 +194,62 @@ TEST(SheetIndex, ACellPastTheLastColumnIsNamedWithOrWithoutAReference) {
                 << c.rows.substr(0, 80);
         }
     }
+}
+
+TEST(SheetIndex, TheNextRowHeldAndTheRowsOfASpanAreFoundAcrossWordsAndPages) {
+    detail::RowIndex index;
+    platform::MemoryCharge charge;
+    for (const int r : {1, 63, 64, 127, 1023, 1024, 1025, 5000, 1048576}) {
+        index.hold(r, pugi::xml_node(), charge);
+    }
+    index.make(3000, charge); // a page made holds no row of its own
+    const std::pair<int, int> next[] = {{0, 1},          {1, 63},      {63, 64},     {64, 127},
+                                        {127, 1023},     {1023, 1024}, {1025, 5000}, {2000, 5000},
+                                        {5000, 1048576}, {1048576, 0}};
+    for (const auto& [after, expected] : next) {
+        EXPECT_EQ(index.nextHeld(after), expected) << after;
+    }
+    const auto rowsIn = [&index](int first, int last) {
+        std::vector<int> visited;
+        index.each(first, last,
+                   [&visited](int r, const detail::RowSlot&) { visited.push_back(r); });
+        return visited;
+    };
+    EXPECT_EQ(rowsIn(60, 1024), (std::vector<int>{63, 64, 127, 1023, 1024}));
+    EXPECT_EQ(rowsIn(2, 62), std::vector<int>{});
+    EXPECT_EQ(rowsIn(1025, 1048576), (std::vector<int>{1025, 5000, 1048576}));
+    EXPECT_EQ(rowsIn(-5, 1), std::vector<int>{1});
+}
+
+TEST(SheetIndex, RowsMadeInAnyOrderStandInOrderAmongTheRowsTheSheetHeld) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sparse.xlsx"));
+    const std::vector<int> held = {3, 1030, 70000};
+    std::string data;
+    for (const int r : held) {
+        const std::string n = std::to_string(r);
+        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c></row>";
+    }
+    wbtest::writeWorkbook(path, data);
+    const std::vector<int> written = {5000, 2, 1029, 1031, 70001, 1, 64, 65, 1024, 1023, 4, 69999};
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    {
+        Application app;
+        const Workbook book = app.workbooks().open(path);
+        for (const int r : written) {
+            book.worksheets().item(1).cells(r, 2).setValue(CellValue::number(r));
+        }
+        book.saveAs(saved);
+    }
+    std::vector<int> expected = held;
+    expected.insert(expected.end(), written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(wbtest::rowNumbers(wbtest::readParts(saved).at("xl/worksheets/sheet1.xml")),
+              expected);
+    Application app;
+    const Worksheet reopened = app.workbooks().open(saved).worksheets().item(1);
+    for (const int r : written) {
+        EXPECT_EQ(reopened.cells(r, 2).value2().toNumber(), r) << r;
+    }
+    EXPECT_EQ(reopened.cells(1030, 1).value2().toNumber(), 1030);
 }

@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/ContentTypes.h"
 #include "workbook/detail/DeflateJobs.h"
 #include "workbook/detail/PartReader.h"
@@ -33,13 +34,15 @@ char asciiLower(char c) {
 }
 
 // True when the tree nests deeper than `limit` levels. pugixml's own walk goes without recursion
-// and without a call into the library for each step (a large sheet has a million nodes).
+// and without a call into the library for each step (a large sheet has a million nodes), passing
+// a wait point every few thousand nodes.
 bool deeperThan(const pugi::xml_document& doc, int limit) {
     class DepthWalker : public pugi::xml_tree_walker {
     public:
         explicit DepthWalker(int limit) : limit_(limit) {}
         bool deeper = false;
         bool for_each(pugi::xml_node&) override {
+            wait_.step();
             // The document's children are at depth 0 here and at level 1 of the limit.
             deeper = depth() >= limit_;
             return !deeper;
@@ -47,6 +50,7 @@ bool deeperThan(const pugi::xml_document& doc, int limit) {
 
     private:
         int limit_;
+        WaitCounter wait_;
     } walker(limit);
     const_cast<pugi::xml_document&>(doc).traverse(walker);
     return walker.deeper;
@@ -317,7 +321,7 @@ void Package::parseCharged(Entry& entry, const std::string& part) {
         if (reader.declaredSize() < kStreamedParseSize) {
             text = std::make_unique<std::string>(readAll(entry, reader, &textCharge));
         } else {
-            // A large worksheet is parsed while it is inflated.
+            // A large worksheet or shared-strings part is parsed while it is inflated.
             StreamedText streamed;
             if (parseStreamed(reader, kParseOptions, *doc, streamed)) {
                 countInflated(entry, reader.total());
@@ -489,17 +493,20 @@ std::vector<Relationship> Package::relationships(const std::string& part) {
     return result;
 }
 
-void Package::removeRelationshipTo(const std::string& sourcePart, const std::string& target) {
+void Package::removeRelationshipsTo(const std::string& sourcePart,
+                                    const std::set<std::string, PartNameLess>& targets) {
     const std::string rels = relsPartOf(sourcePart);
-    if (!has(rels)) {
+    if (targets.empty() || !has(rels)) {
         return;
     }
     pugi::xml_node root = xml(rels).document_element();
     const PartNames names(root);
+    WaitCounter wait;
     for (pugi::xml_node node = root.child(names("Relationship")); node;) {
+        wait.step();
         pugi::xml_node next = node.next_sibling(names("Relationship"));
         if (std::string(node.attribute("TargetMode").value()) != "External" &&
-            samePartName(resolveTarget(sourcePart, node.attribute("Target").value()), target)) {
+            targets.count(resolveTarget(sourcePart, node.attribute("Target").value())) != 0) {
             root.remove_child(node);
             markModified(rels);
         }

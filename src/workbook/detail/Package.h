@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,8 @@ inline constexpr uint64_t kCountedAheadSize = uint64_t(16) << 20;
 // The deepest element nesting a part may have: real parts nest a few dozen levels at most, and
 // removing a subtree recurses once per level.
 inline constexpr int kMaxXmlDepth = 256;
-// Worksheets from this size on are parsed while they are inflated (see StreamedParse.h).
+// Worksheets and shared-strings parts from this size on are parsed while they are inflated (see
+// StreamedParse.h).
 inline constexpr uint64_t kStreamedParseSize = uint64_t(2) << 20;
 
 // The OOXML package: the zip archive held in memory, one entry per part. A part is parsed on
@@ -129,8 +131,13 @@ public:
     std::vector<Relationship> relationships(const std::string& part);
     static std::string relsPartOf(const std::string& part);
     static std::string resolveTarget(const std::string& sourcePart, const std::string& target);
-    // Removes the relationship with that resolved target from the part's _rels part.
-    void removeRelationshipTo(const std::string& sourcePart, const std::string& target);
+    // Removes the relationships with those resolved targets from the part's _rels part, in one
+    // walk of it however many there are.
+    void removeRelationshipsTo(const std::string& sourcePart,
+                               const std::set<std::string, PartNameLess>& targets);
+    void removeRelationshipTo(const std::string& sourcePart, const std::string& target) {
+        removeRelationshipsTo(sourcePart, {target});
+    }
 
     // Content type of a part from [Content_Types].xml (override, then default by extension).
     std::string contentType(const std::string& part);

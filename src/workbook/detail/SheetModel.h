@@ -2,6 +2,7 @@
 
 #include "platform/MemoryAllowance.h"
 #include "workbook/CellValue.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/RowIndex.h"
 #include "workbook/detail/SheetTextMarks.h"
 #include "workbook/detail/XmlEdit.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace workbook::detail {
@@ -108,7 +110,24 @@ private:
     // Removes the cell's value, formula and inline string with the attributes that type them;
     // returns its first extLst child, before which new content goes.
     pugi::xml_node clearContent(pugi::xml_node cell);
+    // Writes out the formulas of the shared formula group `group` into its members' cells.
     void expandSharedFormula(const std::string& group);
+    // A cell of a shared formula group: its formula's node and its place.
+    struct SharedCell {
+        pugi::xml_node formula;
+        int row = 0;
+        int column = 0;
+    };
+    // A group: its master (none when the sheet holds none) and its members.
+    struct SharedGroup {
+        SharedCell master;
+        std::vector<SharedCell> members;
+    };
+    using SharedGroups = std::unordered_map<std::string, SharedGroup>;
+    // The sheet's shared formula groups by their "si", found in one walk of its cells when the
+    // first is written out, so that each takes time for its own members only; dropped with the
+    // index. What they take is charged with it.
+    void findSharedGroups();
     pugi::xml_node sheetView(bool create);
     pugi::xml_node childInOrder(const char* name);
 
@@ -126,6 +145,8 @@ private:
     pugi::xml_node hintRow_;
     int hintRowNumber_ = 0;
     std::vector<int> columnStyles_;
+    std::optional<SharedGroups> sharedGroups_;
+    WaitCounter wait_; // of the cells written, rows made, formulas written out, rows measured
 };
 
 // Sets or clears tabSelected on the first sheet view of any sheet part (worksheet, chart sheet).

@@ -384,6 +384,12 @@ void WorkbookModel::makePlainWorkbook() {
 
 QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
     ensureOpen();
+    if (!unfinished_.isEmpty()) {
+        throw Error(kRejectedReference,
+                    QStringLiteral("The workbook %1 cannot be saved: %2 was stopped part of the "
+                                   "way, and its references are partly moved.")
+                        .arg(QFileInfo(fullName_).fileName(), unfinished_));
+    }
     unselectOtherSheets();
     // Before the sheets are final: a reader that does not recalculate on opening computes the
     // formulas whose inputs changed.

@@ -77,6 +77,10 @@ public:
     // <fault>."
     Error unreadablePart(const std::string& part, const QString& fault) const;
 
+    // A change stopped part of the way (`change` names it) leaves the workbook inconsistent: it
+    // may still be read, but saveAs refuses it from then on.
+    void markUnfinished(const QString& change) { unfinished_ = change; }
+
     // Raises workbook::Error when the workbook is not saved; returns why a power cut may undo the
     // save (its folder could not be flushed), else an empty text.
     QString saveAs(const QString& path, FileFormat format);
@@ -102,6 +106,7 @@ private:
 
     std::unique_ptr<Package> package_;
     QString fullName_;
+    QString unfinished_; // the change stopped part of the way, see markUnfinished
     std::string workbookPart_;
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<SharedStrings> sharedStrings_;
