@@ -7,6 +7,10 @@
 #include <variant>
 #include <vector>
 
+namespace workbook {
+class ConvertedWorkbooks;
+}
+
 // The spreadsheet object model the version adapters drive: application, workbooks, worksheets and
 // ranges with the members the program uses. The built-in spreadsheet engine implements it
 // (EngineAutomation); tests substitute scripted fakes.
@@ -158,6 +162,20 @@ public:
 using ApplicationFactory = std::unique_ptr<Application> (*)();
 std::unique_ptr<Application> createApplication();
 ApplicationFactory setApplicationFactory(ApplicationFactory factory);
+
+// While it lives, a workbook the spreadsheet engine converts to open it (an .xls workbook) is
+// converted once on this thread, however often it is opened. A run keeps one: it opens each input
+// workbook twice.
+class KeptConversions {
+public:
+    KeptConversions();
+    ~KeptConversions();
+    KeptConversions(const KeptConversions&) = delete;
+    KeptConversions& operator=(const KeptConversions&) = delete;
+
+private:
+    std::unique_ptr<workbook::ConvertedWorkbooks> kept_;
+};
 
 // The value as text, as the platform's variant conversion gives it.
 QString valueToText(const Value& value);

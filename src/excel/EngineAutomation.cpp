@@ -2,6 +2,7 @@
 #include "Automation.h"
 #include "XLFrame.h"
 #include "workbook/Application.h"
+#include "workbook/ConvertedWorkbooks.h"
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
 
@@ -271,5 +272,9 @@ private:
 std::unique_ptr<Application> createEngineApplication() {
     return std::make_unique<EngineApplication>();
 }
+
+KeptConversions::KeptConversions() : kept_(std::make_unique<workbook::ConvertedWorkbooks>()) {}
+
+KeptConversions::~KeptConversions() = default;
 
 } // namespace automation

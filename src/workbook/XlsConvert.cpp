@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -80,20 +81,39 @@ void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const Q
                            .arg(fileName, root));
 }
 
-// How long an ended conversion may take to go: every process gets SIGKILL, which no process can
-// hold off, so only a machine under heavy load takes long.
+// How long ending a conversion may take: every process gets SIGKILL, which no process can hold
+// off, so only a machine under heavy load takes long.
 constexpr int kEndTimeoutMs = 10000;
 
-// Ends LibreOffice with every process it started and returns once they are gone (or the time is
-// up), so that nothing of it still runs, holds its folder or meets the next conversion. They are
-// the processes of its own session (see convert), whose id is the one LibreOffice was started
-// with, whatever process group they moved to.
+// Ends what runs of a conversion and returns once it is gone (or the time is up), so that nothing
+// of it still runs, holds its folder or meets the next conversion: LibreOffice, when it still
+// runs, and every process of its own session, whose id is the one LibreOffice was started with
+// (see convert), whatever process group they moved to; a LibreOffice that ended on its own (having
+// converted or given up) may have left some. The wait hook runs meanwhile, so that the windows
+// stay painted; an exception it raises is raised once the ending is done, as it asks for no more
+// than the ending.
 void endConversion(QProcess& process, qint64 session) {
-    if (session > 0)
-        ::kill(-pid_t(session), SIGKILL);
-    process.kill();
-    process.waitForFinished(kEndTimeoutMs);
-    platform::endSession(session, kEndTimeoutMs);
+    std::exception_ptr raised;
+    const auto wait = [&raised] {
+        try {
+            waitPoint();
+        } catch (...) {
+            if (!raised)
+                raised = std::current_exception();
+        }
+    };
+    const QDeadlineTimer deadline(kEndTimeoutMs);
+    if (process.state() != QProcess::NotRunning) {
+        if (session > 0)
+            ::kill(-pid_t(session), SIGKILL);
+        process.kill();
+        while (!process.waitForFinished(int(kWaitSlice.count())) &&
+               process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            wait();
+    }
+    platform::endSession(session, int(deadline.remainingTime()), wait);
+    if (raised)
+        std::rethrow_exception(raised);
 }
 
 // The package with every chart series named by literal text named by a cell instead (see
@@ -292,17 +312,15 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                  .arg(fileName, program_, process.errorString()));
     const qint64 session = process.processId();
     const QDeadlineTimer limit(timeoutMs_);
+    bool overtime = false;
     try {
         const bool sliced = hasWaitHook();
         while (!process.waitForFinished(sliced ? int(kWaitSlice.count())
                                                : int(limit.remainingTime())) &&
                process.state() != QProcess::NotRunning) {
             if (limit.hasExpired()) {
-                endConversion(process, session);
-                fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice did not "
-                                    "finish within %2 seconds.")
-                         .arg(fileName)
-                         .arg(timeoutMs_ / 1000));
+                overtime = true;
+                break;
             }
             waitPoint();
         }
@@ -311,6 +329,12 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
         endConversion(process, session);
         throw;
     }
+    endConversion(process, session);
+    if (overtime)
+        fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice did not "
+                            "finish within %2 seconds.")
+                 .arg(fileName)
+                 .arg(timeoutMs_ / 1000));
     const QByteArray log = process.readAll();
     QFile out(outDir + QStringLiteral("/book.") + outputSuffix);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||

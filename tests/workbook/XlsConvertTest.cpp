@@ -199,6 +199,52 @@ TEST(XlsConvertTest, ATemporaryFolderWithoutRoomIsSaidFirst) {
     EXPECT_TRUE(error.contains(QStringLiteral("made no xlsx file"))) << error.toStdString();
 }
 
+namespace {
+
+// Whether the process runs (ended and not yet collected counts as ended).
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() ||
+           (line.at(close + 2) != 'Z' && line.at(close + 2) != 'X');
+}
+
+} // namespace
+
+// LibreOffice may leave a helper running when it ends on its own, having converted or given up:
+// the helper is ended as it would be on a Cancel, also one that left LibreOffice's process group.
+TEST(XlsConvertTest, WhatAConversionLeftRunningWhenItEndedIsEnded) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, xlsWithRecords({0x0809, 0x000A}));
+    const struct {
+        const char* ending;
+        bool converts;
+    } cases[] = {
+        {"echo 'Error: source file could not be loaded'; exit 1", false},
+        {"while [ $# -gt 0 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
+         "mkdir -p \"$out\" && echo PK > \"$out/book.xlsx\"",
+         true},
+    };
+    for (const auto& c : cases) {
+        const QString pidFile = dir.filePath(QStringLiteral("helper.pid"));
+        QFile::remove(pidFile);
+        const XlsConverter converter(
+            writeScript(dir, QStringLiteral("perl -e 'setpgrp(0, 0); sleep 1000' &\n"
+                                            "echo $! > '%1'\n%2")
+                                 .arg(pidFile, QString::fromUtf8(c.ending))));
+        const QString error = errorOf([&] { converter.toXlsx(input); });
+        EXPECT_EQ(error == QStringLiteral("no error"), c.converts) << error.toStdString();
+        const qint64 helper = readFile(pidFile).trimmed().toLongLong();
+        ASSERT_GT(helper, 0) << c.ending;
+        EXPECT_FALSE(processRuns(helper)) << c.ending;
+    }
+}
+
 TEST(XlsConvertTest, XlsRoundTripKeepsTheCells) {
     if (XlsConverter::findLibreOffice().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";

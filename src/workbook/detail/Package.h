@@ -145,14 +145,18 @@ public:
     void removeContentTypeOverride(const std::string& part);
 
     // Starts deflating the changed parts among `parts` on threads while the caller goes on:
-    // their text must not change until writeTo, which takes them from there.
+    // their text must not change until writeTo, which takes them from there. What they take
+    // compressed is charged to a ledger of the save's own, bounded by the machine.
     void deflateAhead(const std::vector<std::string>& parts);
     // Drops what deflateAhead started and not yet written.
     void stopDeflating();
     // Writes the package to `path`: untouched parts copied without recompression, changed
-    // parts deflated at a fast level. Raises workbook::Error when it is not written. Once the
-    // new file is in place the save stands: returns why a power cut may undo it (its folder could
-    // not be flushed to the disk), else an empty text.
+    // parts deflated at a fast level. Raises workbook::Error when it is not written, also when
+    // it cannot get its memory. The thread's wait hook runs every slice until the new file
+    // replaces the old one, never after: an exception it raises goes on unchanged, with the old
+    // file as it was and no temporary file left. Once the new file is in place the save stands:
+    // returns why a power cut may undo it (its folder could not be flushed to the disk), else an
+    // empty text.
     QString writeTo(const QString& path);
 
 private:
@@ -213,6 +217,8 @@ private:
     mutable uint64_t inflatedTotal_ = 0;
     // The content types' elements, indexed on first use (see contentType).
     std::unique_ptr<ContentTypeIndex> contentTypes_;
+    // What a save's compressed parts take (see addDeflateJob).
+    std::shared_ptr<platform::MemoryLedger> saving_;
     // Declared last: its threads stop before the trees they read go.
     std::unique_ptr<DeflateJobs> deflating_;
 };
