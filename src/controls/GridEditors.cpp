@@ -110,7 +110,31 @@ quint16 TovGrid::registerControl(QWidget* control) {
         }
     }
     EditorControls.emplace_back(control);
+    if (qobject_cast<QComboBox*>(control) != nullptr) {
+        control->installEventFilter(this); // the clipboard keys of a drop-down list
+    }
     return static_cast<quint16>(EditorControls.size() - 1);
+}
+
+bool TovGrid::showsCurrentCellList(const QWidget* control) const {
+    const auto* list = qobject_cast<const QComboBox*>(control);
+    return list != nullptr && !list->isEditable() && CurrentCol >= 1 && CurrentRow >= 1 &&
+           CurrentCol <= Cells.colCount() && CurrentRow <= Cells.rowCount() &&
+           Cells.cell(CurrentCol, CurrentRow).EditorVisible &&
+           editorControl(CurrentCol, CurrentRow) == control;
+}
+
+TovGrid* TovGrid::ofCurrentCellList(const QWidget* control) {
+    if (control == nullptr || control->parentWidget() == nullptr) {
+        return nullptr;
+    }
+    for (TovGrid* grid :
+         control->parentWidget()->findChildren<TovGrid*>(Qt::FindDirectChildrenOnly)) {
+        if (grid->showsCurrentCellList(control)) {
+            return grid;
+        }
+    }
+    return nullptr;
 }
 
 QWidget* TovGrid::editorControl(int col, int row) const {

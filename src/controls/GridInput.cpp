@@ -221,6 +221,45 @@ bool TovGrid::event(QEvent* event) {
     return QAbstractScrollArea::event(event);
 }
 
+bool TovGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The clipboard keys pressed in the current cell's drop-down list are the grid's, taken
+    // before any window-wide shortcut as the grid's own are.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && GridEnabled &&
+        watched->isWidgetType() && showsCurrentCellList(static_cast<QWidget*>(watched))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isClipboardKey(key->key(), key->modifiers())) {
+            if (type == QEvent::KeyPress) {
+                runClipboardKey(key->key(), key->modifiers());
+            }
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TovGrid::runClipboardKey(int key, Qt::KeyboardModifiers mods) {
+    if (!isSingleSelection()) {
+        return;
+    }
+    const bool writable =
+        CurrentCol >= 0 && CurrentRow >= 0 && !Cells.cell(CurrentCol, CurrentRow).ReadOnly;
+    if (mods.testFlag(Qt::ControlModifier)) {
+        if (key == Qt::Key_C || key == Qt::Key_Insert) {
+            CopySelection();
+        } else if (writable && key == Qt::Key_V) {
+            PasteSelection();
+        } else if (writable && key == Qt::Key_X) {
+            CutSelection();
+        }
+    } else if (writable && key == Qt::Key_Insert) {
+        PasteSelection();
+    } else if (writable && key == Qt::Key_Delete) {
+        CutSelection();
+    }
+}
+
 void TovGrid::keyPressEvent(QKeyEvent* event) {
     if (!GridEnabled || Cells.colCount() < 1 || Cells.rowCount() < 1) {
         event->ignore();
@@ -257,23 +296,13 @@ void TovGrid::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_Insert:
         case Qt::Key_C:
-            if (single) {
-                CopySelection();
-            }
+        case Qt::Key_V:
+        case Qt::Key_X:
+            runClipboardKey(key, mods);
             break;
         case Qt::Key_Delete:
             if (single && writable) {
                 ClearSelection();
-            }
-            break;
-        case Qt::Key_V:
-            if (single && writable) {
-                PasteSelection();
-            }
-            break;
-        case Qt::Key_X:
-            if (single && writable) {
-                CutSelection();
             }
             break;
         case Qt::Key_Space:
@@ -298,14 +327,8 @@ void TovGrid::keyPressEvent(QKeyEvent* event) {
             extendSelection(key == Qt::Key_Left);
             break;
         case Qt::Key_Insert:
-            if (single && writable) {
-                PasteSelection();
-            }
-            break;
         case Qt::Key_Delete:
-            if (single && writable) {
-                CutSelection();
-            }
+            runClipboardKey(key, mods);
             break;
         case Qt::Key_Space:
         case Qt::Key_PageUp:

@@ -351,6 +351,10 @@ public:
     // clipboard, which PasteSelection checks).
     bool CanCopySelection() const;
     bool CanChangeSelection() const;
+    // The grid whose current cell shows `control` as its drop-down list (a list the form keeps
+    // beside the grid), or null. The list stands for its cell: the window's edit commands act on
+    // the grid while it has the focus, and the grid's clipboard keys pressed in it are the grid's.
+    static TovGrid* ofCurrentCellList(const QWidget* control);
 
     // Merged cells and automatic sizes.
     void MergeCells(int col1, int row1, int col2, int row2);
@@ -381,6 +385,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -445,6 +450,11 @@ private:
     void placeCurrentEditor();
     QWidget* editorControl(int col, int row) const;
     quint16 registerControl(QWidget* control);
+    // Whether the current cell shows `control` as its drop-down list now.
+    bool showsCurrentCellList(const QWidget* control) const;
+    // Copy, cut or paste by one of the grid's clipboard keys (isClipboardKey), as far as the
+    // selection and the current cell allow.
+    void runClipboardKey(int key, Qt::KeyboardModifiers mods);
     void openF2Editor();
     void closeF2Editor();
     void endTyping();

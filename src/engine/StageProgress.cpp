@@ -7,12 +7,19 @@
 namespace engine {
 
 void StageProgress::cancelCheck() {
+    lastCheck_ = std::chrono::steady_clock::now();
     progress_.ProcessMessages();
     if (progress_.getCancelled()) {
         // The line shows the item the user stopped at.
         showCount();
         progress_.setCancelled(false);
         throw platform::EAbort();
+    }
+}
+
+void StageProgress::pollCancel() {
+    if (std::chrono::steady_clock::now() - lastCheck_ >= CancelSlice) {
+        cancelCheck();
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace engine {
 
 // The protocol every calculation stage follows over the progress window: a cancel check first,
@@ -20,6 +22,10 @@ public:
 
     // Pumps messages; when the user has pressed Cancel, resets the flag and raises the abort.
     void cancelCheck();
+    // A point between items that may each take long: a cancel check when a slice of time has
+    // passed since the last one, so that Cancel is heard however many items one check spans.
+    void pollCancel();
+    static constexpr std::chrono::milliseconds CancelSlice{50};
 
     // Runs one stage's body under the protocol.
     template <class Body> void runStage(Body&& body) {
@@ -65,6 +71,7 @@ private:
     void showCount();
 
     IProgress& progress_;
+    std::chrono::steady_clock::time_point lastCheck_ = std::chrono::steady_clock::now();
     QString countFormat_;
     int count_ = 0;
     int lastItem_ = 0;

@@ -326,10 +326,10 @@ void FormatProjectSummary(const RunOptions& options, const RunResults& results, 
         const bool tgtValid = results.set(DataSet::Target).ValidTasks > 0;
 
         if (!options.GraphMH) {
-            MarkItems(f, {{76, 93}, {112, 117}, {133, 135}}, vsNotApplicable);
+            MarkItems(f, {{76, 93}, {112, 117}, {133, 135}, {145, 146}}, vsNotApplicable);
         }
         if (!options.GraphCost) {
-            MarkItems(f, {{94, 111}, {118, 123}, {136, 138}}, vsNotApplicable);
+            MarkItems(f, {{94, 111}, {118, 123}, {136, 138}, {147, 148}}, vsNotApplicable);
         }
         if (!ComparesSets(options)) {
             MarkItems(f, {{124, 148}}, vsNotApplicable);

@@ -16,45 +16,101 @@ namespace {
 
 constexpr std::size_t kMaxFilterRows = 5;
 
-std::u16string UpperAToZ(const QString& text) {
-    std::u16string out(reinterpret_cast<const char16_t*>(text.utf16()),
-                       static_cast<std::size_t>(text.size()));
-    for (char16_t& c : out) {
-        if (c >= u'a' && c <= u'z') {
-            c = static_cast<char16_t>(c - (u'a' - u'A'));
+char16_t UpperAToZ(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+std::u16string_view View(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// How `text`, taken in upper case of a..z, orders against `upper`: below 0, 0 or above 0,
+// comparing code units, a text that ends first ordering first. No copy of the text is made.
+int CompareUpper(std::u16string_view text, std::u16string_view upper) {
+    const std::size_t n = std::min(text.size(), upper.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = UpperAToZ(text[i]);
+        if (c != upper[i]) {
+            return c < upper[i] ? -1 : 1;
         }
     }
-    return out;
+    return text.size() < upper.size() ? -1 : (text.size() > upper.size() ? 1 : 0);
 }
 
 bool StartsWith(std::u16string_view v, std::u16string_view f) {
-    return v.substr(0, std::min(v.size(), f.size())) == f;
+    return v.size() >= f.size() && CompareUpper(v.substr(0, f.size()), f) == 0;
 }
 
 bool EndsWith(std::u16string_view v, std::u16string_view f) {
-    const std::size_t n = std::min(v.size(), f.size());
-    return v.substr(v.size() - n) == f;
+    return v.size() >= f.size() && CompareUpper(v.substr(v.size() - f.size()), f) == 0;
+}
+
+bool Searches(FilterOperator op) {
+    return op == FilterOperator::Contains || op == FilterOperator::DoesNotContain;
 }
 
 } // namespace
 
-bool FilterOperatorMatches(std::uint8_t op, const QString& cellText, const QString& value) {
-    const std::u16string v = UpperAToZ(cellText);
-    const std::u16string f = UpperAToZ(value);
-    // std::u16string compares char16_t values: ordinal, code unit by code unit.
-    switch (static_cast<FilterOperator>(op)) {
+FilterCondition::FilterCondition(std::uint8_t op, const QString& value)
+    : op_(static_cast<FilterOperator>(op)),
+      known_(op <= static_cast<std::uint8_t>(FilterOperator::DoesNotContain)), value_(View(value)) {
+    for (char16_t& c : value_) {
+        c = UpperAToZ(c);
+    }
+    if (!Searches(op_) || value_.empty()) {
+        return;
+    }
+    fallback_.assign(value_.size() + 1, 0);
+    std::size_t matched = 0;
+    for (std::size_t i = 1; i < value_.size(); ++i) {
+        while (matched > 0 && value_[i] != value_[matched]) {
+            matched = fallback_[matched];
+        }
+        if (value_[i] == value_[matched]) {
+            ++matched;
+        }
+        fallback_[i + 1] = matched;
+    }
+}
+
+bool FilterCondition::contains(std::u16string_view text) const {
+    // Each character of the text is taken once; a mismatch falls back along the table, never
+    // further than the characters matched so far: linear in the text.
+    if (value_.empty()) {
+        return false;
+    }
+    std::size_t matched = 0;
+    for (const char16_t raw : text) {
+        const char16_t c = UpperAToZ(raw);
+        while (matched > 0 && value_[matched] != c) {
+            matched = fallback_[matched];
+        }
+        if (value_[matched] == c && ++matched == value_.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FilterCondition::matches(const QString& cellText) const {
+    if (!known_) {
+        return false;
+    }
+    const std::u16string_view v = View(cellText);
+    const std::u16string_view f = value_;
+    switch (op_) {
     case FilterOperator::Equals:
-        return v == f;
+        return CompareUpper(v, f) == 0;
     case FilterOperator::DoesNotEqual:
-        return v != f;
+        return CompareUpper(v, f) != 0;
     case FilterOperator::IsLessThan:
-        return v < f;
+        return CompareUpper(v, f) < 0;
     case FilterOperator::IsLessThanOrEqualTo:
-        return v <= f;
+        return CompareUpper(v, f) <= 0;
     case FilterOperator::IsGreaterThan:
-        return v > f;
+        return CompareUpper(v, f) > 0;
     case FilterOperator::IsGreaterThanOrEqualTo:
-        return v >= f;
+        return CompareUpper(v, f) >= 0;
     case FilterOperator::IsBlank:
         return v.empty();
     case FilterOperator::IsNotBlank:
@@ -68,9 +124,9 @@ bool FilterOperatorMatches(std::uint8_t op, const QString& cellText, const QStri
     case FilterOperator::DoesNotEndWith:
         return !EndsWith(v, f);
     case FilterOperator::Contains:
-        return !f.empty() && v.find(f) != std::u16string::npos;
+        return contains(v);
     case FilterOperator::DoesNotContain:
-        return f.empty() || v.find(f) == std::u16string::npos;
+        return !contains(v);
     }
     return false;
 }
@@ -109,6 +165,10 @@ void FilterTasks(const RunOptions& options, const TaskTable& table,
 
         progress.beginCount(txt::FilteringTask, taskCount);
         const bool evaluate = !rows.empty() && rows.size() <= kMaxFilterRows;
+        std::vector<FilterCondition> conditions;
+        for (const FilterRow& row : rows) {
+            conditions.emplace_back(row.Operator, row.Value);
+        }
         std::vector<bool> rowResults(rows.size());
         static const QString kNoText;
         for (int k = 1; k <= taskCount; ++k) {
@@ -125,9 +185,11 @@ void FilterTasks(const RunOptions& options, const TaskTable& table,
                             cell = &column[t];
                         }
                     }
-                    rowResults[j] = FilterOperatorMatches(row.Operator, *cell, row.Value);
+                    rowResults[j] = conditions[j].matches(*cell);
                 }
                 results.Tasks[t].Match = FilterRowsMatch(rows, rowResults);
+                // A task's texts may be long: a few thousand of them are a noticeable wait.
+                progress.pollCancel();
             }
             progress.countItem(k);
         }

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -40,9 +42,26 @@ struct FilterRow {
     bool AndJoin = true;
 };
 
-// Whether the displayed text `cellText` satisfies `op` with `value`. Both are compared in upper
-// case of a..z only, ordinally, code unit by code unit; an unknown operator never matches.
-bool FilterOperatorMatches(std::uint8_t op, const QString& cellText, const QString& value);
+// One filter row's comparison made ready once for the many cells it is evaluated on. The cell's
+// text and the value are compared in upper case of a..z only, ordinally, code unit by code unit;
+// an unknown operator never matches. Every operator takes time linear in the cell's text: the
+// text searches (Contains, Does Not Contain) go through a table made once from the value.
+class FilterCondition {
+public:
+    FilterCondition(std::uint8_t op, const QString& value);
+
+    bool matches(const QString& cellText) const;
+
+private:
+    bool contains(std::u16string_view text) const;
+
+    FilterOperator op_;
+    bool known_;
+    std::u16string value_; // in upper case of a..z
+    // For the searches: for each length of a prefix of the value, the length of its longest
+    // proper prefix that is also its suffix, where a search goes on after a mismatch.
+    std::vector<std::size_t> fallback_;
+};
 
 // Combines row results: groups of consecutive rows joined by And, any group wholly true.
 // `results[j]` and `rows[j]` belong together; no rows or more than five match everything.
@@ -50,7 +69,8 @@ bool FilterRowsMatch(const std::vector<FilterRow>& rows, const std::vector<bool>
 
 // Evaluates the filter on every non-blank task: fills TaskMatch (results.Tasks[].Match), the
 // filtered-out count and, when the filter is enabled, the count after the filter. Raises when no
-// task matches and raiseWhenNoMatch is set.
+// task matches and raiseWhenNoMatch is set. Cancel is heard between tasks (the tasks' texts may be
+// long).
 void FilterTasks(const RunOptions& options, const TaskTable& table,
                  const std::vector<FilterRow>& rows, RunResults& results, StageProgress& progress,
                  bool raiseWhenNoMatch);

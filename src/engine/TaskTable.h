@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 namespace engine {
@@ -27,6 +28,10 @@ struct TaskRow {
 struct TaskTable {
     std::vector<TaskRow> Rows;
     std::vector<std::vector<QString>> FilterValues;
+    // Where the rows were read, for the messages that name a cell: the worksheet row of task 1
+    // and the column letters of each Data Source Map entry (1..9; element 0 not used).
+    int FirstRow = 0;
+    std::array<QString, 10> MapColumns;
 
     int taskCount() const { return static_cast<int>(Rows.size()); }
 };

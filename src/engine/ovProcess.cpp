@@ -120,8 +120,11 @@ bool TovProcess::Run(int index) {
         XL->Errors.clear();
     }
     OutputUnflushed.clear();
+    OutputSaved = false;
     // The run's workbooks and arrays share what the machine has available as the run begins.
     const platform::MemoryAllowance::Scope memory(OperationMemory());
+    // Each input workbook is opened twice, checked and then used: an .xls one is converted once.
+    const automation::KeptConversions conversions;
     try {
         LoadRunSettings(index);
         Results.Memory = platform::MemoryLedger::create(
@@ -146,18 +149,40 @@ bool TovProcess::Run(int index) {
             WriteOutputWorkbook();
             SaveOutputFile();
         }
-        CloseProgressWindow();
-        FreeRunData();
-        WarnOutputUnflushed();
-        return true;
     } catch (const platform::EAbort&) {
-        ReportRunEnd(QStringLiteral("UP001"), QString());
+        if (!OutputSaved) {
+            ReportRunEnd(QStringLiteral("UP001"), QString());
+            return false;
+        }
+        // Heard once the Output File was in place, a Cancel stopped no more than the closing of
+        // the workbook and of Excel: the run saved, and says so.
+        if (!QuitExcelAfterSave()) {
+            return false;
+        }
     } catch (const platform::Exception& e) {
         ReportRunEnd(QStringLiteral("UP002"), e.message());
+        return false;
     } catch (const std::exception& e) {
         ReportRunEnd(QStringLiteral("UP002"), platform::failureText(e));
+        return false;
     } catch (...) {
         ReportRunEnd(QStringLiteral("UP002"), QString());
+        return false;
+    }
+    CloseProgressWindow();
+    FreeRunData();
+    WarnOutputUnflushed();
+    return true;
+}
+
+bool TovProcess::QuitExcelAfterSave() {
+    try {
+        if (XL != nullptr) {
+            XL->QuitExcel();
+        }
+        return true;
+    } catch (const platform::Exception& e) {
+        ReportRunEnd(QStringLiteral("UP002"), e.message());
     }
     return false;
 }

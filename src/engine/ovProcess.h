@@ -170,6 +170,9 @@ private:
     void ReportRunEnd(const QString& key, const QString& details);
     // "UP026" after a run whose Output File was saved but whose folder could not be flushed.
     void WarnOutputUnflushed();
+    // Quits Excel once the Output File was saved and a Cancel stopped the steps after the save;
+    // false when the quit failed (reported then).
+    bool QuitExcelAfterSave();
 
     QString StepLineFormat = QStringLiteral(" [%.2d] %s ");
     QString SubLineFormat = QStringLiteral(" [--] %s ");
@@ -193,6 +196,8 @@ private:
     bool OverwriteConfirmed = false;
     // Why a power cut may undo the save of the Output File; empty when nothing can.
     QString OutputUnflushed;
+    // The Output File has replaced the old one in this run: nothing after it stops the run.
+    bool OutputSaved = false;
 
     QString DSFDesc;
     QString DSFPath;

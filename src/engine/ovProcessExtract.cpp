@@ -168,6 +168,33 @@ void RequireTaskRowsInSheet(int headerRow, const QString& fileDesc, const QStrin
     throw platform::Exception(lines.join(QStringLiteral("\r\n")));
 }
 
+// Raises when cells of the column just read hold formulas that were never calculated (a workbook
+// written by a script): they read as empty, so a date would leave its task out and a quantity
+// count as 0, where a spreadsheet program shows their results. `field` names the column's task
+// field ("Man Hours Task Field").
+void RequireFormulaResults(const QString& field, const QString& letters,
+                           const automation::UncalculatedCells& cells) {
+    if (cells.count == 0) {
+        return;
+    }
+    const QString wsDesc = xl().getWorksheetDesc();
+    const QString fileDesc = xl().getFileDesc();
+    const QStringList lines = {
+        Format(UIT(txt::HoldsFormulasWhoseResults), {wsDesc}),
+        QString(),
+        Format(kPair, {field, letters}),
+        Format(UIT(txt::FormulasWithoutResultsFirst),
+               {cells.count, letters + QString::number(cells.firstRow)}),
+        QString(),
+        Format(kPair, {wsDesc, xl().getWorksheetName()}),
+        QString(),
+        Format(kPair, {fileDesc, xl().getFilePath()}),
+        QString(),
+        Format(UIT(txt::PleaseOpenInSpreadsheetProgram), {fileDesc}),
+    };
+    throw platform::Exception(lines.join(QStringLiteral("\r\n")));
+}
+
 } // namespace
 
 void TovProcess::OpenInputWorkbook(const QString& desc, const QString& path,
@@ -284,6 +311,7 @@ void TovProcess::ExtractMapFields() {
         Results.TaskRowCount = count;
         Results.TaskCount = count;
         Tasks.FilterValues.clear();
+        Tasks.FirstRow = first;
         // The rows up to the sheet's last take what the machine may give them: refused at once,
         // the rows named, when their arrays would not fit. A task row holds its date texts beside
         // its numbers; what the texts take is charged as they are kept.
@@ -311,20 +339,34 @@ void TovProcess::ExtractMapFields() {
         // The limits are asked for every column read.
         const TovXL::VersionHold holdVersion(xl());
         int done = 0;
+        for (int i = 1; i <= dsm.getCount(); ++i) {
+            Tasks.MapColumns.at(static_cast<std::size_t>(i)) = dsm.getItems(i)->getTaskFldXL();
+        }
         for (int entry : required) {
-            const QString letters = dsm.getItems(entry)->getTaskFldXL();
+            const QString& letters = Tasks.MapColumns.at(static_cast<std::size_t>(entry));
+            // Read a block of rows at a time, so that what a cell's text can never be is dropped
+            // before the next block is read; the formulas without results are told for the
+            // whole column.
+            automation::UncalculatedCells uncalculated;
             for (int from = first; from <= last;) {
                 int to = std::min(last, from + kRowsReadAtOnce - 1);
                 if (to == last - 1) {
                     to = last; // a block of one row would read as one cell's text
                 }
                 xl().ExtractRawValues(letters, from, to);
+                const automation::UncalculatedCells& block = xl().UncalculatedValues;
+                if (uncalculated.count == 0) {
+                    uncalculated.firstRow = block.firstRow;
+                }
+                uncalculated.count += block.count;
                 const uint64_t kept =
                     ReadColumn(MapFieldOf(entry), xl().Values, std::size_t(from - first),
                                std::size_t(to - from + 1), numberTexts, Tasks.Rows, filled);
                 TaskTableCharge.hold(TaskTableCharge.bytes() + kept);
                 from = to + 1;
             }
+            RequireFormulaResults(Format(UIT(txt::TaskField_779), {dsm.getItems(entry)->getName()}),
+                                  letters, uncalculated);
             stages().countItem(++done);
         }
         stages().endCount();
@@ -355,7 +397,9 @@ void TovProcess::ExtractFilterFields() {
 
         stages().beginCount(txt::ExtractingDataSourceFilterTask, f);
         for (int j = 1; j <= f; ++j) {
-            xl().ExtractFmtValues(dsf.getItems(j)->getTaskFldXL(), first, last);
+            const QString letters = dsf.getItems(j)->getTaskFldXL();
+            xl().ExtractFmtValues(letters, first, last);
+            RequireFormulaResults(UIT(txt::TaskField_777), letters, xl().UncalculatedValues);
             std::vector<QString>& column = Tasks.FilterValues[static_cast<std::size_t>(j - 1)];
             uint64_t texts = 0;
             for (int k = 1; k <= count; ++k) {

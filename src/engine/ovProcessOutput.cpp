@@ -194,6 +194,7 @@ void TovProcess::SaveOutputFile() {
         // Saved once the new file is in place: a folder that could not be flushed after the
         // rename is a warning at the end of the run, not a failed run.
         OutputUnflushed = xl().SaveWorkbookAs(OFDesc, OFPath);
+        OutputSaved = true;
         xl().setFileDesc(OFDesc);
         xl().setFilePath(OFPath);
         stages().complete();

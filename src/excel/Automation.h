@@ -7,6 +7,10 @@
 #include <variant>
 #include <vector>
 
+namespace workbook {
+class ConvertedWorkbooks;
+}
+
 // The spreadsheet object model the version adapters drive: application, workbooks, worksheets and
 // ranges with the members the program uses. The built-in spreadsheet engine implements it
 // (EngineAutomation); tests substitute scripted fakes.
@@ -30,6 +34,13 @@ using Value = std::variant<std::monostate, double, QString, bool, CellError, Dat
 
 // A block of values, rows 1..n of one column (element i-1 holds row i).
 using Column = std::vector<Value>;
+
+// The cells of a block that hold a formula whose result the workbook does not store (it was
+// written by a program that does not calculate): how many, and the row of the first.
+struct UncalculatedCells {
+    int count = 0;
+    int firstRow = 0;
+};
 
 inline constexpr int kLocaleUserDefault = 1024;
 inline constexpr int kFormatOpenXmlWorkbook = 51; // .xlsx
@@ -77,6 +88,9 @@ public:
     virtual Column value2() = 0;
     virtual Value value() = 0;
     virtual QString text() = 0;
+    // The formulas of the block without a stored result, whose values read as empty: a program
+    // that calculates has none.
+    virtual UncalculatedCells uncalculatedCells() { return {}; }
     // Writes one value per row of the range; dataType 0 means the argument is left out.
     virtual void setValue(const Column& values, int dataType) = 0;
     virtual void select() = 0;
@@ -152,6 +166,20 @@ public:
 using ApplicationFactory = std::unique_ptr<Application> (*)();
 std::unique_ptr<Application> createApplication();
 ApplicationFactory setApplicationFactory(ApplicationFactory factory);
+
+// While it lives, a workbook the spreadsheet engine converts to open it (an .xls workbook) is
+// converted once on this thread, however often it is opened. A run keeps one: it opens each input
+// workbook twice.
+class KeptConversions {
+public:
+    KeptConversions();
+    ~KeptConversions();
+    KeptConversions(const KeptConversions&) = delete;
+    KeptConversions& operator=(const KeptConversions&) = delete;
+
+private:
+    std::unique_ptr<workbook::ConvertedWorkbooks> kept_;
+};
 
 // The value as text, as the platform's variant conversion gives it.
 QString valueToText(const Value& value);

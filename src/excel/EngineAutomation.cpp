@@ -2,6 +2,7 @@
 #include "Automation.h"
 #include "XLFrame.h"
 #include "workbook/Application.h"
+#include "workbook/ConvertedWorkbooks.h"
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
 
@@ -58,8 +59,10 @@ void waitForEngine() {
 // Every engine call runs with the wait hook installed; engine errors become automation failures
 // with the same message ("OLE error 800a03ec" for a rejected reference without a description).
 template <class F> auto guarded(F&& f) -> decltype(f()) {
-    const workbook::ScopedWaitHook wait(waitForEngine);
     try {
+        // Refused, as any engine error, when made from an event that the hook of a call still
+        // running let through.
+        const workbook::ScopedWaitHook wait(waitForEngine);
         return f();
     } catch (const workbook::Error& e) {
         throw Failure::fromCode(e.code(), e.description());
@@ -91,6 +94,12 @@ public:
     }
     QString text() override {
         return guarded([&] { return range_.text(); });
+    }
+    UncalculatedCells uncalculatedCells() override {
+        return guarded([&] {
+            const workbook::UncalculatedCells cells = range_.uncalculatedCells();
+            return UncalculatedCells{cells.count, cells.firstRow};
+        });
     }
     void setValue(const Column& values, int) override {
         // Converted value by value as they are written: a copy of a whole column would be
@@ -266,5 +275,9 @@ private:
 std::unique_ptr<Application> createEngineApplication() {
     return std::make_unique<EngineApplication>();
 }
+
+KeptConversions::KeptConversions() : kept_(std::make_unique<workbook::ConvertedWorkbooks>()) {}
+
+KeptConversions::~KeptConversions() = default;
 
 } // namespace automation

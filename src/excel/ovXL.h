@@ -68,6 +68,8 @@ public:
     automation::Value getValues(int i) const;
     int getValuesCount() const { return static_cast<int>(Values.size()); }
     automation::Column Values;
+    // The cells of the last extraction that hold formulas never calculated, which read as empty.
+    automation::UncalculatedCells UncalculatedValues;
     automation::Column InsertData;
     QStringList Errors;
 

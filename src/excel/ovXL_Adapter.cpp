@@ -286,10 +286,10 @@ void TovXLAdapter::ExtractRawValues(const QString& letters, int intFirstRow, int
         [&] {
             ActivateSheet();
             const int n = intLastRow - intFirstRow + 1;
-            automation::Column block =
-                sheet()
-                    .range(cellRef(letters, intFirstRow), cellRef(letters, intFirstRow + n - 1))
-                    ->value2();
+            const std::unique_ptr<automation::Range> range =
+                sheet().range(cellRef(letters, intFirstRow), cellRef(letters, intFirstRow + n - 1));
+            automation::Column block = range->value2();
+            Owner.UncalculatedValues = range->uncalculatedCells();
             if (n == 1) {
                 // One cell gives a single value: blank stays empty, anything else becomes text.
                 const automation::Value v = block.empty() ? automation::Value() : block.front();
@@ -326,7 +326,9 @@ void TovXLAdapter::ExtractFmtValues(const QString& letters, int intFirstRow, int
             const QString first = cellRef(letters, intFirstRow);
             const QString second = cellRef(letters, intFirstRow + n - 1);
             sheet().range(first, second)->select();
-            sheet().range(first, second)->copy();
+            const std::unique_ptr<automation::Range> range = sheet().range(first, second);
+            range->copy();
+            Owner.UncalculatedValues = range->uncalculatedCells();
             Owner.ParseClipboardValues(letters, n);
         },
         [&](platform::Exception& e) {

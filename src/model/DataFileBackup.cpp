@@ -67,9 +67,11 @@ void CheckReplaceable(const QString& path) {
 
 namespace {
 
-QByteArray ReadSource(const QString& src) {
+QByteArray ReadSource(const QString& src, platform::FileStatus* status) {
     try {
-        return platform::readRegularFile(src, MaxDataFileBytes);
+        return platform::readRegularFile(src, MaxDataFileBytes, status);
+    } catch (const platform::ForeignName&) {
+        throw; // its first line is the cause, naming the link
     } catch (const platform::Exception& e) {
         throw platform::Exception(src + QStringLiteral(": ") + e.message());
     }
@@ -77,21 +79,25 @@ QByteArray ReadSource(const QString& src) {
 
 } // namespace
 
-void CopyFileContents(const QString& src, const QString& dst) {
-    const QByteArray bytes = ReadSource(src);
+platform::FileStatus CopyFileContents(const QString& src, const QString& dst) {
+    platform::FileStatus status;
+    const QByteArray bytes = ReadSource(src, &status);
     QFile out(dst);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
         !platform::writeAll(out, bytes)) {
         throw platform::Exception(dst + QStringLiteral(": ") + out.errorString());
     }
+    return status;
 }
 
-void CopyFileContents(const QString& src, platform::SaveTemp& dst) {
-    const QByteArray bytes = ReadSource(src);
+platform::FileStatus CopyFileContents(const QString& src, platform::SaveTemp& dst) {
+    platform::FileStatus status;
+    const QByteArray bytes = ReadSource(src, &status);
     QFile out;
     if (!dst.openFile(out) || !platform::writeAll(out, bytes)) {
         throw platform::Exception(dst.path() + QStringLiteral(": ") + out.errorString());
     }
+    return status;
 }
 
 bool IsBackupExtension(const QString& path) {
@@ -107,51 +113,69 @@ QString BackupPath(const QString& path, int k) {
     return modelutil::ChangeFileExt(path, ext);
 }
 
-struct TDataFileReplacement::TStep {
-    QString Source;
-    QString Target;
-    // The source's contents, ready to be renamed over the target.
-    std::unique_ptr<platform::SaveTemp> Copy;
-    // Where the target's file goes while the save runs; removed with this step once the save
-    // stands.
-    std::unique_ptr<platform::SaveTemp> Aside;
-    bool TargetAside = false;
-    bool CopyMoved = false;
-};
-
 namespace {
+
+constexpr int kLastCopy = 9;
 
 // The names a save in this mode reads, moves or replaces beside the data file.
 std::vector<QString> BackupNames(const QString& path, TBackupMode mode) {
     std::vector<QString> names;
-    const int last = mode == TBackupMode::Numbered ? 9 : mode == TBackupMode::Single ? 0 : -1;
+    const int last = mode == TBackupMode::Numbered ? kLastCopy
+                     : mode == TBackupMode::Single ? 0
+                                                   : -1;
     for (int k = 0; k <= last; ++k) {
         names.push_back(BackupPath(path, k));
     }
     return names;
 }
 
+// A copy is put aside under the number it has: "0" for the ".~krvc" copy.
+QString CopyTag(int k) {
+    return QString::number(k);
+}
+
 } // namespace
 
+void RestoreInterruptedSave(const QString& path) {
+    platform::restorePutAside(path, [&path](const QString& tag) {
+        bool ok = false;
+        const int k = tag.toInt(&ok);
+        return ok && k >= 0 && k <= kLastCopy && tag == CopyTag(k) ? BackupPath(path, k)
+                                                                   : QString();
+    });
+    // The copies a killed save had made ready for its renames.
+    for (int k = 0; k <= kLastCopy; ++k) {
+        platform::removeStaleSaveTemps(BackupPath(path, k));
+    }
+}
+
+struct TDataFileReplacement::TStep {
+    QString Source;
+    int Number = 0; // the target's: BackupPath(Path, Number)
+    QString Target;
+    // The source's contents, ready to be renamed over the target.
+    std::unique_ptr<platform::SaveTemp> Copy;
+};
+
 TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode,
-                                           const TCopier& copier)
-    : Path(path) {
+                                           platform::SaveTemp& claim, const TCopier& copier)
+    : Path(path), Claim(claim) {
     for (const QString& name : BackupNames(path, mode)) {
         if (const QString refused = platform::refusedLink(name); !refused.isEmpty()) {
-            throw platform::Exception(refused);
+            throw platform::ForeignName(refused);
         }
     }
     if (mode == TBackupMode::Numbered) {
-        for (int k = 8; k >= 0; --k) {
+        for (int k = kLastCopy - 1; k >= 0; --k) {
             const QString source = BackupPath(path, k);
             if (FileThere(source)) {
-                Steps.push_back({source, BackupPath(path, k + 1), {}, {}});
+                Steps.push_back({source, k + 1, BackupPath(path, k + 1), {}});
             }
         }
     }
     const QString b0 = BackupPath(path, 0);
     if (mode != TBackupMode::None && FileThere(path) && path != b0) {
-        Steps.push_back({path, b0, {}, {}});
+        Steps.push_back({path, 0, b0, {}});
     }
     for (const TStep& step : Steps) {
         CheckReplaceable(step.Target);
@@ -159,72 +183,57 @@ TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode
 
     for (TStep& step : Steps) {
         step.Copy = std::make_unique<platform::SaveTemp>(step.Target);
+        platform::FileStatus source;
         try {
-            if (copier) {
-                copier(step.Source, step.Copy->path());
-            } else {
-                CopyFileContents(step.Source, *step.Copy);
-            }
+            source = copier ? copier(step.Source, step.Copy->path())
+                            : CopyFileContents(step.Source, *step.Copy);
+        } catch (const platform::ForeignName&) {
+            throw;
         } catch (const platform::Exception& e) {
             throw platform::Exception(UIT(txt::UnableToCreateBackupData) + QLatin1Char(' ') +
                                       step.Target + QStringLiteral(" (") + e.message() +
                                       QLatin1Char(')'));
         }
-        step.Copy->prepare(step.Copy->path(), step.Source);
-        step.Aside = std::make_unique<platform::SaveTemp>(step.Target);
+        // The copy takes the mode of the file it was read from.
+        step.Copy->prepare(step.Copy->path(), &source);
     }
 }
 
 TDataFileReplacement::~TDataFileReplacement() = default;
 
-QString TDataFileReplacement::Commit(platform::SaveTemp* newFile) {
-    if (newFile != nullptr) {
+QString TDataFileReplacement::Commit(bool withNewFile) {
+    if (withNewFile) {
         CheckReplaceable(Path);
     }
+    QString unflushed;
     try {
         for (TStep& step : Steps) {
-            const int error = platform::renameFile(step.Target, step.Aside->path());
-            if (error != 0 && error != ENOENT) {
-                throw platform::Exception(step.Target + QStringLiteral(": ") +
-                                          qt_error_string(error));
-            }
-            step.TargetAside = error == 0;
-            (void)step.Copy->commit(step.Copy->path(), step.Source,
-                                    platform::FolderFlush::ByCaller);
-            step.CopyMoved = true;
+            Claim.putAside(step.Target, CopyTag(step.Number));
+            (void)step.Copy->commit(step.Copy->path(), nullptr, platform::FolderFlush::ByCaller);
         }
-        if (newFile != nullptr) {
-            return newFile->commit(newFile->path());
+        if (withNewFile) {
+            unflushed = Claim.commit(Claim.path());
+        } else {
+            Claim.discard();
+            platform::syncFolderOf(Path, &unflushed);
         }
     } catch (const platform::Exception& e) {
-        const QString kept = Undo();
-        throw platform::Exception(kept.isEmpty() ? e.message()
-                                                 : e.message() + QLatin1Char(' ') + kept);
+        const QString kept = Claim.putBack();
+        if (kept.isEmpty()) {
+            throw;
+        }
+        throw platform::Exception(e.message() + QStringLiteral("\r\n") + kept);
     }
-    QString unflushed;
-    platform::syncFolderOf(Path, &unflushed);
+    Claim.dropPutAside();
     return unflushed;
 }
 
-QString TDataFileReplacement::Undo() {
-    QString kept;
-    for (auto step = Steps.rbegin(); step != Steps.rend(); ++step) {
-        if (step->CopyMoved && !step->TargetAside) {
-            QFile::remove(step->Target);
-        }
-        if (step->TargetAside && platform::renameFile(step->Aside->path(), step->Target) != 0) {
-            step->Aside->keep();
-            kept += QStringLiteral("The file %1 could not be put back: it is kept as %2.")
-                        .arg(step->Target, step->Aside->path());
-        }
-    }
-    return kept;
-}
-
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {
-    (void)TDataFileReplacement(path, incremental ? TBackupMode::Numbered : TBackupMode::Single,
-                               copier)
-        .Commit(nullptr);
+    RestoreInterruptedSave(path);
+    platform::SaveTemp claim(path);
+    TDataFileReplacement(path, incremental ? TBackupMode::Numbered : TBackupMode::Single, claim,
+                         copier)
+        .Commit(false);
 }
 
 } // namespace datafile

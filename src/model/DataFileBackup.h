@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedFolder.h"
 #include "services/INI_Utils.h"
 
 #include <QString>
@@ -19,13 +20,14 @@ namespace datafile {
 // The longest data file that is read, as a data file is opened.
 inline constexpr qint64 MaxDataFileBytes = TIniDocument::MaxFileBytes;
 
-// Copies the file src over dst (dst is a fresh temporary file); raises naming the file and the
-// reason (a full disk among them) on failure. Only a regular file of at most MaxDataFileBytes is
-// read: a device, a FIFO or a longer file is refused without being read.
-using TCopier = std::function<void(const QString& src, const QString& dst)>;
-void CopyFileContents(const QString& src, const QString& dst);
+// Copies the file src over dst (dst is a fresh temporary file) and returns src's status; raises
+// naming the file and the reason (a full disk among them) on failure. Only a regular file of at
+// most MaxDataFileBytes is read: a device, a FIFO or a longer file is refused without being read,
+// and so is another user's link in a shared folder (platform::ForeignName).
+using TCopier = std::function<platform::FileStatus(const QString& src, const QString& dst)>;
+platform::FileStatus CopyFileContents(const QString& src, const QString& dst);
 // The same into the temporary file of a save, written through its own descriptor.
-void CopyFileContents(const QString& src, platform::SaveTemp& dst);
+platform::FileStatus CopyFileContents(const QString& src, platform::SaveTemp& dst);
 
 // Whether the extension marks a backup data file: it begins with "~krvc" in any case.
 bool IsBackupExtension(const QString& path);
@@ -37,39 +39,47 @@ QString BackupPath(const QString& path, int k);
 // dropped) while the ".~krvc" copy becomes copy 1.
 enum class TBackupMode { None, Single, Numbered };
 
+// Before a save of the data file at path: puts back what a save killed midway set aside, so that
+// the copies are as they were before it, and removes what else it left beside the data file and
+// its copies. Raises platform::Exception naming a copy that cannot be put back (the save must
+// not rotate then: the copy would be lost).
+void RestoreInterruptedSave(const QString& path);
+
 // One save's replacement of the data file at path, with its backup copies. Whatever can fail
 // before a name changes is done first, on construction: every name the save reads, moves or
 // replaces is checked (another user's link in a shared folder is refused, naming it; a copy or
 // target whose state cannot be examined is reported in the standard dialogue, U004 and U006), and
 // every copy is written to a temporary file beside its target and flushed to the disk. Commit then
-// moves names only: for each copy its target is put aside under a temporary name and the copy
-// renamed into place, the data file last. A failure at any step puts every name back, so a save
-// that fails leaves the data file and every copy as they were, and one that succeeds rotates the
-// copies once. A crash part-way never loses the data file, whose replacement is one rename, nor
-// the history: a target put aside is the copy the save drops or lives on under the next number
-// already. The next save removes what was put aside (a leftover of a killed save) and rotates
-// from what it finds.
+// moves names only: for each copy its target is put aside (or, when there is none, its absence
+// is marked) under the name of the save's own temporary file, `claim`, and the copy renamed into
+// place, the data file last. A failure at any step puts every name back, so a save that fails
+// leaves the data file and every copy as they were, and one that succeeds rotates the copies once.
+// What is put aside stays under the claim's lock until the save ends: a save killed part-way
+// leaves it for the next save, which puts it back (RestoreInterruptedSave) before it rotates, so
+// no copy is lost early and none is kept twice; a save killed after the data file's rename, while
+// it removes what it put aside, leaves files the next save removes.
 class TDataFileReplacement {
 public:
     // Raises platform::Exception.
-    TDataFileReplacement(const QString& path, TBackupMode mode, const TCopier& copier = {});
+    TDataFileReplacement(const QString& path, TBackupMode mode, platform::SaveTemp& claim,
+                         const TCopier& copier = {});
     ~TDataFileReplacement();
     TDataFileReplacement(const TDataFileReplacement&) = delete;
     TDataFileReplacement& operator=(const TDataFileReplacement&) = delete;
 
-    // Moves the copies into place, then newFile (its contents flushed, see SaveTemp::prepare) over
-    // the data file; without newFile the data file stays as it is. The folder is flushed once,
-    // after the last rename. Raises platform::Exception with every name put back; returns why a
-    // power cut may undo the save when the folder could not be flushed (the save stands), else
-    // an empty text.
-    QString Commit(platform::SaveTemp* newFile);
+    // Moves the copies into place, then, with withNewFile, the claim (its contents flushed, see
+    // SaveTemp::prepare) over the data file; without, the data file stays as it is and the claim
+    // goes. The folder is flushed once, after the last rename. Raises platform::Exception with
+    // every name put back, or saying where what could not be put back is kept until the next save
+    // puts it back; returns why a power cut may undo the save when the folder could not be flushed
+    // (the save stands), else an empty text.
+    QString Commit(bool withNewFile);
 
 private:
     struct TStep;
-    // Puts back every name moved so far, the last first; says which put aside could not be.
-    QString Undo();
 
     QString Path;
+    platform::SaveTemp& Claim;
     std::vector<TStep> Steps;
 };
 

@@ -16,6 +16,7 @@
 #include "services/ovUIL.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace datafile {
 
@@ -62,6 +63,8 @@ bool TovDF::SaveDataFile(bool backup) {
 
 bool TovDF::WriteDataFile(const QString& path, bool backup) {
     const TState state = CaptureState();
+    // Where a full device is said to be: the folder of the file written.
+    QString folder = QFileInfo(path).absolutePath();
     try {
         PB_Count = 0;
         const int count = SDs != nullptr ? SDs->getCount() : 0;
@@ -72,11 +75,17 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         // Through a symbolic link the file it names is replaced and the link stays; the backups
         // go beside that file.
         const platform::SaveTarget target = platform::resolveSaveTarget(path);
+        if (target.refused) {
+            throw platform::ForeignName(target.errorText);
+        }
         if (target.failed()) {
             throw platform::Exception(target.path + QStringLiteral(": ") + target.errorText);
         }
+        folder = QFileInfo(target.path).absolutePath();
         // A device or a FIFO under the name is refused before anything is written.
         datafile::CheckReplaceable(target.path);
+        // A save killed midway set copies aside: they go back before this one rotates them.
+        datafile::RestoreInterruptedSave(target.path);
         // The new contents go to a temporary file first: a failure leaves the data file and
         // its backups as they were.
         platform::SaveTemp temp(target.path);
@@ -99,10 +108,10 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
                           ? datafile::TBackupMode::Numbered
                           : datafile::TBackupMode::Single;
         }
-        datafile::TDataFileReplacement replacement(target.path, backups);
+        datafile::TDataFileReplacement replacement(target.path, backups, temp);
         // From the rename on the file is saved: a folder that could not be flushed after it is
         // told as a warning, not as a failed save.
-        const QString unflushed = replacement.Commit(&temp);
+        const QString unflushed = replacement.Commit(true);
         Modified = false;
         ProgressEnd();
         if (!unflushed.isEmpty()) {
@@ -111,7 +120,7 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         return true;
     } catch (const std::exception& e) {
         ProgressEnd();
-        datafile::WarnNotSaved(path, platform::failureText(e));
+        datafile::WarnNotSaved(path, platform::withNoSpaceCause(platform::failureText(e), folder));
         ApplyState(state);
         return false;
     }

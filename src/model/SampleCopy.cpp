@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +75,12 @@ void copyWorkbook(const QString& source, const QString& target, TCopyAttempt& at
     if (!in.open(QIODevice::ReadOnly)) {
         raise(source, in.errorString());
     }
+    // The copy takes the mode of the file read.
+    struct stat read {};
+    if (::fstat(in.handle(), &read) != 0) {
+        raise(source, qt_error_string(errno));
+    }
+    const platform::FileStatus status = platform::statusOf(read);
     platform::SaveTemp temp(target);
     QFile out;
     if (!temp.openFile(out)) {
@@ -89,7 +97,7 @@ void copyWorkbook(const QString& source, const QString& target, TCopyAttempt& at
         }
     }
     // The folder is flushed once after the last workbook (copyWorkbooks).
-    (void)temp.commit(temp.path(), source, platform::FolderFlush::ByCaller);
+    (void)temp.commit(temp.path(), &status, platform::FolderFlush::ByCaller);
     attempt.Wrote(target);
     // A copy of a read-only installed file is read-only too; the user's copy is theirs.
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
@@ -117,19 +125,6 @@ void copyWorkbooks(const QDir& installed, const QDir& copy, const QString& dataF
     }
     if (copied) {
         platform::syncFolderOf(copy.filePath(dataFileName));
-    }
-}
-
-// Writes the copy's data file, flushed to the disk with its folder. Raises naming the file and
-// the reason.
-void writeDataFile(const QString& path, const QByteArray& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        raise(path, file.errorString());
-    }
-    QString reason;
-    if (!platform::writeAll(file, text) || !platform::commitSaveFile(file, &reason)) {
-        raise(path, reason.isEmpty() ? file.errorString() : reason);
     }
 }
 
@@ -181,6 +176,14 @@ QString PrepareUserSample(const QString& installedDataFile, QString* failure) {
     const QFileInfo installed(installedDataFile);
     const QDir copy(UserSampleFolder());
     const QString copyPath = UserSampleCopyOf(installedDataFile);
+    // Another user's link at the copy's name is no copy of the user's (nor is it followed): the
+    // installed sample opens instead, and the user is told why.
+    if (const QString refused = platform::refusedLink(copyPath); !refused.isEmpty()) {
+        if (failure != nullptr) {
+            *failure = refused;
+        }
+        return installedDataFile;
+    }
     if (QFileInfo::exists(copyPath)) {
         return copyPath;
     }
@@ -197,12 +200,12 @@ QString PrepareUserSample(const QString& installedDataFile, QString* failure) {
         if (RecordSampleCopy(copyPath, text)) {
             attempt.Wrote(TSamplePathRecord::FileOf(copyPath));
         }
-        writeDataFile(copyPath, text);
+        (void)platform::replaceFileContents(copyPath, text);
         attempt.Completed();
         return copyPath;
     } catch (const std::exception& e) {
         if (failure != nullptr) {
-            *failure = platform::failureText(e);
+            *failure = platform::withNoSpaceCause(platform::failureText(e), copy.path());
         }
         return installedDataFile;
     }

@@ -3,6 +3,7 @@
 #include "model/DataFileSections.h"
 #include "model/ModelPrefs.h"
 #include "model/ovSCF.h"
+#include "platform/SharedFolder.h"
 #include "services/INI_Utils.h"
 #include "services/PathUtils.h"
 #include "services/ovAD.h"
@@ -161,6 +162,8 @@ bool RecordSampleCopy(const QString& copyDataFile, const QByteArray& dataFileTex
         text.LoadFromBytes(dataFileText);
         TSamplePathRecord::OfDataFile(text).Write(TSamplePathRecord::FileOf(copyDataFile));
         return true;
+    } catch (const platform::ForeignName&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }

@@ -59,7 +59,9 @@ private:
 
 // Records what a copy of the sample just made holds, its data file text being dataFileText. A
 // record that cannot be written is left out: the copy then opens by the rule for copies that
-// earlier versions made. False in that case.
+// earlier versions made. False in that case. Another user's link or file under the record's name
+// in a shared folder is a trap in the copy's folder, not a record left out: that raises
+// (platform::ForeignName), so that the copy is not made and the user is told.
 bool RecordSampleCopy(const QString& copyDataFile, const QByteArray& dataFileText);
 
 // Where an opening of the sample moves its own paths, each folder ending in "/": the folder of

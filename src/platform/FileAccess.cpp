@@ -391,13 +391,13 @@ QString notRegularFileReason(const QString& path) {
     return notRegularSentence(answer.kind);
 }
 
-QByteArray readRegularFile(const QString& path, qint64 limit) {
+QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status) {
     if (unusable(path)) {
         throw Exception(qt_error_string(ENOENT));
     }
     // Non-blocking, so that a FIFO without a writer is refused rather than waited on; the kind is
     // taken from the open file itself, which cannot change under it.
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openFollowingOwnLinks(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         throw Exception(qt_error_string(errno));
     }
@@ -411,6 +411,9 @@ QByteArray readRegularFile(const QString& path, qint64 limit) {
     }
     if (!S_ISREG(info.st_mode)) {
         throw Exception(notRegularSentence(kindOfMode(info.st_mode)));
+    }
+    if (status != nullptr) {
+        *status = statusOf(info);
     }
     const auto tooLong = [limit](qint64 size) {
         const QLocale c(QLocale::English, QLocale::UnitedStates);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedFolder.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -116,10 +118,12 @@ QString kindName(FileKind kind);
 // a sentence that says what the path is ("It is a FIFO (named pipe), not a regular file.").
 QString notRegularFileReason(const QString& path);
 
-// The whole contents of a regular file of at most `limit` bytes. Refuses anything but a regular
-// file without waiting on it (a FIFO with no writer, a terminal), and a file longer than the limit
-// before reading it; a file that grows while it is read is cut off at the limit and refused too.
-// Raises platform::Exception with the reason (the path is the caller's to show).
-QByteArray readRegularFile(const QString& path, qint64 limit);
+// The whole contents of a regular file of at most `limit` bytes, and its status in *status. Refuses
+// anything but a regular file without waiting on it (a FIFO with no writer, a terminal), and a
+// file longer than the limit before reading it; a file that grows while it is read is cut off at
+// the limit and refused too. Links are followed, but not another user's in a shared folder
+// (ForeignName, which names it). Raises platform::Exception with the reason (the path is the
+// caller's to show).
+QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status = nullptr);
 
 } // namespace platform

@@ -1,30 +1,27 @@
 #include "FileWrite.h"
 
 #include "Exception.h"
+#include "FileAccess.h"
+#include "SaveTempNames.h"
 
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <utility>
 
 namespace platform {
-namespace {
 
-// As many links as the system itself follows in one path before it gives up with ELOOP.
-constexpr int kMaxLinks = 40;
+using namespace savenames;
+
+namespace {
 
 SaveTarget failure(const QString& path, int error) {
     return {path, error, qt_error_string(error)};
@@ -78,80 +75,13 @@ QString flushFolder(const QString& folder) {
     return {};
 }
 
-// Whether the link that info describes, in folder, may be followed: not when it lies in a folder
-// with the sticky bit that everyone may write and belongs neither to this user nor to the
-// folder's owner. The system applies this to the links it follows (fs.protected_symlinks); a
-// save that follows the links itself applies it too. 0, or the errno of a folder not examined.
-int mayFollow(const struct stat& link, const QString& folder, bool* allowed) {
-    *allowed = true;
-    if (link.st_uid == ::geteuid()) {
-        return 0;
-    }
-    struct stat holder {};
-    if (::stat(QFile::encodeName(folder).constData(), &holder) != 0) {
-        return errno;
-    }
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    *allowed = (holder.st_mode & kShared) != kShared || holder.st_uid == link.st_uid;
-    return 0;
+std::function<void(const QString&)>& saveTempMade() {
+    static std::function<void(const QString&)> hook;
+    return hook;
 }
-
-const QByteArray kTempMark = QByteArrayLiteral(".krvsave-");
-constexpr int kRandomDigits = 8;
 
 [[noreturn]] void raise(const QString& path, int error) {
     throw Exception(path + QStringLiteral(": ") + qt_error_string(error));
-}
-
-// ".NAME.krvsave-" for the target NAME: what every temporary file of its saves begins with.
-QByteArray tempPrefix(const QString& target) {
-    return '.' + QFile::encodeName(QFileInfo(target).fileName()) + kTempMark;
-}
-
-QByteArray nativeFolder(const QString& target) {
-    return QFile::encodeName(QFileInfo(target).path());
-}
-
-// The length of the name of the locked file ("PREFIX" PID "-" RANDOM) that name begins with, or
-// 0 when it begins with none. PID is a process id as a save writes it (decimal, no leading zero),
-// RANDOM kRandomDigits lowercase hexadecimal digits.
-qsizetype claimLength(const QByteArray& name, const QByteArray& prefix) {
-    if (!name.startsWith(prefix)) {
-        return 0;
-    }
-    qsizetype at = prefix.size();
-    const qsizetype digits = at;
-    while (at < name.size() && name.at(at) >= '0' && name.at(at) <= '9' && at - digits < 10) {
-        ++at;
-    }
-    if (at == digits || name.at(digits) == '0' || at >= name.size() || name.at(at) != '-') {
-        return 0;
-    }
-    ++at;
-    for (int n = 0; n < kRandomDigits; ++n, ++at) {
-        const char c = at < name.size() ? name.at(at) : '\0';
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return 0;
-        }
-    }
-    return at;
-}
-
-// Whether what follows the locked file's name in a name of its group is a name a save makes:
-// nothing (the locked file), the archive companion, or the temporary file the archive library
-// makes beside it (the archive's name, "." and six letters or digits) and renames into it.
-bool isSaveName(const QByteArray& rest) {
-    const QByteArray archive(SaveTemp::kArchiveSuffix);
-    if (rest.isEmpty() || rest == archive) {
-        return true;
-    }
-    constexpr qsizetype kLibraryDigits = 6;
-    if (!rest.startsWith(archive + '.') || rest.size() != archive.size() + 1 + kLibraryDigits) {
-        return false;
-    }
-    return std::all_of(rest.begin() + archive.size() + 1, rest.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
 }
 
 // Opens the file a writer made by name, to flush it: for writing, as some network file systems
@@ -193,60 +123,6 @@ mode_t newFileMode() {
 
 } // namespace
 
-int removeStaleSaveTemps(const QString& target) {
-    const QByteArray folder = nativeFolder(target);
-    const QByteArray prefix = tempPrefix(target);
-    DIR* dir = ::opendir(folder.constData());
-    if (dir == nullptr) {
-        return 0;
-    }
-    // Each locked file with the names of its companions.
-    std::map<QByteArray, std::vector<QByteArray>> groups;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        const qsizetype length = claimLength(name, prefix);
-        if (length > 0 && isSaveName(name.mid(length))) {
-            groups[name.left(length)].push_back(name);
-        }
-    }
-    ::closedir(dir);
-    int removed = 0;
-    const auto unlinkAt = [&](const QByteArray& name) {
-        if (::unlink((folder + '/' + name).constData()) == 0) {
-            ++removed;
-        }
-    };
-    for (const auto& [claim, names] : groups) {
-        const QByteArray claimPath = folder + '/' + claim;
-        const int fd =
-            ::open(claimPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) {
-            // The locked file is made first and removed last: companions without it are left over.
-            if (errno == ENOENT) {
-                for (const QByteArray& name : names) {
-                    unlinkAt(name);
-                }
-            }
-            continue;
-        }
-        struct stat info {};
-        // Only a lock this process takes tells that no save holds the file; a file system that
-        // cannot lock leaves it alone.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            for (const QByteArray& name : names) {
-                if (name != claim) {
-                    unlinkAt(name);
-                }
-            }
-            // Still locked while it goes, so that no other save takes it up meanwhile.
-            unlinkAt(claim);
-        }
-        ::close(fd);
-    }
-    return removed;
-}
-
 SaveTemp::SaveTemp(const QString& target) : target_(target) {
     removeStaleSaveTemps(target);
     const QString folder = QFileInfo(target).path();
@@ -272,6 +148,9 @@ SaveTemp::SaveTemp(const QString& target) : target_(target) {
         }
         fd_ = fd;
         path_ = candidate;
+        if (const auto& hook = saveTempMade()) {
+            hook(target_);
+        }
         return;
     }
     raise(folder, EEXIST);
@@ -304,43 +183,127 @@ QString SaveTemp::companion(const QString& suffix) {
     return companions_.back();
 }
 
-void SaveTemp::prepare(const QString& file, const QString& modeFrom) {
+void SaveTemp::discard() {
+    ::unlink(QFile::encodeName(path_).constData());
+    committed_ = path_;
+}
+
+void SaveTemp::putAside(const QString& name, const QString& tag) {
+    const int error = renameFile(name, asidePath(tag));
+    if (error == 0) {
+        putAside_.push_back({name, tag, true});
+        return;
+    }
+    if (error != ENOENT) {
+        raiseRenameFailure(name, error);
+    }
+    const QString mark = absentMarkPath(tag);
+    const int fd =
+        ::open(QFile::encodeName(mark).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        raise(mark, errno);
+    }
+    ::close(fd);
+    putAside_.push_back({name, tag, false});
+}
+
+QString SaveTemp::putBack() {
+    QStringList kept;
+    for (auto put = putAside_.rbegin(); put != putAside_.rend(); ++put) {
+        if (put->file) {
+            if (renameFile(asidePath(put->tag), put->name) != 0) {
+                kept << QStringLiteral("The file %1 could not be put back: it is kept as %2, and "
+                                       "the next save puts it back.")
+                            .arg(put->name, asidePath(put->tag));
+            }
+        } else if (::unlink(QFile::encodeName(put->name).constData()) != 0 && errno != ENOENT) {
+            kept << QStringLiteral("The file %1 could not be removed (%2): the next save "
+                                   "removes it.")
+                        .arg(put->name, qt_error_string(errno));
+        } else {
+            ::unlink(QFile::encodeName(absentMarkPath(put->tag)).constData());
+        }
+    }
+    putAside_.clear();
+    if (!kept.isEmpty()) {
+        // What stays is found with this file, which the next save finds unlocked.
+        committed_ = path_;
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+void SaveTemp::dropPutAside() {
+    for (const PutAside& put : putAside_) {
+        const QString left = put.file ? asidePath(put.tag) : absentMarkPath(put.tag);
+        ::unlink(QFile::encodeName(left).constData());
+    }
+    putAside_.clear();
+}
+
+QString SaveTemp::asidePath(const QString& tag) const {
+    return path_ + QFile::decodeName(kAsideMark) + tag;
+}
+
+QString SaveTemp::absentMarkPath(const QString& tag) const {
+    return path_ + QFile::decodeName(kAbsentMark) + tag;
+}
+
+std::optional<FileStatus> SaveTemp::replacedStatus() const {
+    // One look at what is under the name now, without following a link: what the status is read
+    // from is what was checked.
+    const Descriptor named{
+        ::open(QFile::encodeName(target_).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)};
+    if (named.fd < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        raise(target_, errno);
+    }
+    struct stat info {};
+    if (::fstat(named.fd, &info) != 0) {
+        raise(target_, errno);
+    }
+    const QString folder = QFileInfo(target_).path();
+    bool foreign = false;
+    if (const int error = heldByAnotherUser(info, folder, &foreign); error != 0) {
+        raise(folder, error);
+    }
+    if (foreign) {
+        throw ForeignName(foreignNameText(target_, info));
+    }
+    // A link of this user's that took the name since the save began is replaced as it stands:
+    // nothing is read through it.
+    if (S_ISLNK(info.st_mode)) {
+        return std::nullopt;
+    }
+    return statusOf(info);
+}
+
+void SaveTemp::prepare(const QString& file, const FileStatus* like) {
     const QByteArray native = QFile::encodeName(file);
     // The file renamed is flushed through the descriptor that wrote it (openFile); a file that
     // another writer made by name (a companion, or a file made anew under the name) through one
-    // opened here.
+    // opened here, never through a link.
     const bool ownFile = file == path_ && namesTheFile(fd_, native);
     const int fd = ownFile ? fd_ : openToFlush(native);
     if (fd < 0) {
         raise(file, errno);
     }
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    } closer{ownFile ? -1 : fd};
-    struct stat like {};
-    const bool fromSource = !modeFrom.isEmpty();
-    const QByteArray likeNative = QFile::encodeName(fromSource ? modeFrom : target_);
-    if (::stat(likeNative.constData(), &like) == 0) {
+    const Descriptor opened{ownFile ? -1 : fd};
+    const std::optional<FileStatus> replaced = replacedStatus();
+    const std::optional<FileStatus> status = like != nullptr ? *like : replaced;
+    if (status) {
         // The owner first: a change of owner clears the set-id bits that the mode then restores.
         // Only root may give a file away, and a group only to one of its own: EPERM is no fault.
-        const uid_t owner = ::geteuid() == 0 ? like.st_uid : static_cast<uid_t>(-1);
-        if (::chown(native.constData(), owner, like.st_gid) != 0 && errno != EPERM) {
+        const uid_t owner = ::geteuid() == 0 ? status->owner : static_cast<uid_t>(-1);
+        if (::fchown(fd, owner, status->group) != 0 && errno != EPERM) {
             raise(file, errno);
         }
-        if (::chmod(native.constData(), like.st_mode & 07777) != 0) {
+        if (::fchmod(fd, status->mode & 07777) != 0) {
             raise(file, errno);
         }
-    } else if (errno == ENOENT && !fromSource) {
-        if (::chmod(native.constData(), newFileMode()) != 0) {
-            raise(file, errno);
-        }
-    } else {
-        raise(fromSource ? modeFrom : target_, errno);
+    } else if (::fchmod(fd, newFileMode()) != 0) {
+        raise(file, errno);
     }
     if (const int error = flushToDisk(fd); error != 0) {
         throw Exception(target_ + QStringLiteral(": ") + notFlushedFile(error));
@@ -348,12 +311,12 @@ void SaveTemp::prepare(const QString& file, const QString& modeFrom) {
     prepared_ = file;
 }
 
-QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlush folder) {
+QString SaveTemp::commit(const QString& file, const FileStatus* like, FolderFlush folder) {
     if (prepared_ != file) {
-        prepare(file, modeFrom);
+        prepare(file, like);
     }
     if (const int error = renameFile(file, target_); error != 0) {
-        raise(target_, error);
+        raiseRenameFailure(target_, error);
     }
     committed_ = file;
     if (folder == FolderFlush::ByCaller) {
@@ -362,12 +325,24 @@ QString SaveTemp::commit(const QString& file, const QString& modeFrom, FolderFlu
     return flushFolder(QFileInfo(target_).path());
 }
 
+void raiseRenameFailure(const QString& path, int error) {
+    // The system refuses to move or replace another user's name in a shared folder (the sticky
+    // bit): the refusal says whose it is.
+    struct stat info {};
+    bool foreign = false;
+    if ((error == EPERM || error == EACCES) &&
+        ::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
+        heldByAnotherUser(info, QFileInfo(path).path(), &foreign) == 0 && foreign) {
+        throw ForeignName(foreignNameText(path, info));
+    }
+    raise(path, error);
+}
+
 SaveTarget resolveSaveTarget(const QString& path) {
     QString current = path;
     for (int followed = 0; followed <= kMaxLinks; ++followed) {
-        const QByteArray native = QFile::encodeName(current);
         struct stat info {};
-        if (::lstat(native.constData(), &info) != 0) {
+        if (::lstat(QFile::encodeName(current).constData(), &info) != 0) {
             const int error = errno;
             // A file that does not exist yet is created where the path (or the last link) names.
             if (error == ENOENT) {
@@ -378,41 +353,41 @@ SaveTarget resolveSaveTarget(const QString& path) {
         if (!S_ISLNK(info.st_mode)) {
             return {current, 0, {}};
         }
-        bool allowed = true;
-        const QString folder = QFileInfo(current).path();
-        if (const int error = mayFollow(info, folder, &allowed); error != 0) {
-            return failure(folder, error);
+        const LinkStep link = followLink(current, info);
+        if (link.refused) {
+            return {current, EACCES, foreignNameText(current, info), true};
         }
-        if (!allowed) {
-            return {current, EACCES,
-                    qt_error_string(EACCES) +
-                        QStringLiteral(" (the symbolic link %1 belongs to another user and lies "
-                                       "in a folder that everyone may write, so it is not "
-                                       "followed)")
-                            .arg(current),
-                    true};
+        if (link.error != 0) {
+            return failure(current, link.error);
         }
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
-        if (length < 0) {
-            return failure(current, errno);
-        }
-        if (length >= target.size()) {
-            return failure(current, ENAMETOOLONG);
-        }
-        target.truncate(length);
-        const QString next = QFile::decodeName(target);
-        // A relative link is read from the folder that holds it.
-        current = QFileInfo(next).isAbsolute()
-                      ? next
-                      : QFileInfo(current).path() + QLatin1Char('/') + next;
+        current = link.next;
     }
     return failure(path, ELOOP);
 }
 
 QString refusedLink(const QString& path) {
     const SaveTarget target = resolveSaveTarget(path);
-    return target.refused ? target.path + QStringLiteral(": ") + target.errorText : QString();
+    return target.refused ? target.errorText : QString();
+}
+
+QString replaceFileContents(const QString& path, const QByteArray& data) {
+    const SaveTarget target = resolveSaveTarget(path);
+    if (target.refused) {
+        throw ForeignName(target.errorText);
+    }
+    if (target.failed()) {
+        throw Exception(target.path + QStringLiteral(": ") + target.errorText);
+    }
+    if (const QString notRegular = notRegularFileReason(target.path); !notRegular.isEmpty()) {
+        throw Exception(target.path + QStringLiteral(": ") + notRegular);
+    }
+    SaveTemp temp(target.path);
+    QFile file;
+    if (!temp.openFile(file) || !writeAll(file, data)) {
+        throw Exception(target.path + QStringLiteral(": ") + file.errorString());
+    }
+    file.close();
+    return temp.commit(temp.path());
 }
 
 bool writeAll(QIODevice& device, const QByteArray& data) {
@@ -431,37 +406,21 @@ bool writeAll(QIODevice& device, const QByteArray& data) {
     return file == nullptr || file->flush();
 }
 
-bool commitSaveFile(QSaveFile& file, QString* reason, QString* unflushed) {
-    const auto fail = [&](const QString& text) {
-        if (reason != nullptr) {
-            *reason = text;
-        }
-        return false;
-    };
-    if (!file.flush()) {
-        const QString text = file.errorString();
-        file.cancelWriting();
-        return fail(text);
+bool saysNoSpace(const QString& message) {
+    return message.contains(qt_error_string(ENOSPC)) || message.contains(qt_error_string(EDQUOT));
+}
+
+QString withNoSpaceCause(const QString& message, const QString& folder) {
+    if (!saysNoSpace(message)) {
+        return message;
     }
-    if (file.handle() >= 0) {
-        if (const int error = flushToDisk(file.handle()); error != 0) {
-            file.cancelWriting(); // the temporary file goes with the QSaveFile
-            return fail(notFlushedFile(error));
-        }
-    }
-    if (!file.commit()) {
-        return fail(file.errorString());
-    }
-    QString folderReason;
-    if (!syncFolderOf(file.fileName(), &folderReason) && unflushed != nullptr) {
-        *unflushed = folderReason;
-    }
-    return true;
+    return QStringLiteral("No space is left on the device that holds the folder %1.\r\n%2")
+        .arg(folder, message);
 }
 
 bool syncFolderOf(const QString& file, QString* reason) {
-    // The folder that holds the file itself, at the end of any links (QSaveFile follows them); of
-    // a file not there (yet), the folder its name is in.
+    // The folder that holds the file itself, at the end of any links (saves follow them); of a
+    // file not there (yet), the folder its name is in.
     const QFileInfo info(file);
     const QString canonical =
         info.exists() ? info.canonicalPath() : QFileInfo(info.absolutePath()).canonicalFilePath();
@@ -478,6 +437,10 @@ SyncCall replaceSyncCall(SyncCall call) {
 
 RenameCall replaceRenameCall(RenameCall call) {
     return renameCall.exchange(call);
+}
+
+SaveTempMade replaceSaveTempMade(SaveTempMade hook) {
+    return std::exchange(saveTempMade(), std::move(hook));
 }
 
 int renameFile(const QString& from, const QString& to) {

@@ -52,7 +52,7 @@ std::vector<qint64> runningSessionProcesses(const QString& processTable, qint64 
     return found;
 }
 
-bool endSession(qint64 session, int timeoutMs) {
+bool endSession(qint64 session, int timeoutMs, const std::function<void()>& between) {
     // Never this program's own session.
     if (session <= 0 || session == qint64(::getsid(0))) {
         return true;
@@ -72,6 +72,9 @@ bool endSession(qint64 session, int timeoutMs) {
         }
         const timespec pause{0, 5 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
+        if (between) {
+            between();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -14,8 +15,9 @@ namespace platform {
 std::vector<qint64> runningSessionProcesses(const QString& processTable, qint64 session);
 
 // Ends every process of the session with SIGKILL and waits until none runs any more, at most
-// timeoutMs: a process ends some time after the signal, longer on a loaded machine. Returns
-// whether none runs.
-bool endSession(qint64 session, int timeoutMs);
+// timeoutMs: a process ends some time after the signal, longer on a loaded machine. `between`,
+// when given, runs between two looks at the processes (every few milliseconds) and must not
+// raise. Returns whether none runs.
+bool endSession(qint64 session, int timeoutMs, const std::function<void()>& between = {});
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "RegistryHive.h"
 
+#include "FileAccess.h"
 #include "FileWrite.h"
 
 #include <QDir>
@@ -236,20 +237,22 @@ RegistryHive RegistryHive::load(const QString& path) {
 }
 
 std::optional<QByteArray> RegistryHive::readFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
+    const KindAnswer kind = fileAccess().fileKind(path);
+    if (!kind.failed() && kind.kind == FileKind::Missing) {
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Far more than any settings the program writes; a file beyond it is no hive of its.
+    constexpr qint64 kLongestHive = 64 * 1024 * 1024;
+    try {
+        return readRegularFile(path, kLongestHive);
+    } catch (const ForeignName& e) {
         throw RegistryError(QStringLiteral("Unable to read the registry file %1: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+                                .arg(QDir::toNativeSeparators(path), e.message()),
+                            e.message());
+    } catch (const Exception& e) {
         throw RegistryError(QStringLiteral("Unable to read the registry file %1: %2")
-                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                                .arg(QDir::toNativeSeparators(path), e.message()));
     }
-    return data;
 }
 
 QByteArray RegistryHive::serialize() const {
@@ -292,16 +295,17 @@ QByteArray RegistryHive::save(const QString& path) const {
         throw RegistryError(QStringLiteral("Unable to create the registry folder %1.")
                                 .arg(QDir::toNativeSeparators(folder)));
     }
-    const auto failure = [&](const QString& reason) {
+    const auto failure = [&](const QString& reason, const QString& cause = QString()) {
         return RegistryError(QStringLiteral("Unable to write the registry file %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), reason));
+                                 .arg(QDir::toNativeSeparators(path), reason),
+                             cause);
     };
     // Saved as every file is: through a link the file it names is replaced, but another user's
     // link is not followed in a folder everyone may write (the registry folder may be one), and
     // the new contents are renamed over the file from a temporary file beside it.
     const SaveTarget target = resolveSaveTarget(path);
     if (target.failed()) {
-        throw failure(target.errorText);
+        throw failure(target.errorText, target.refused ? target.errorText : QString());
     }
     // A hive the user may not write stays as it is.
     if (const QFileInfo existing(target.path); existing.exists() && !existing.isWritable()) {
@@ -309,7 +313,7 @@ QByteArray RegistryHive::save(const QString& path) const {
     }
     const QByteArray data = serialize();
     QString reason;
-    bool written = false;
+    QString cause;
     try {
         SaveTemp temp(target.path);
         QFile file;
@@ -318,17 +322,21 @@ QByteArray RegistryHive::save(const QString& path) const {
             // recent files: a folder that cannot be flushed would warn at each. A power cut can at
             // worst bring back the whole hive as it was before the change.
             (void)temp.commit(temp.path());
-            written = true;
-        } else {
-            reason = file.errorString();
+            return data;
         }
+        reason = file.errorString();
+    } catch (const ForeignName& e) {
+        reason = e.message();
+        cause = reason;
     } catch (const Exception& e) {
         reason = e.message();
     }
-    if (!written) {
-        throw failure(reason);
+    if (cause.isEmpty() && saysNoSpace(reason)) {
+        cause = QStringLiteral("The settings folder %1 is full: no space is left on the device "
+                               "that holds it.")
+                    .arg(QDir::toNativeSeparators(QFileInfo(target.path).absolutePath()));
     }
-    return data;
+    throw failure(reason, cause);
 }
 
 RegistryHive::Key* RegistryHive::findKey(const QString& key) {

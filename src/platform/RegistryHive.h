@@ -15,6 +15,15 @@ namespace platform {
 class RegistryError : public Exception {
 public:
     using Exception::Exception;
+    RegistryError(const QString& message, QString cause)
+        : Exception(message), cause_(std::move(cause)) {}
+
+    // What the user can mend, to be said first: the settings folder is full, or another user's
+    // link holds the hive's name. Empty when the failure has no such cause.
+    const QString& cause() const { return cause_; }
+
+private:
+    QString cause_;
 };
 
 enum class RegValueType { String, DWord, Other };
@@ -43,7 +52,7 @@ public:
     // cannot be read or is not a hive.
     static RegistryHive load(const QString& path);
     // The bytes of a hive file, or nothing when there is no such file. Raises RegistryError when
-    // the file cannot be read.
+    // the file cannot be read (also when another user's link in a shared folder holds its name).
     static std::optional<QByteArray> readFile(const QString& path);
 
     QByteArray serialize() const;

@@ -6,21 +6,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 void writeFile(const QString& path, const QString& text) {
     const QString folder = QFileInfo(path).absolutePath();
-    QSaveFile file(path);
-    const QByteArray data = text.toUtf8();
-    QString reason;
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) ||
-        file.write(data) != data.size() || !platform::commitSaveFile(file, &reason)) {
+    if (!QDir().mkpath(folder)) {
+        throw platform::Exception(
+            QStringLiteral("Unable to write %1: the folder %2 cannot be made")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder)));
+    }
+    try {
+        (void)platform::replaceFileContents(path, text.toUtf8());
+    } catch (const platform::Exception& e) {
         throw platform::Exception(QStringLiteral("Unable to write %1: %2")
-                                      .arg(QDir::toNativeSeparators(path),
-                                           reason.isEmpty() ? file.errorString() : reason));
+                                      .arg(QDir::toNativeSeparators(path), e.message()));
     }
 }
 

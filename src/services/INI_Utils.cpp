@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -266,15 +265,5 @@ QByteArray TIniDocument::ToBytes() const {
 }
 
 void TIniDocument::UpdateFile() const {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw platform::Exception(file.errorString());
-    }
-    const QByteArray bytes = ToBytes();
-    QString reason;
-    if (!platform::writeAll(file, bytes) || !platform::commitSaveFile(file, &reason)) {
-        const QString details = reason.isEmpty() ? file.errorString() : reason;
-        file.cancelWriting();
-        throw platform::Exception(details);
-    }
+    (void)platform::replaceFileContents(FileName, ToBytes());
 }

@@ -51,32 +51,49 @@ bool RegWriteBool(HKEY root, const QString& key, const QString& name, bool value
     return true;
 }
 
-QString RegistryErrorText(bool writing, const QString& details) {
+namespace {
+
+QString CauseOf(const platform::Exception& error) {
+    const auto* registry = dynamic_cast<const platform::RegistryError*>(&error);
+    return registry != nullptr ? registry->cause() : QString();
+}
+
+void ShowRegistryError(bool writing, const QString& details, const QString& cause) {
+    platform::messageBox().show(platform::MessageBoxKind::Error, QString(),
+                                RegistryErrorText(writing, details, cause));
+}
+
+} // namespace
+
+QString RegistryErrorText(bool writing, const QString& details, const QString& cause) {
     const QString crlf2 = QStringLiteral("\r\n\r\n");
     const QString frame = QStringLiteral(" %s ");
-    return platform::Format(frame, {UIT(writing ? 1511 : 1509)}) + crlf2 +
+    const QString headline = cause.isEmpty() ? QString() : platform::Format(frame, {cause}) + crlf2;
+    return headline + platform::Format(frame, {UIT(writing ? 1511 : 1509)}) + crlf2 +
            platform::Format(frame, {UIT(writing ? 1512 : 1510)}) + crlf2 +
            platform::Format(frame, {platform::Format(UIT(txt::Details_1423), {details})});
 }
 
-void ShowRegistryReadError(const QString& details) {
-    platform::messageBox().show(platform::MessageBoxKind::Error, QString(),
-                                RegistryErrorText(false, details));
+void ShowRegistryWriteError(const platform::Exception& error) {
+    ShowRegistryError(true, error.message(), CauseOf(error));
 }
 
-void ShowRegistryWriteError(const QString& details) {
-    platform::messageBox().show(platform::MessageBoxKind::Error, QString(),
-                                RegistryErrorText(true, details));
+void TRegErrors::add(const platform::Exception& error) {
+    const QString message = error.message();
+    if (!message.isEmpty() && !Messages.contains(message)) {
+        Messages << message;
+    }
+    const QString cause = CauseOf(error);
+    if (!cause.isEmpty() && !Causes.contains(cause)) {
+        Causes << cause;
+    }
+    Failed = true;
 }
 
 void TRegErrors::show(bool writing) const {
     if (!Failed) {
         return;
     }
-    const QString details = Messages.join(QStringLiteral("\r\n"));
-    if (writing) {
-        ShowRegistryWriteError(details);
-    } else {
-        ShowRegistryReadError(details);
-    }
+    const QString crlf = QStringLiteral("\r\n");
+    ShowRegistryError(writing, Messages.join(crlf), Causes.join(crlf));
 }

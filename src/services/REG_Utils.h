@@ -39,26 +39,23 @@ private:
 };
 
 // The plain error box of a registry load or save that failed: UI texts 1509 and 1510 (reading) or
-// 1511 and 1512 (writing), then "Details: %s" of the error's message.
-void ShowRegistryReadError(const QString& details);
-void ShowRegistryWriteError(const QString& details);
-QString RegistryErrorText(bool writing, const QString& details);
+// 1511 and 1512 (writing), then "Details: %s" of the error's message. A failure whose cause the
+// user can mend (the settings folder is full, another user's link holds the hive's name,
+// platform::RegistryError::cause) says it first, above those texts. The box of a save:
+void ShowRegistryWriteError(const platform::Exception& error);
+QString RegistryErrorText(bool writing, const QString& details, const QString& cause = QString());
 
 // Collects the failures of a load or save that goes on after a failing value, to show them in
 // one error box at the end.
 class TRegErrors {
 public:
-    void add(const QString& message) {
-        if (!message.isEmpty() && !Messages.contains(message)) {
-            Messages << message;
-        }
-        Failed = true;
-    }
+    void add(const platform::Exception& error);
     bool failed() const { return Failed; }
     // Shows the box when something failed.
     void show(bool writing) const;
 
 private:
     QStringList Messages;
+    QStringList Causes;
     bool Failed = false;
 };

@@ -1341,6 +1341,12 @@ constexpr EnglishText kEnglishTexts[] = {
     {1479, "The %s does not contain any Tasks that match the Filter Criteria."},
     {1480, "Please check the %s, and/or Data Source Filter."},
     // Texts of messages this program adds, in ids the table leaves free.
+    {1481, "The %s values of the Tasks in the %s add up to more than can be calculated."},
+    {1482, "Largest Value: %s in Row %d."},
+    {1483, "The %s holds formulas whose results were never calculated."},
+    {1484, "Formulas without results: %d, the first in cell %s."},
+    {1485, "Please open the %s in a spreadsheet program and save it, so that the results of its "
+           "formulas are stored."},
     {1496, "The %s is marked as open by the following lock file:"},
     {1497, "If no program has the %s open, delete the lock file and continue."},
     {1507, "Unable to access the Windows Registry."},

@@ -214,7 +214,7 @@ void TovMRUs::Load() {
         } catch (const platform::Exception& e) {
             Items[n]->setDPFE(QString());
             Unread[n] = true;
-            errors.add(e.message());
+            errors.add(e);
         }
     }
     errors.show(false);
@@ -237,6 +237,6 @@ void TovMRUs::Save() {
             Unread[n] = Unread[n] && !written[n];
         }
     } catch (const platform::Exception& e) {
-        ShowRegistryWriteError(e.message());
+        ShowRegistryWriteError(e);
     }
 }

@@ -310,7 +310,7 @@ void TovUP::Load() {
             Unread.remove(option);
         } catch (const platform::Exception& e) {
             Unread.insert(option);
-            errors.add(e.message());
+            errors.add(e);
         }
     }
     errors.show(false);
@@ -377,7 +377,7 @@ void TovUP::Save() {
         }
         batch.commit();
     } catch (const platform::Exception& e) {
-        ShowRegistryWriteError(e.message());
+        ShowRegistryWriteError(e);
     }
 }
 

@@ -78,7 +78,7 @@ void TovWMs::Load() {
                 wm.setUnread(stored, false);
             } catch (const platform::Exception& e) {
                 wm.setUnread(stored, true);
-                errors.add(e.message());
+                errors.add(e);
             }
         }
     }
@@ -125,7 +125,7 @@ void TovWMs::SaveAll() {
         }
         batch.commit();
     } catch (const platform::Exception& e) {
-        ShowRegistryWriteError(e.message());
+        ShowRegistryWriteError(e);
     }
 }
 
@@ -138,6 +138,6 @@ void TovWMs::Save(int n) {
         WriteSlot(n);
         batch.commit();
     } catch (const platform::Exception& e) {
-        ShowRegistryWriteError(e.message());
+        ShowRegistryWriteError(e);
     }
 }

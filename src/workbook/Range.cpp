@@ -5,6 +5,7 @@
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/DateText.h"
 #include "workbook/detail/WorkbookModel.h"
 #include "workbook/detail/XmlText.h"
@@ -90,6 +91,24 @@ void Range::eachValue2(const std::function<void(CellValue&&)>& take) const {
     }
 }
 
+UncalculatedCells Range::uncalculatedCells() const {
+    const auto charged = model_->chargeTo(sheet_);
+    detail::SheetModel& sheet = model_->sheet(sheet_);
+    UncalculatedCells found;
+    if (!sheet.hasFormulas()) {
+        return found;
+    }
+    WaitCounter wait;
+    sheet.eachCellIn({firstRow_, firstColumn_, lastRow_, lastColumn_}, [&](int row, int column) {
+        wait.step();
+        if (sheet.lacksFormulaResult(row, column) && found.count++ == 0) {
+            found.firstRow = row;
+            found.firstColumn = column;
+        }
+    });
+    return found;
+}
+
 namespace {
 
 CellValue withDate(detail::WorkbookModel& model, detail::SheetModel& sheet, int row, int column) {
@@ -167,6 +186,7 @@ void writeBlock(detail::SheetModel& sheet, int firstRow, int firstColumn, int la
 void Range::setValue(const CellValue& value) const {
     const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
+    model_->changedCells().written(sheet_, {firstRow_, firstColumn_, lastRow_, lastColumn_});
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_,
                [&](int r, int c) { return sheet.writeValue(r, c, value); });
 }
@@ -191,6 +211,7 @@ void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valu
                         QStringLiteral("The value is not a finite number and cannot be stored."));
         }
     }
+    model_->changedCells().written(sheet_, {firstRow_, firstColumn_, lastRow_, lastColumn_});
     const bool oneColumn = columnCount() == 1;
     size_t i = 0;
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_, [&](int r, int c) {

@@ -40,6 +40,14 @@ private:
     std::shared_ptr<const Range> range_;
 };
 
+// The cells of a block that hold a formula whose result the file does not store: how many, and
+// the first of them, row by row.
+struct UncalculatedCells {
+    int count = 0;
+    int firstRow = 0;
+    int firstColumn = 0;
+};
+
 // A rectangular block of cells of one worksheet (rows and columns 1-based, inclusive).
 class Range {
 public:
@@ -68,6 +76,9 @@ public:
     ValueArray valueArray() const;
     // The displayed text of the first cell.
     QString text() const;
+    // The block's formulas that were never calculated: their values read as empty, but a
+    // spreadsheet program would show their results. Time grows with the cells held in the block.
+    UncalculatedCells uncalculatedCells() const;
 
     // Writes one value to every cell of the block: a number, a text (stored as given), a boolean;
     // an empty value or "" clears the value and keeps the style. NaN and infinity are refused.

@@ -1,5 +1,7 @@
 #include "workbook/WaitHook.h"
 
+#include "workbook/Error.h"
+
 namespace workbook {
 
 namespace {
@@ -10,6 +12,7 @@ struct WaitState {
     WaitHook hook;
     std::chrono::milliseconds slice = kWaitSlice;
     Clock::time_point last;
+    bool running = false; // the hook runs, the engine's work beneath it
 };
 
 // Each thread its own: the hook pumps the events of the thread that installed it.
@@ -31,7 +34,7 @@ WaitHook setWaitHook(WaitHook hook, std::chrono::milliseconds slice) {
 
 void waitPoint() {
     WaitState& state = waitState();
-    if (!state.hook) {
+    if (!state.hook || state.running) {
         return;
     }
     const Clock::time_point now = Clock::now();
@@ -41,6 +44,11 @@ void waitPoint() {
     state.last = now;
     // A copy: the hook may install another one while it runs.
     const WaitHook hook = state.hook;
+    struct Running {
+        bool& running;
+        explicit Running(bool& flag) : running(flag) { running = true; }
+        ~Running() { running = false; }
+    } running(state.running);
     hook();
 }
 
@@ -50,6 +58,11 @@ bool hasWaitHook() {
 
 ScopedWaitHook::ScopedWaitHook(WaitHook hook, std::chrono::milliseconds slice)
     : previousSlice_(waitState().slice) {
+    if (waitState().running) {
+        throw Error(kGenericFailure,
+                    QStringLiteral("The spreadsheet engine is busy with another operation; try "
+                                   "again once it has finished."));
+    }
     previous_ = setWaitHook(std::move(hook), slice);
 }
 

@@ -43,7 +43,10 @@ private:
     size_t count_ = 0;
 };
 
-// Installs a hook for its own lifetime and puts the one before back when it ends.
+// Installs a hook for its own lifetime and puts the one before back when it ends. Every call of
+// the program into the engine runs under one; one made while the thread's hook runs (from an event
+// the hook let through, with the engine's work waiting beneath it, its structures part of the way
+// through a change) is refused with workbook::Error.
 class ScopedWaitHook {
 public:
     explicit ScopedWaitHook(WaitHook hook, std::chrono::milliseconds slice = kWaitSlice);

@@ -10,6 +10,23 @@
 
 namespace workbook {
 
+namespace {
+
+// Changes the rows and records the cells that moved; a change that stopped part of the way may
+// have moved any.
+void changeRowsRecorded(detail::WorkbookModel& model, int worksheet,
+                        const detail::RowChange& change) {
+    try {
+        detail::changeRows(model, worksheet, change);
+    } catch (...) {
+        model.changedCells().everything();
+        throw;
+    }
+    model.changedCells().rowsChanged(worksheet, change);
+}
+
+} // namespace
+
 Worksheet::Worksheet(std::shared_ptr<detail::WorkbookModel> model, int index)
     : model_(std::move(model)), index_(index) {}
 
@@ -98,7 +115,7 @@ void Worksheet::insertRows(int firstRow, int lastRow) const {
     const auto charged = model_->chargeTo(index_);
     const auto written = model_->requestWritesTo(index_);
     model_->ensureOpen();
-    detail::changeRows(*model_, index_,
+    changeRowsRecorded(*model_, index_,
                        detail::RowChange::insert(firstRow, lastRow - firstRow + 1));
 }
 
@@ -106,7 +123,7 @@ void Worksheet::deleteRows(int firstRow, int lastRow) const {
     const auto charged = model_->chargeTo(index_);
     const auto written = model_->requestWritesTo(index_);
     model_->ensureOpen();
-    detail::changeRows(*model_, index_,
+    changeRowsRecorded(*model_, index_,
                        detail::RowChange::remove(firstRow, lastRow - firstRow + 1));
 }
 

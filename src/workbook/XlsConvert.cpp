@@ -14,12 +14,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -34,9 +37,12 @@ namespace {
     throw Error(kRejectedReference, description);
 }
 
-QString lastLines(const QByteArray& output) {
+// LibreOffice's own words on a failed conversion, quoted whole: words longer than a message can
+// show are left out rather than cut.
+QString converterWords(const QByteArray& output) {
+    constexpr qsizetype kLongestQuote = 2000;
     const QString text = QString::fromLocal8Bit(output).trimmed();
-    return text.size() > 400 ? text.right(400) : text;
+    return text.size() > kLongestQuote ? QString() : text;
 }
 
 // The folder in which a conversion makes its temporary folders.
@@ -44,27 +50,70 @@ QString temporaryRoot(const QString& chosen) {
     return chosen.isEmpty() ? QDir::tempPath() : chosen;
 }
 
-void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const QString& fileName) {
-    if (!dir.isValid())
-        fail(QStringLiteral("The workbook %1 cannot be converted: no temporary folder could be "
-                            "made in %2.")
-                 .arg(fileName, root));
+// What a conversion takes in the temporary folder beyond a few copies of the workbook:
+// LibreOffice's profile (about half a megabyte) and the files it writes while it works.
+constexpr qint64 kConversionRoom = 16 * 1024 * 1024;
+constexpr int kWorkbookCopies = 4;
+
+// Fails with description, said after the cause when the temporary folder (root) has less room
+// than converting a workbook of `bytes` takes: a full folder makes LibreOffice fail in words of
+// its own (or none), and the user mends it by making room there.
+[[noreturn]] void failConverting(const QString& root, qint64 bytes, const QString& description) {
+    const QStorageInfo storage(root);
+    const qint64 free = ::geteuid() == 0 ? storage.bytesFree() : storage.bytesAvailable();
+    const qint64 needed = kConversionRoom + kWorkbookCopies * bytes;
+    if (!storage.isValid() || free < 0 || free >= needed) {
+        fail(description);
+    }
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
+    fail(QStringLiteral("Not enough space is left in the temporary folder %1: %2 KB are free, and "
+                        "converting this workbook takes about %3 MB there.\r\n%4")
+             .arg(root, c.toString(free / 1024), c.toString((needed + (1 << 20) - 1) >> 20),
+                  description));
 }
 
-// How long an ended conversion may take to go: every process gets SIGKILL, which no process can
-// hold off, so only a machine under heavy load takes long.
+void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const QString& fileName,
+                          qint64 bytes) {
+    if (!dir.isValid())
+        failConverting(root, bytes,
+                       QStringLiteral("The workbook %1 cannot be converted: no temporary folder "
+                                      "could be made in %2.")
+                           .arg(fileName, root));
+}
+
+// How long ending a conversion may take: every process gets SIGKILL, which no process can hold
+// off, so only a machine under heavy load takes long.
 constexpr int kEndTimeoutMs = 10000;
 
-// Ends LibreOffice with every process it started and returns once they are gone (or the time is
-// up), so that nothing of it still runs, holds its folder or meets the next conversion. They are
-// the processes of its own session (see convert), whose id is the one LibreOffice was started
-// with, whatever process group they moved to.
+// Ends what runs of a conversion and returns once it is gone (or the time is up), so that nothing
+// of it still runs, holds its folder or meets the next conversion: LibreOffice, when it still
+// runs, and every process of its own session, whose id is the one LibreOffice was started with
+// (see convert), whatever process group they moved to; a LibreOffice that ended on its own (having
+// converted or given up) may have left some. The wait hook runs meanwhile, so that the windows
+// stay painted; an exception it raises is raised once the ending is done, as it asks for no more
+// than the ending.
 void endConversion(QProcess& process, qint64 session) {
-    if (session > 0)
-        ::kill(-pid_t(session), SIGKILL);
-    process.kill();
-    process.waitForFinished(kEndTimeoutMs);
-    platform::endSession(session, kEndTimeoutMs);
+    std::exception_ptr raised;
+    const auto wait = [&raised] {
+        try {
+            waitPoint();
+        } catch (...) {
+            if (!raised)
+                raised = std::current_exception();
+        }
+    };
+    const QDeadlineTimer deadline(kEndTimeoutMs);
+    if (process.state() != QProcess::NotRunning) {
+        if (session > 0)
+            ::kill(-pid_t(session), SIGKILL);
+        process.kill();
+        while (!process.waitForFinished(int(kWaitSlice.count())) &&
+               process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            wait();
+    }
+    platform::endSession(session, int(deadline.remainingTime()), wait);
+    if (raised)
+        std::rethrow_exception(raised);
 }
 
 // The package with every chart series named by literal text named by a cell instead (see
@@ -82,9 +131,15 @@ QByteArray withSeriesNamedByCells(const QByteArray& xlsx, const QString& root,
     if (!detail::nameSeriesByCells(*package))
         return xlsx;
     const QTemporaryDir dir(root + QStringLiteral("/krv-series-XXXXXX"));
-    checkTemporaryFolder(dir, root, fileName);
+    checkTemporaryFolder(dir, root, fileName, xlsx.size());
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    package->writeTo(path);
+    try {
+        package->writeTo(path);
+    } catch (const Error& e) {
+        failConverting(
+            root, xlsx.size(),
+            QStringLiteral("The workbook %1 cannot be converted: %2").arg(fileName, e.message()));
+    }
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         fail(QStringLiteral("The workbook %1 cannot be converted: the temporary copy %2 could not "
@@ -177,6 +232,8 @@ QString XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath)
     // is replaced, and the bytes go to a locked temporary file beside it, which takes the
     // replaced file's mode and which the next save removes when this one is killed.
     const platform::SaveTarget target = platform::resolveSaveTarget(xlsPath);
+    if (target.refused)
+        fail(target.errorText + QLatin1Char('.'));
     if (target.failed())
         fail(QStringLiteral("The workbook %1 cannot be written: %2.")
                  .arg(xlsPath, target.errorText));
@@ -195,13 +252,18 @@ QString XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath)
     }
     QFile out;
     if (!temp->openFile(out) || !platform::writeAll(out, xls))
-        fail(QStringLiteral("The workbook %1 cannot be written: %2.")
-                 .arg(xlsPath, out.errorString()));
+        fail(platform::withNoSpaceCause(QStringLiteral("The workbook %1 cannot be written: %2.")
+                                            .arg(xlsPath, out.errorString()),
+                                        QFileInfo(target.path).absolutePath()));
     out.close();
     try {
         return temp->commit(temp->path());
+    } catch (const platform::ForeignName& e) {
+        fail(e.message() + QLatin1Char('.'));
     } catch (const platform::Exception& e) {
-        fail(QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()));
+        fail(platform::withNoSpaceCause(
+            QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()),
+            QFileInfo(target.path).absolutePath()));
     }
 }
 
@@ -210,15 +272,16 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                                  const QString& fileName) const {
     const QString root = temporaryRoot(tempRoot_);
     const QTemporaryDir dir(root + QStringLiteral("/krv-convert-XXXXXX"));
-    checkTemporaryFolder(dir, root, fileName);
+    checkTemporaryFolder(dir, root, fileName, input.size());
     const QString inPath = dir.filePath(QStringLiteral("book.") + inputSuffix);
     const QString outDir = dir.filePath(QStringLiteral("out"));
     {
         QFile f(inPath);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !platform::writeAll(f, input))
-            fail(QStringLiteral("The workbook %1 cannot be converted: the temporary copy %2 could "
-                                "not be written: %3.")
-                     .arg(fileName, inPath, f.errorString()));
+            failConverting(root, input.size(),
+                           QStringLiteral("The workbook %1 cannot be converted: the temporary copy "
+                                          "%2 could not be written: %3.")
+                               .arg(fileName, inPath, f.errorString()));
     }
 
     QProcess process;
@@ -249,17 +312,15 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                  .arg(fileName, program_, process.errorString()));
     const qint64 session = process.processId();
     const QDeadlineTimer limit(timeoutMs_);
+    bool overtime = false;
     try {
         const bool sliced = hasWaitHook();
         while (!process.waitForFinished(sliced ? int(kWaitSlice.count())
                                                : int(limit.remainingTime())) &&
                process.state() != QProcess::NotRunning) {
             if (limit.hasExpired()) {
-                endConversion(process, session);
-                fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice did not "
-                                    "finish within %2 seconds.")
-                         .arg(fileName)
-                         .arg(timeoutMs_ / 1000));
+                overtime = true;
+                break;
             }
             waitPoint();
         }
@@ -268,21 +329,29 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
         endConversion(process, session);
         throw;
     }
+    endConversion(process, session);
+    if (overtime)
+        fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice did not "
+                            "finish within %2 seconds.")
+                 .arg(fileName)
+                 .arg(timeoutMs_ / 1000));
     const QByteArray log = process.readAll();
     QFile out(outDir + QStringLiteral("/book.") + outputSuffix);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
         !out.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice made no %2 file "
-                            "(exit code %3). %4")
-                 .arg(fileName, outputSuffix)
-                 .arg(process.exitCode())
-                 .arg(lastLines(log))
-                 .trimmed());
+        failConverting(root, input.size(),
+                       QStringLiteral("The workbook %1 cannot be converted: LibreOffice made no %2 "
+                                      "file (exit code %3). %4")
+                           .arg(fileName, outputSuffix)
+                           .arg(process.exitCode())
+                           .arg(converterWords(log))
+                           .trimmed());
     const QByteArray result = out.readAll();
     if (result.isEmpty())
-        fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice made an empty %2 "
-                            "file.")
-                 .arg(fileName, outputSuffix));
+        failConverting(root, input.size(),
+                       QStringLiteral("The workbook %1 cannot be converted: LibreOffice made an "
+                                      "empty %2 file.")
+                           .arg(fileName, outputSuffix));
     return result;
 }
 

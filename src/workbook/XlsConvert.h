@@ -11,7 +11,8 @@ namespace workbook {
 // workbook::Error with a description that says what is missing or what went wrong. While
 // LibreOffice converts (it takes seconds) the thread's wait hook runs every slice (WaitHook.h): an
 // exception it raises ends the conversion, LibreOffice with every process it started, and removes
-// its temporary folder before it goes on.
+// its temporary folder before it goes on. A LibreOffice that ends on its own, converted or not,
+// has what it left running ended the same way; the ending too runs the wait hook.
 class XlsConverter {
 public:
     static constexpr int kDefaultTimeoutMs = 180000;

@@ -3,7 +3,9 @@
 #include "controls/GridEditors.h"
 #include "support/FixedTextMeasurer.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -224,23 +226,35 @@ TEST(GridEditing, CellButtonFitsItsRowAndHidesWhileItsCellIsOutOfView) {
     EXPECT_EQ(button->geometry().bottom(), cellInForm().bottom());
 }
 
-TEST(GridEditing, DropDownListCellTakesItsFirstItemWithoutAnEvent) {
+// A form holding a grid and a list of And and Or for its cells to show.
+struct FormWithList {
+    FormWithList(int cols, int rows) {
+        grid->setGeometry(0, 0, 400, 200);
+        box->addItems({QStringLiteral("And"), QStringLiteral("Or")});
+        grid->setColCount(cols);
+        grid->setRowCount(rows);
+    }
+    void show() {
+        form.show();
+        (void)QTest::qWaitForWindowExposed(&form);
+    }
     QWidget form;
-    auto* grid = new TovGrid(&form);
-    grid->setGeometry(0, 0, 400, 200);
-    auto* box = new QComboBox(&form);
-    box->addItems({QStringLiteral("And"), QStringLiteral("Or")});
+    TovGrid* grid = new TovGrid(&form);
+    QComboBox* box = new QComboBox(&form);
+};
+
+TEST(GridEditing, DropDownListCellTakesItsFirstItemWithoutAnEvent) {
+    FormWithList f(2, 2);
+    TovGrid* grid = f.grid;
+    QComboBox* box = f.box;
     box->resize(80, 21);
-    grid->setColCount(2);
-    grid->setRowCount(2);
     int events = 0;
     QObject::connect(grid, &TovGrid::OnCellChange, [&] { ++events; });
     grid->setCellEditor(1, 2, ceDDL);
     grid->setCellEditorControl(1, 2, box);
     EXPECT_EQ(grid->getDefaultRowHeight(), 24);
     EXPECT_EQ(grid->getRowHeights(1), 24);
-    form.show();
-    (void)QTest::qWaitForWindowExposed(&form);
+    f.show();
     grid->MoveToCell(1, 2);
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(grid->getCellEditorVisible(1, 2));
@@ -253,6 +267,43 @@ TEST(GridEditing, DropDownListCellTakesItsFirstItemWithoutAnEvent) {
     EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("Or"));
     EXPECT_EQ(grid->getCellDDLItemIndex(1, 2), 1);
     EXPECT_FALSE(grid->getCellEditorVisible(1, 2));
+}
+
+// While the current cell shows its drop-down list, the list stands for the cell: the grid's
+// clipboard keys pressed there act on the grid, as they would on the grid itself.
+TEST(GridEditing, TheClipboardKeysOfTheCurrentCellsListActOnTheGrid) {
+    FormWithList f(3, 3);
+    TovGrid* grid = f.grid;
+    QComboBox* box = f.box;
+    grid->setColEditor(1, ceDDL);
+    grid->setColEditorControl(1, box);
+    f.show();
+    grid->setFocus();
+    grid->MoveToCell(2, 2);
+    EXPECT_EQ(TovGrid::ofCurrentCellList(box), nullptr);
+    grid->MoveToCell(1, 2);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(TovGrid::ofCurrentCellList(box), grid);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Or\tx\r\nAnd\ty\r\n"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("Or"));
+    EXPECT_EQ(grid->getCells(2, 2), QStringLiteral("x"));
+    EXPECT_EQ(grid->getCells(1, 3), QStringLiteral("And"));
+    EXPECT_EQ(grid->getCells(2, 3), QStringLiteral("y"));
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Or\r\n"));
+    grid->setCells(3, 2, QStringLiteral("z"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("And\t\tw"));
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("And"));
+    EXPECT_EQ(grid->getCells(3, 2), QStringLiteral("w"));
+
+    // A disabled grid takes no key from it.
+    grid->setEnabled(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Or"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->getCells(1, 2), QStringLiteral("And"));
 }
 
 } // namespace

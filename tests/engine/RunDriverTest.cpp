@@ -100,11 +100,15 @@ TEST_F(RunDriver, ADataSetWithoutValidTasksIsWarnedAboutAndTheRunGoesOn) {
     EXPECT_EQ(results().ProjectFinish, Mar(18));
 }
 
-TEST_F(RunDriver, CancelAtAnyMessagePumpEndsTheRunWithTheCancelDialogue) {
+// Until the Output File is saved, Cancel at any message pump ends the run with the Cancel
+// dialogue; once it is saved, a Cancel (heard as the workbook is closed and Excel quit) stops
+// nothing, and the run ends as a run that saved.
+TEST_F(RunDriver, CancelAtAnyMessagePumpEndsTheRunWithTheCancelDialogueUntilTheOutputIsSaved) {
     // Count the polls of a whole run first.
     ASSERT_TRUE(process.Run(1));
     const int polls = progress.polls;
     ASSERT_GT(polls, 20);
+    int afterTheSave = 0;
     for (int k = 1; k <= polls; ++k) {
         fake::program().sheets = Workbook(kTasks, 1);
         fake::program().quitCalled = false;
@@ -112,19 +116,27 @@ TEST_F(RunDriver, CancelAtAnyMessagePumpEndsTheRunWithTheCancelDialogue) {
         dialogue.shown.clear();
         progress.polls = 0;
         progress.cancelAfterPolls = k;
-        EXPECT_FALSE(process.Run(1)) << k;
+        const bool done = process.Run(1);
+        EXPECT_FALSE(progress.cancelled) << k;
+        EXPECT_FALSE(progress.visible) << k;
+        const bool started = fake::program().calls.contains(QStringLiteral("CreateApplication"));
+        EXPECT_TRUE(!started || fake::program().quitCalled) << k;
+        EXPECT_TRUE(process.getTasks().Rows.empty()) << k;
+        if (fake::program().calls.contains(QStringLiteral("Workbook.SaveAs"))) {
+            ++afterTheSave;
+            EXPECT_TRUE(done) << k;
+            EXPECT_EQ(keys(), QStringList()) << k;
+            continue;
+        }
+        EXPECT_FALSE(done) << k;
         ASSERT_EQ(keys(), QStringList{QStringLiteral("UP001")}) << k;
         EXPECT_EQ(last().kind, sdkWarning);
         EXPECT_EQ(last().buttons.front().ModalResult, mrClose);
         EXPECT_EQ(last().lines,
                   (Heading() + QStringList{UIT(txt::CurrentOperationHasBeenCancelled), QString()}))
             << k;
-        EXPECT_FALSE(progress.cancelled) << k;
-        EXPECT_FALSE(progress.visible) << k;
-        const bool started = fake::program().calls.contains(QStringLiteral("CreateApplication"));
-        EXPECT_TRUE(!started || fake::program().quitCalled) << k;
-        EXPECT_TRUE(process.getTasks().Rows.empty()) << k;
     }
+    EXPECT_GE(afterTheSave, 1) << "no Cancel heard after the save";
 }
 
 // The Chart Data rows are written into the template's workbook and saved in the output's format:
@@ -175,6 +187,24 @@ TEST_F(RunDriver, AStageErrorEndsTheRunWithItsDetails) {
               Format(UIT(txt::PleaseCheckAndorDataSourceFilter), {UIT(txt::DataSourceFile_747)}));
     EXPECT_TRUE(fake::program().quitCalled);
     EXPECT_FALSE(progress.visible);
+}
+
+TEST_F(RunDriver, QuantitiesWhoseSumOverflowsAreRefusedAsTheDataSourcesBeforeTheOutput) {
+    fake::program().sheets = Workbook({{"Design", 1, 5, 50, 500, 2, 6, 60, 600, 1},
+                                       {"Build", 6, 15, 100, 1000, 7, 18, 1e308, 1200, 0.5},
+                                       {"Test", 16, 20, 20, 200, 19, 22, 1e308, 300, 0}});
+    EXPECT_FALSE(process.Run(1));
+    ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")});
+    const QStringList& lines = last().lines;
+    ASSERT_GT(lines.size(), 8);
+    EXPECT_EQ(lines.at(4), Format(UIT(txt::Details_1423),
+                                  {QStringLiteral("The Man Hours values of the Tasks in the Task "
+                                                  "Worksheet add up to more than can be "
+                                                  "calculated.")}));
+    EXPECT_EQ(lines.at(6), QStringLiteral("Man Hours Task Field: H"));
+    EXPECT_EQ(lines.at(7), QStringLiteral("Largest Value: 1E+308 in Row 3."));
+    // Neither the template nor the output was opened to be written.
+    EXPECT_EQ(fake::program().calls.count(QStringLiteral("Workbooks.Open")), 3);
 }
 
 TEST_F(RunDriver, ExcelErrorLinesComeBeforeTheDetailsAndSurviveAFailingQuit) {

@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -148,8 +149,22 @@ TEST_F(SampleRun, EveryDefinitionWritesItsResultsIntoTheOutputWorkbook) {
         workbook::Application excel;
         const workbook::Workbook book = excel.workbooks().open(output);
         EXPECT_EQ(book.activeSheet().name(), QStringLiteral("Project Summary"));
-        CompareProjectSummary(book.worksheets().item(QStringLiteral("Project Summary")));
+        const workbook::Worksheet summary =
+            book.worksheets().item(QStringLiteral("Project Summary"));
+        CompareProjectSummary(summary);
         CompareChartData(book.worksheets().item(QStringLiteral("Chart Data")), output);
+        // The tasks whose man hours (cost) grew are not counted when man hours (cost) are not
+        // graphed, as the growth beside them.
+        const engine::RunOptions& o = process.getOptions();
+        for (const auto& [cell, graphed] : {std::pair(QStringLiteral("F37"), o.GraphMH),
+                                            std::pair(QStringLiteral("G37"), o.GraphMH),
+                                            std::pair(QStringLiteral("F38"), o.GraphCost),
+                                            std::pair(QStringLiteral("G38"), o.GraphCost)}) {
+            EXPECT_EQ(summary.range(cell).value2().isNumber(), graphed) << cell.toStdString();
+            if (!graphed) {
+                EXPECT_EQ(summary.range(cell).value2().toText(), UIT(txt::NA));
+            }
+        }
         book.close();
     }
     EXPECT_FALSE(fake::program().quitCalled); // the scripted program was never used
@@ -293,6 +308,108 @@ TEST_F(SampleRun, TheDefaultTemplateGivesTheOutputItAlwaysGave) {
                        .arg(name, QString::fromLatin1(hash));
     }
     EXPECT_EQ(actual, expected) << listing.toStdString();
+}
+
+// A template whose own formulas read the Chart Data block, on a sheet of notes and on the
+// Project Summary: LibreOffice, which does not recalculate an .xlsx workbook it opens, shows them
+// computed from the days the run wrote, as the output stores no result for them; a formula that
+// reads nothing the run writes keeps its result.
+TEST_F(SampleRun, TheTemplatesOwnFormulasShowWhatTheRunWrote) {
+    const QString templatePath = SDs->getItems(1)->SCF->getTF_DrivePathFilenameExtnXL();
+    std::map<QString, QByteArray> parts = testsupport::ReadPackage(templatePath);
+    ASSERT_FALSE(parts.empty()) << templatePath.toStdString();
+    const auto insertBefore = [&parts](const QString& part, const char* end,
+                                       const QByteArray& xml) {
+        QByteArray& text = parts[part];
+        const qsizetype at = text.lastIndexOf(end);
+        ASSERT_GE(at, 0) << part.toStdString() << " " << end;
+        text.insert(at, xml);
+    };
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    parts[QStringLiteral("xl/worksheets/notes.xml")] =
+        "<worksheet xmlns=\"" + main +
+        "\"><sheetData>"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Days</t></is></c>"
+        "<c r=\"B1\"><f>COUNT('Chart Data'!A8:A9)</f><v>0</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Sum</t></is></c>"
+        "<c r=\"B2\"><f>SUM('Chart Data'!K8:K9)</f><v>0</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Kept</t></is></c>"
+        "<c r=\"B3\"><f>6*7</f><v>42</v></c></row></sheetData></worksheet>";
+    insertBefore(QStringLiteral("[Content_Types].xml"), "</Types>",
+                 "<Override PartName=\"/xl/worksheets/notes.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
+    insertBefore(QStringLiteral("xl/_rels/workbook.xml.rels"), "</Relationships>",
+                 "<Relationship Id=\"rIdNotes\" Type=\"http://schemas.openxmlformats.org/"
+                 "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/notes.xml\"/>");
+    insertBefore(QStringLiteral("xl/workbook.xml"), "</sheets>",
+                 "<sheet name=\"Notes\" sheetId=\"9\" r:id=\"rIdNotes\"/>");
+    insertBefore(QStringLiteral("xl/worksheets/sheet1.xml"), "</sheetData>",
+                 "<row r=\"40\"><c r=\"A40\" t=\"str\"><f>\"Days in Chart Data \"&amp;B40</f>"
+                 "<v>Days in Chart Data 0</v></c>"
+                 "<c r=\"B40\"><f>COUNTA('Chart Data'!A8:A9)</f><v>0</v></c></row>");
+    const QString withNotes = path(QStringLiteral("notes.xlsx"));
+    ASSERT_TRUE(testsupport::WritePackage(withNotes, parts));
+    SDs->getItems(1)->SCF->setTF_DrivePathFilenameExtnXL(withNotes);
+
+    const QString output = RunDefinition(1);
+    ASSERT_FALSE(output.isEmpty());
+    const int days = process.getResults().ProjectDays;
+    double sum = 0;
+    {
+        workbook::Application excel;
+        const workbook::Workbook book = excel.workbooks().open(output);
+        const workbook::ValueArray k = book.worksheets()
+                                           .item(QStringLiteral("Chart Data"))
+                                           .range(QStringLiteral("K8:K%1").arg(7 + days))
+                                           .value2Array();
+        for (const workbook::CellValue& v : k.values) {
+            sum += v.toNumber();
+        }
+        book.close();
+    }
+    ASSERT_GE(days, 2);
+    ASSERT_GT(sum, 0);
+    const QByteArray last = QByteArray::number(7 + days);
+
+    // The stored results of the formulas that read the block are gone; the other one's stays.
+    const QByteArray notes =
+        testsupport::ReadPart(output, QStringLiteral("xl/worksheets/notes.xml"));
+    EXPECT_TRUE(notes.contains("<c r=\"B1\"><f>COUNT('Chart Data'!A8:A" + last + ")</f></c>"))
+        << notes.toStdString();
+    EXPECT_TRUE(notes.contains("<c r=\"B2\"><f>SUM('Chart Data'!K8:K" + last + ")</f></c>"));
+    EXPECT_TRUE(notes.contains("<c r=\"B3\"><f>6*7</f><v>42</v></c>"));
+    const QByteArray summary =
+        testsupport::ReadPart(output, QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(summary.contains("<c r=\"A40\"><f>\"Days in Chart Data \"&amp;B40</f></c>"));
+    EXPECT_TRUE(summary.contains("<c r=\"B40\"><f>COUNTA('Chart Data'!A8:A" + last + ")</f></c>"));
+
+    if (!testsupport::LibreOfficeInstalled()) {
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    // Every sheet to a CSV file of its own, as shown.
+    const testsupport::OfficeConversion run = testsupport::ConvertWithLibreOffice(
+        output,
+        QStringLiteral(
+            "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+        dir.path());
+    ASSERT_TRUE(run.finished) << "LibreOffice timed out";
+    const auto sheetCsv = [&](const QString& sheet) {
+        QFile csv(dir.filePath(QFileInfo(output).completeBaseName() + QLatin1Char('-') + sheet +
+                               QStringLiteral(".csv")));
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly)) << run.output.toStdString();
+        return QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'));
+    };
+    const QStringList notesCsv = sheetCsv(QStringLiteral("Notes"));
+    ASSERT_GE(notesCsv.size(), 3);
+    EXPECT_EQ(notesCsv[0], QStringLiteral("Days,%1").arg(days));
+    EXPECT_TRUE(notesCsv[1].startsWith(QStringLiteral("Sum,"))) << notesCsv[1].toStdString();
+    EXPECT_NEAR(notesCsv[1].section(QLatin1Char(','), 1).toDouble(), sum, 0.005);
+    EXPECT_EQ(notesCsv[2], QStringLiteral("Kept,42"));
+    const QString daysLine = QStringLiteral("Days in Chart Data %1,%1").arg(days);
+    const QStringList summaryCsv = sheetCsv(QStringLiteral("Project Summary"));
+    EXPECT_TRUE(std::any_of(summaryCsv.begin(), summaryCsv.end(), [&](const QString& line) {
+        return line.startsWith(daysLine);
+    })) << daysLine.toStdString();
 }
 
 TEST_F(SampleRun, LibreOfficeConvertsTheOutputWorkbookToPdf) {

@@ -210,9 +210,15 @@ TEST(ProjectSummaryData, MarksItemsThatDoNotApplyOrHaveNoData) {
         {"man hours without cost",
          Options(true, true, true, true, false),
          -1,
-         {94, 111, 118, 123, 136, 137, 138},
+         {94, 111, 118, 123, 136, 137, 138, 147, 148},
          {},
-         {76, 93, 133, 135}},
+         {76, 93, 133, 135, 145, 146}},
+        {"cost without man hours",
+         Options(true, true, true, false, true),
+         -1,
+         {76, 93, 112, 117, 133, 134, 135, 145, 146},
+         {},
+         {94, 111, 136, 138, 143, 144, 147, 148}},
     };
     for (const Case& c : cases) {
         SummaryTables t;

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "services/TextIds.h"
+#include "workbook/WorkbookTestSupport.h"
 
 namespace enginetest {
 namespace {
@@ -101,6 +102,83 @@ TEST_F(TaskExtraction, FilterColumnsAreReadAsDisplayedTexts) {
     EXPECT_EQ(values[1], (std::vector<QString>{QStringLiteral("40"), QString()}));
     EXPECT_TRUE(progress.lines.join(QLatin1Char('\n'))
                     .contains(Format(UIT(txt::ExtractingDataSourceFilterTask), {2, 2})));
+}
+
+// Formulas a script wrote without their results read as empty: a date would leave its task out,
+// a quantity count as 0. Where the run reads them, they are named with what to do.
+TEST_F(TaskExtraction, FormulasNeverCalculatedAreNamedWhereTheRunReadsThem) {
+    const auto refusal = [&](const QString& field, const QString& cells) {
+        return QStringList(
+                   {QStringLiteral("The Task Worksheet holds formulas whose results were "
+                                   "never calculated."),
+                    QString(), field, cells, QString(), QStringLiteral("Task Worksheet: Tasks"),
+                    QString(),
+                    QStringLiteral("Data Source File: ") + path(QStringLiteral("plan.xlsx")),
+                    QString(),
+                    QStringLiteral("Please open the Data Source File in a spreadsheet "
+                                   "program and save it, so that the results of its "
+                                   "formulas are stored.")})
+            .join(QStringLiteral("\r\n"));
+    };
+    const struct {
+        std::set<std::pair<int, int>> uncalculated;
+        bool filterOnName; // from this case on
+        QString message;
+    } cases[] = {
+        {{{4, 8}, {3, 8}},
+         false,
+         refusal(QStringLiteral("Man Hours Task Field: H"),
+                 QStringLiteral("Formulas without results: 2, the first in cell H3."))},
+        {{{2, 3}},
+         false,
+         refusal(QStringLiteral("Baseline Finish Date Task Field: C"),
+                 QStringLiteral("Formulas without results: 1, the first in cell C2."))},
+        // Columns the run does not read: Cost is not graphed, the names are not filtered on.
+        {{{2, 9}, {3, 1}}, false, QString()},
+        {{{3, 1}},
+         true,
+         refusal(QStringLiteral("Task Field: A"),
+                 QStringLiteral("Formulas without results: 1, the first in cell A3."))},
+    };
+    Configure(true, true, true, true, false);
+    for (const auto& c : cases) {
+        fake::program() = fake::Program{};
+        if (c.filterOnName) {
+            AddFilterRow(QStringLiteral("A"), 12, QStringLiteral("i"));
+        }
+        auto sheets = Workbook({{"Design", 1, 5, 40, 0, 2, 6, 50, 0, 0.5},
+                                {"Build", 6, 9, 20, 0, 7, 9, 10, 0, 0},
+                                {"Test", 9, 9, 8, 0, 9, 9, 8, 0, 0}});
+        sheets.front().uncalculated = c.uncalculated;
+        EXPECT_EQ(Extract(std::move(sheets)), c.message);
+    }
+}
+
+// As a script writes them: dates and quantities that are formulas, without their results.
+TEST_F(TaskExtraction, TheBuiltInEngineTellsFormulasWithoutResultsFromEmptyCells) {
+    automation::setApplicationFactory(nullptr);
+    std::string rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Task</t></is></c></row>)";
+    for (int r = 2; r <= 4; ++r) {
+        const std::string n = std::to_string(r);
+        rows += "<row r=\"" + n + "\"><c r=\"B" + n + "\"><v>44256</v></c><c r=\"C" + n +
+                "\"><f>B" + n + "+3</f></c><c r=\"D" + n + "\"><f>C" + n + "-B" + n + "</f>" +
+                (r == 3 ? "<v>3</v>" : "") + "</c></row>";
+    }
+    wbtest::writeWorkbook(path(QStringLiteral("plan.xlsx")), rows);
+    sd().SCF->setDSF_TaskWS(QStringLiteral("Sheet1"));
+    Configure(true, false, false, true, false); // entries 1, 2 and 3: columns B, C and D
+    process.LoadRunSettings(1);
+    QString message;
+    try {
+        XL->StartExcel(false);
+        process.ExtractTasks();
+    } catch (const platform::Exception& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\nBaseline Finish Date Task Field: C\r\n"
+                                                "Formulas without results: 3, the first in cell "
+                                                "C2.\r\n")))
+        << message.toStdString();
 }
 
 TEST_F(TaskExtraction, AWorksheetWithoutTaskRowsRaisesTheNoTasksError) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 namespace {
 
 using namespace engine;
@@ -61,10 +65,97 @@ TEST(TaskFilter, OperatorsCompareDisplayedTextsOrdinallyIgnoringCaseOfAToZ) {
         {255, "", "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FilterOperatorMatches(static_cast<std::uint8_t>(c.op), QString::fromUtf8(c.cell),
-                                        QString::fromUtf8(c.value)),
+        EXPECT_EQ(FilterCondition(static_cast<std::uint8_t>(c.op), QString::fromUtf8(c.value))
+                      .matches(QString::fromUtf8(c.cell)),
                   c.matches)
             << "operator " << c.op << " cell '" << c.cell << "' value '" << c.value << "'";
+    }
+}
+
+// The comparisons as a plain reading gives them: both texts copied in upper case of a..z, then
+// compared and searched whole.
+bool PlainMatches(int op, const QString& cellText, const QString& value) {
+    const auto upper = [](const QString& text) {
+        std::u16string out(reinterpret_cast<const char16_t*>(text.utf16()),
+                           static_cast<std::size_t>(text.size()));
+        for (char16_t& c : out) {
+            c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        }
+        return out;
+    };
+    const std::u16string v = upper(cellText);
+    const std::u16string f = upper(value);
+    const bool starts = v.size() >= f.size() && v.compare(0, f.size(), f) == 0;
+    const bool ends = v.size() >= f.size() && v.compare(v.size() - f.size(), f.size(), f) == 0;
+    const bool contains = !f.empty() && v.find(f) != std::u16string::npos;
+    switch (op) {
+    case 0:
+        return v == f;
+    case 1:
+        return v != f;
+    case 2:
+        return v < f;
+    case 3:
+        return v <= f;
+    case 4:
+        return v > f;
+    case 5:
+        return v >= f;
+    case 6:
+        return v.empty();
+    case 7:
+        return !v.empty();
+    case 8:
+        return starts;
+    case 9:
+        return !starts;
+    case 10:
+        return ends;
+    case 11:
+        return !ends;
+    case 12:
+        return contains;
+    case 13:
+        return !contains;
+    default:
+        return false;
+    }
+}
+
+TEST(TaskFilter, EveryOperatorAnswersAsThePlainComparison) {
+    // Every text of up to five characters and every value of up to three, of letters whose case
+    // counts (a, A, b) or does not (an accented letter), and searches whose value repeats its own
+    // start, where a search that falls back too far or not far enough goes wrong.
+    const QString letters = QStringLiteral("aAb\u00e9");
+    std::vector<QString> texts = {QString()};
+    for (std::size_t i = 0; texts[i].size() < 5; ++i) {
+        for (QChar c : letters) {
+            texts.push_back(texts[i] + c);
+        }
+    }
+    std::vector<QString> values(texts.begin(), texts.begin() + 1 + 4 + 16 + 64);
+    const struct {
+        const char* text;
+        const char* value;
+    } searches[] = {
+        {"aabaaab", "aaab"},      {"abababc", "ababc"},        {"ababab", "abac"},
+        {"xxaxaxaxay", "AXAXAY"}, {"mississippi", "ISSIP"},    {"mississippi", "issis"},
+        {"aaaaaaaaab", "aaab"},   {"aaaaaaaaaa", "aaab"},      {"abcabcabd", "cabd"},
+        {"Main Works", "n w"},    {"\u00e9T\u00c9", "\u00c9"}, {"abc", "abcd"},
+    };
+    for (const auto& s : searches) {
+        texts.push_back(QString::fromUtf8(s.text));
+        values.push_back(QString::fromUtf8(s.value));
+    }
+    for (int op = 0; op <= 14; ++op) {
+        for (const QString& value : values) {
+            const FilterCondition condition(static_cast<std::uint8_t>(op), value);
+            for (const QString& text : texts) {
+                ASSERT_EQ(condition.matches(text), PlainMatches(op, text, value))
+                    << "operator " << op << " cell '" << text.toStdString() << "' value '"
+                    << value.toStdString() << "'";
+            }
+        }
     }
 }
 
@@ -187,6 +278,34 @@ TEST(TaskFilter, NoMatchingTaskRaisesWithTheFilterDetails) {
     EXPECT_NO_THROW(FilterTasks(FilterOptions(), table, rows, results, progress, false));
     EXPECT_NO_THROW(FilterTasks(FilterOptions(), FilterTable(), rows, results, progress, true));
     EXPECT_EQ(Matches(results), (std::vector<bool>{false, false, true, false, false}));
+}
+
+// A window that takes long to show the first task's line, as a large task's texts would.
+class SlowFirstLine : public RecordingProgress {
+public:
+    void UpdateSteps(const QString& text, int items) override {
+        if (!slept) {
+            slept = true;
+            std::this_thread::sleep_for(StageProgress::CancelSlice + std::chrono::milliseconds(10));
+        }
+        RecordingProgress::UpdateSteps(text, items);
+    }
+    bool slept = false;
+};
+
+TEST(TaskFilter, CancelIsHeardAtTheFirstTaskAfterASliceOfTime) {
+    TaskTable table;
+    table.Rows.resize(300);
+    table.FilterValues = {std::vector<QString>(300, QStringLiteral("Civil works"))};
+    SlowFirstLine sink;
+    sink.cancelAtPump = 2; // the stage's own check is the first
+    StageProgress progress(sink);
+    RunResults results;
+    EXPECT_THROW(FilterTasks(FilterOptions(), table, {{0, 12, QStringLiteral("works"), true}},
+                             results, progress, true),
+                 platform::EAbort);
+    EXPECT_EQ(sink.pumps, 2);
+    EXPECT_EQ(sink.lines.last(), QStringLiteral("Filtering Task: 1 of 300..."));
 }
 
 } // namespace

@@ -221,6 +221,82 @@ TEST(TaskValidation, NoValidTaskLeavesTheReportDate) {
     EXPECT_EQ(results.set(DataSet::Baseline).LastFinish, options.ReportDate);
 }
 
+TEST(TaskValidation, QuantitiesWhoseSumsCannotBeCalculatedAreRefusedAsTheDataSources) {
+    const QString tail =
+        QStringLiteral("\r\n\r\nTask Worksheet: Tasks\r\n\r\n"
+                       "Data Source File: /data/project.xlsx\r\n\r\n"
+                       "Please check the Data Source File, and/or Data Source Map.");
+    const struct {
+        const char* what;
+        DataSet set;
+        bool mhExpendedToDate;
+        std::vector<TaskRow> rows;
+        QString error; // empty: the tasks are valid
+    } cases[] = {
+        {"two Baseline quantities whose sum overflows",
+         DataSet::Baseline,
+         false,
+         {Task(1, 2, 1e308, 1, 1, 2, 1, 1, 0.5), Task(1, 2, 1e308, 1, 1, 2, 1, 1, 0.5)},
+         QStringLiteral("The Baseline Man Hours values of the Tasks in the Task Worksheet add up "
+                        "to more than can be calculated.\r\n\r\n"
+                        "Baseline Man Hours Task Field: D\r\n"
+                        "Largest Value: 1E+308 in Row 2.") +
+             tail},
+        {"the row of the largest value",
+         DataSet::Target,
+         false,
+         {Task(1, 2, 1, 1, 1, 2, 1, 5, 0.5), Task(1, 2, 1, 1, 1, 2, 1, -1e308, 0.5),
+          Task(1, 2, 1, 1, 1, 2, 1, 1e307, 0.5)},
+         QStringLiteral("The Cost values of the Tasks in the Task Worksheet add up to more than "
+                        "can be calculated.\r\n\r\n"
+                        "Cost Task Field: I\r\n"
+                        "Largest Value: -1E+308 in Row 3.") +
+             tail},
+        {"a task total derived by its percent complete",
+         DataSet::Actual,
+         true,
+         {Task(1, 2, 1, 1, 1, 2, 1, 1, 0.5), Task(1, 2, 1, 1, 1, 2, 1e300, 1, 1e-10)},
+         QStringLiteral("The Man Hours values of the Tasks in the Task Worksheet add up to more "
+                        "than can be calculated.\r\n\r\n"
+                        "Man Hours Task Field: H\r\n"
+                        "% Complete Task Field: J\r\n"
+                        "Largest Value: 1E+300 in Row 3.") +
+             tail},
+        {"large quantities whose sums the run can take",
+         DataSet::Target,
+         false,
+         {Task(1, 2, 1, 1, 1, 2, 2e307, 1, 0.5), Task(1, 2, 1, 1, 1, 2, -2e307, 1, 0.5)},
+         QString()},
+        {"an invalid task's quantity is not summed",
+         DataSet::Baseline,
+         false,
+         {Task(1, 2, 1, 1, 1, 2, 1, 1, 0.5), Task(0, 2, 1e308, 1, 1, 2, 1, 1, 0.5)},
+         QString()},
+    };
+    for (const auto& c : cases) {
+        TaskTable table;
+        table.Rows = c.rows;
+        table.FirstRow = 2;
+        for (std::size_t i = 1; i < table.MapColumns.size(); ++i) {
+            table.MapColumns[i] = QString(QLatin1Char(char('A' + i)));
+        }
+        RunOptions options = AllSetsOptions(5);
+        options.TaskWSDesc = QStringLiteral("Task Worksheet");
+        options.TaskWSName = QStringLiteral("Tasks");
+        options.MHExpendedToDate = c.mhExpendedToDate;
+        RunResults results;
+        RecordingProgress sink;
+        StageProgress progress(sink);
+        QString error;
+        try {
+            ValidateTasks(c.set, options, table, results, progress);
+        } catch (const platform::Exception& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
 TEST(CheckValidTasks, WarnsForSomeAndRaisesForAll) {
     struct Case {
         std::array<bool, 3> generate;

@@ -93,7 +93,7 @@ TEST_F(DataFileBackups, FailingCopyChangesNothing) {
         if (++copies == 3) {
             throw platform::Exception(Q("disk full"));
         }
-        datafile::CopyFileContents(src, dst);
+        return datafile::CopyFileContents(src, dst);
     };
     EXPECT_THROW(datafile::BackupDataFile(path, true, failThird), platform::Exception);
     EXPECT_EQ(FolderEntries(), before);
@@ -276,7 +276,7 @@ TEST_F(DataFileBackups, AFullDiskIsNamedWithTheBackupItStopped) {
     WriteAllCopies(path);
     const QStringList before = FolderEntries();
     const datafile::TCopier toFullDisk = [](const QString& src, const QString&) {
-        datafile::CopyFileContents(src, Q("/dev/full"));
+        return datafile::CopyFileContents(src, Q("/dev/full"));
     };
     try {
         datafile::BackupDataFile(path, true, toFullDisk);
@@ -348,27 +348,38 @@ TEST_F(DataFileBackups, ADeviceUnderTheNameIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(testsupport::typeOf(device), mode_t(S_IFCHR));
 }
 
+// A save whose new contents do not reach the disk keeps the old file and says why; a full disk is
+// the first thing its details say, naming the folder.
 TEST_F(DataFileBackups, ASaveThatDoesNotReachTheDiskKeepsTheOldFileAndSaysSo) {
     const QString path = OpenSavedFile();
-    const QByteArray saved = ReadAll(path);
-    SDs->getItems(1)->setDescription(Q("Two"));
-    DF->setModified(true);
-    dlg.shown.clear();
-    {
-        testsupport::FailingSync failing(testsupport::FailingSync::What::Files);
-        EXPECT_FALSE(DF->Save());
-        EXPECT_GE(failing.failures(), 1);
+    for (const int error : {EIO, ENOSPC}) {
+        SCOPED_TRACE(std::strerror(error));
+        const QByteArray saved = ReadAll(path);
+        SDs->getItems(1)->setDescription(QString::fromLocal8Bit(std::strerror(error)));
+        DF->setModified(true);
+        dlg.shown.clear();
+        {
+            testsupport::FailingSync failing(testsupport::FailingSync::What::Files, error);
+            EXPECT_FALSE(DF->Save());
+            EXPECT_GE(failing.failures(), 1);
+        }
+        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+        const QString message = dlg.shown[0].lines.join(Q("|"));
+        EXPECT_TRUE(message.contains(Q("could not be flushed to the disk")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(error))))
+            << message.toStdString();
+        EXPECT_EQ(dlg.shown[0].lines.value(4).startsWith(
+                      Q("Details: No space is left on the device that holds the folder ") +
+                      dir.path() + Q(".\r\n")),
+                  error == ENOSPC)
+            << message.toStdString();
+        EXPECT_EQ(ReadAll(path), saved);
+        EXPECT_TRUE(DF->getModified());
+        EXPECT_EQ(FolderEntries().filter(Q("krvsave")), QStringList());
+        ASSERT_TRUE(DF->Save());
+        EXPECT_NE(ReadAll(path), saved);
     }
-    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
-    const QString message = dlg.shown[0].lines.join(Q("|"));
-    EXPECT_TRUE(message.contains(Q("could not be flushed to the disk"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(EIO))))
-        << message.toStdString();
-    EXPECT_EQ(ReadAll(path), saved);
-    EXPECT_TRUE(DF->getModified());
-    EXPECT_EQ(FolderEntries().filter(Q("krvsave")), QStringList());
-    ASSERT_TRUE(DF->Save());
-    EXPECT_NE(ReadAll(path), saved);
 }
 
 // A save whose new file is in place although the folder could not be flushed after the rename is

@@ -6,10 +6,13 @@
 #include "model/DataFileBackup.h"
 #include "platform/FailingRename.h"
 #include "platform/FailingSync.h"
+#include "platform/SaveHooks.h"
 #include "services/StdDlg.h"
 #include "support/NonRegularFiles.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -127,6 +130,33 @@ protected:
         prefs.IncBackup = backups == Backups::Numbered;
     }
 
+    // The copies beside path written afresh (WriteCopies) and a change to save, the description;
+    // returns what the folder holds before the save.
+    Files ReadyToSave(const QString& path, Backups backups, const QByteArray& description) {
+        SetMode(backups);
+        WriteCopies(path);
+        const Files before = Contents();
+        SDs->getItems(1)->setDescription(QString::fromLatin1(description));
+        DF->setModified(true);
+        dlg.shown.clear();
+        return before;
+    }
+
+    // Saves the description and checks that the copies beside path are then `expected`, with
+    // nothing else beside them.
+    void ExpectSavedWith(const QString& path, const QByteArray& description,
+                         const Files& expected) {
+        SDs->getItems(1)->setDescription(QString::fromLatin1(description));
+        DF->setModified(true);
+        dlg.shown.clear();
+        ASSERT_TRUE(DF->Save()) << dlg.keys().join(Q(" ")).toStdString();
+        Files after = Contents();
+        const QString dataName = QFileInfo(path).fileName();
+        EXPECT_TRUE(after[dataName].contains("Description=" + description));
+        after.erase(dataName);
+        EXPECT_EQ(Differences(after, expected), "");
+    }
+
     // What the folder holds after one save that succeeded from `before`, the data file's old
     // contents being `old`.
     Files RotatedOnce(Files before, const QString& path, Backups backups) const {
@@ -153,7 +183,6 @@ protected:
 
 TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRotatesOnce) {
     const QString path = OpenSavedFile();
-    const QString dataName = QFileInfo(path).fileName();
     int saves = 0;
     for (const Mode& mode : kModes) {
         for (const Fault& fault : kFaults) {
@@ -161,13 +190,8 @@ TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRo
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << mode.name << ", " << fault.name << " #" << n);
                 ASSERT_LT(n, 40) << "the fault never stops the save";
-                SetMode(mode.backups);
-                WriteCopies(path);
-                const Files before = Contents();
                 const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
-                SDs->getItems(1)->setDescription(QString::fromLatin1(description));
-                DF->setModified(true);
-                dlg.shown.clear();
+                const Files before = ReadyToSave(path, mode.backups, description);
                 bool saved = false;
                 int failures = 0;
                 {
@@ -187,12 +211,7 @@ TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRo
                 EXPECT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
                 EXPECT_EQ(Differences(Contents(), before), "") << "the failed save changed a file";
                 EXPECT_TRUE(DF->getModified());
-
-                ASSERT_TRUE(DF->Save()) << "the next save";
-                Files after = Contents();
-                EXPECT_TRUE(after[dataName].contains("Description=" + description));
-                after.erase(dataName);
-                EXPECT_EQ(Differences(after, RotatedOnce(before, path, mode.backups)), "");
+                ExpectSavedWith(path, description, RotatedOnce(before, path, mode.backups));
             }
         }
     }
@@ -248,9 +267,11 @@ TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStops
 
         EXPECT_FALSE(DF->Save());
         ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
-        const QString message = dlg.shown[0].lines.join(Q("|"));
-        EXPECT_TRUE(message.contains(link + Q(": "))) << message.toStdString();
-        EXPECT_TRUE(message.contains(Q("belongs to another user"))) << message.toStdString();
+        // The cause comes first: the link and its owner.
+        const QString details = dlg.shown[0].lines.value(4);
+        EXPECT_TRUE(details.startsWith(Q("Details: A link of another user, ")) &&
+                    details.contains(Q("uid 65534")) && details.contains(link))
+            << details.toStdString();
         EXPECT_EQ(ReadAll(path), saved);
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(ReadAll(victim), QByteArray("someone else's"));
@@ -281,4 +302,139 @@ TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStops
     EXPECT_EQ(ReadAll(own), QByteArray("copy 2"));
     EXPECT_EQ(ReadAll(datafile::BackupPath(path, 0)), saved);
     EXPECT_EQ(ReadAll(victim), QByteArray("someone else's"));
+}
+
+namespace {
+
+const Mode kRotatingModes[] = {{"one backup", Backups::Single}, {"numbered", Backups::Numbered}};
+
+// The names a failed save's message says it keeps copies under.
+QStringList KeptNames(const QString& message) {
+    QStringList names;
+    const QRegularExpression kept(Q("it is kept as (\\S+) until"));
+    for (auto match = kept.globalMatch(message); match.hasNext();) {
+        names << match.next().captured(1);
+    }
+    return names;
+}
+
+} // namespace
+
+// A rename of the rotation that fails while every rename after it fails too, so that no copy can
+// be put back: the failed save says where it keeps each copy it could not put back, and keeps it
+// there; the next save puts each back before it rotates, so the copies are those before the failed
+// save rotated once, and nothing is left beside them.
+TEST_F(DataFileSaveFaults, ACopyThatCannotBePutBackIsKeptUntilTheNextSavePutsItBack) {
+    const QString path = OpenSavedFile();
+    for (const Mode& mode : kRotatingModes) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << mode.name << ", renames fail from #" << n);
+            ASSERT_LT(n, 40) << "the fault never stops the save";
+            const QByteArray description = QByteArray("Save ") + QByteArray::number(n);
+            const Files before = ReadyToSave(path, mode.backups, description);
+            bool saved = false;
+            int failures = 0;
+            {
+                const testsupport::FailingRename failing(n, EACCES, 100);
+                saved = DF->Save();
+                failures = failing.failures();
+            }
+            if (failures == 0) {
+                EXPECT_TRUE(saved);
+                break;
+            }
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+            const QString message = dlg.shown[0].lines.join(Q("|"));
+            const Files failed = Contents();
+            for (const QString& kept : KeptNames(message)) {
+                EXPECT_EQ(failed.count(QFileInfo(kept).fileName()), 1u) << kept.toStdString();
+            }
+            const auto expectEveryCopyKept = [&] {
+                const Files now = Contents();
+                for (const auto& [name, bytes] : before) {
+                    EXPECT_TRUE(std::any_of(now.begin(), now.end(),
+                                            [&](const auto& file) { return file.second == bytes; }))
+                        << name.toStdString() << " is gone";
+                }
+            };
+            expectEveryCopyKept();
+            if (!KeptNames(message).isEmpty()) {
+                // A save that cannot put them back either stops before it rotates.
+                dlg.shown.clear();
+                DF->setModified(true);
+                {
+                    const testsupport::FailingRename failing(1, EACCES);
+                    EXPECT_FALSE(DF->Save());
+                }
+                ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+                EXPECT_TRUE(dlg.shown[0].lines.value(4).contains(Q("could not be put back")))
+                    << dlg.shown[0].lines.join(Q("|")).toStdString();
+                expectEveryCopyKept();
+            }
+            ExpectSavedWith(path, description, RotatedOnce(before, path, mode.backups));
+        }
+    }
+}
+
+// A save killed just before (or just after) any of its renames leaves what the next save needs to
+// mend it: the next save puts back what the killed one had put aside and removes what it left, so
+// the copies are those before the killed save rotated once (or twice, when the killed save had
+// renamed the data file and so stood), none lost early, none kept twice, nothing left beside them.
+TEST_F(DataFileSaveFaults, ASaveKilledAtAnyRenameIsMendedByTheNextSave) {
+    using When = testsupport::AtRename::When;
+    const QString path = OpenSavedFile();
+    const QString dataName = QFileInfo(path).fileName();
+    for (const Mode& mode : kModes) {
+        for (const When when : {When::Before, When::After}) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(testing::Message()
+                             << mode.name << ", killed "
+                             << (when == When::Before ? "before" : "after") << " rename #" << n);
+                ASSERT_LT(n, 40) << "the save never ends";
+                const QByteArray killed = QByteArray("Killed ") + QByteArray::number(n);
+                const Files before = ReadyToSave(path, mode.backups, killed);
+                {
+                    const testsupport::SnapshotAtRename snapshot(dir.path(), n, when);
+                    ASSERT_TRUE(DF->Save());
+                    if (!snapshot.taken()) {
+                        break;
+                    }
+                    snapshot.restore();
+                }
+                Files expected = before;
+                const Files left = Contents();
+                if (left.at(dataName).contains("Description=" + killed)) {
+                    expected = RotatedOnce(before, path, mode.backups);
+                    expected[dataName] = left.at(dataName);
+                }
+                ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
+                                RotatedOnce(expected, path, mode.backups));
+            }
+        }
+    }
+}
+
+// While a save runs, what it put aside is its own: another save of the same data file that
+// cleans up meanwhile (as one started at that moment does) neither removes nor moves it, and the
+// running save rotates the copies once.
+TEST_F(DataFileSaveFaults, ACopyPutAsideStaysUnderItsSavesLock) {
+    const QString path = OpenSavedFile();
+    const Files before = ReadyToSave(path, Backups::Numbered, "Two");
+    QStringList putAside;
+    {
+        // After the ninth copy was put aside, before its replacement is renamed in.
+        const testsupport::AtRename meanwhile(2, testsupport::AtRename::When::Before, [&] {
+            putAside = FolderEntries().filter(Q(".aside-"));
+            datafile::RestoreInterruptedSave(path);
+            platform::removeStaleSaveTemps(path);
+            EXPECT_EQ(FolderEntries().filter(Q(".aside-")), putAside);
+        });
+        ASSERT_TRUE(DF->Save());
+        EXPECT_TRUE(meanwhile.happened());
+    }
+    EXPECT_EQ(putAside.size(), 1);
+    Files after = Contents();
+    after.erase(QFileInfo(path).fileName());
+    EXPECT_EQ(Differences(after, RotatedOnce(before, path, Backups::Numbered)), "");
 }

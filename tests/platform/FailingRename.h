@@ -8,13 +8,13 @@
 namespace testsupport {
 
 // While it lives, the nth rename of a save (counted from 1) fails with the error given, as a file
-// system that refuses it does (EXDEV, EACCES); the renames before and after it are done.
-// failures() tells whether it came to the nth.
+// system that refuses it does (EXDEV, EACCES), and so do the count - 1 renames after it; the
+// renames before and after them are done. failures() tells how many failed.
 class FailingRename {
 public:
-    explicit FailingRename(int nth, int error = EXDEV)
+    explicit FailingRename(int nth, int error = EXDEV, int count = 1)
         : previous_(platform::replaceRenameCall(&call)) {
-        state() = {nth, error, 0, 0};
+        state() = {nth, error, count, 0, 0};
     }
     ~FailingRename() { platform::replaceRenameCall(previous_); }
     FailingRename(const FailingRename&) = delete;
@@ -27,6 +27,7 @@ private:
     struct State {
         int failing;
         int error;
+        int count;
         int calls;
         int failures;
     };
@@ -36,7 +37,8 @@ private:
     }
     static int call(const char* from, const char* to) {
         State& s = state();
-        if (++s.calls == s.failing) {
+        ++s.calls;
+        if (s.calls >= s.failing && s.calls < s.failing + s.count) {
             ++s.failures;
             errno = s.error;
             return -1;

@@ -1,11 +1,14 @@
 #include "platform/FileWrite.h"
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
+#include "platform/SaveHooks.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForeignNames.h"
 #include "support/NonRegularFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -123,7 +126,8 @@ TEST_F(SaveTargets, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
         EXPECT_EQ(target.error, EACCES) << c.name;
         EXPECT_EQ(target.path, link) << c.name;
         EXPECT_TRUE(target.errorText.contains(link)) << target.errorText.toStdString();
-        EXPECT_TRUE(target.errorText.contains(QString::fromLocal8Bit(strerror(EACCES))))
+        EXPECT_TRUE(target.errorText.startsWith(QStringLiteral("A link of another user")) &&
+                    target.errorText.contains(QStringLiteral("uid 65534")))
             << target.errorText.toStdString();
     }
 }
@@ -140,13 +144,13 @@ TEST(WriteAll, AWriteCutShortFailsWithTheReason) {
         EXPECT_EQ(file.errorString(), reason);
     }
     {
-        QSaveFile file(dir.filePath(QStringLiteral("saved")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const testsupport::FileSizeLimit limit(1000);
-        EXPECT_FALSE(platform::writeAll(file, data) && file.commit());
-        EXPECT_EQ(file.errorString(), reason);
+        EXPECT_THROW(
+            (void)platform::replaceFileContents(dir.filePath(QStringLiteral("saved")), data),
+            platform::Exception);
     }
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("saved"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("plain")}));
 }
 
 class SaveTemps : public SaveTargets {
@@ -189,9 +193,11 @@ TEST_F(SaveTemps, AReplacedFileKeepsItsModeABackupTakesItsSourcesAndANewFileTheU
     ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
     {
+        platform::FileStatus source;
+        platform::readRegularFile(target, 100, &source);
         platform::SaveTemp temp(backup);
         write(temp.path(), "new");
-        EXPECT_EQ(temp.commit(temp.path(), target), QString());
+        EXPECT_EQ(temp.commit(temp.path(), &source), QString());
     }
     EXPECT_EQ(testsupport::permissionsOf(backup), 0640u);
 
@@ -318,3 +324,223 @@ TEST_F(SaveTemps, ASaveKilledWithSigkillLeavesFilesTheNextSaveRemoves) {
 }
 
 } // namespace
+
+namespace {
+
+using testsupport::PlantDuringSave;
+
+class SharedNames : public SaveTemps {
+protected:
+    void SetUp() override {
+        if (!testsupport::canGiveNamesAway()) {
+            GTEST_SKIP() << "giving a name to another user needs root";
+        }
+        ASSERT_EQ(testsupport::makeSharedFolder(shared()), "");
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("private")));
+    }
+    QString shared(const QString& name = QString()) const {
+        return path(QStringLiteral("shared")) +
+               (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    }
+    QStringList sharedEntries() const {
+        return QDir(shared()).entryList(
+            QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+} // namespace
+
+// A save writes nothing through another user's link in a shared folder, whether the link is there
+// before the save looks (resolveSaveTarget refuses it) or is put there while the save runs (the
+// rename's preparation finds it), and takes over no file of another user's there: the refusal
+// names the name and its owner, and the other user's file keeps its contents.
+TEST_F(SharedNames, ASaveNeitherWritesThroughNorTakesOverAnotherUsersName) {
+    const QString victim = path(QStringLiteral("private/victim"));
+    const struct {
+        const char* what;
+        bool duringSave;
+        bool link; // else a file of the other user's, 06666 as a trap would be
+    } cases[] = {
+        {"a link before the save", false, true},
+        {"a link put there while the save runs", true, true},
+        {"a file put there while the save runs", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(victim, "the user's own");
+        const QString name = shared(QStringLiteral("out.xlsx"));
+        QFile::remove(name);
+        const auto plant = [&](const QString&) {
+            ASSERT_EQ(c.link ? testsupport::plantForeignLink(name, victim)
+                             : testsupport::plantForeignFile(name, "theirs", 06666),
+                      "");
+        };
+        if (!c.duringSave) {
+            plant(name);
+        }
+        QString error;
+        {
+            const PlantDuringSave planting(QStringLiteral("/out.xlsx"), plant);
+            try {
+                (void)platform::replaceFileContents(name, "new contents");
+            } catch (const platform::ForeignName& e) {
+                error = e.message();
+            }
+            EXPECT_EQ(planting.planted(), c.duringSave);
+        }
+        EXPECT_TRUE(testsupport::refusesForeignName(error, name, c.link ? "link" : "file"))
+            << error.toStdString();
+        EXPECT_EQ(read(victim), QByteArray("the user's own"));
+        EXPECT_EQ(sharedEntries(), QStringList({QStringLiteral("out.xlsx")}));
+        if (!c.link) {
+            EXPECT_EQ(read(name), QByteArray("theirs"));
+        }
+    }
+}
+
+// Reading follows the user's own links and the folder owner's, never another user's link in a
+// shared folder, which is refused by name; elsewhere anyone's link is followed.
+TEST_F(SharedNames, AFileIsNotReadThroughAnotherUsersLink) {
+    const QString victim = path(QStringLiteral("private/victim"));
+    write(victim, "the user's own");
+    ASSERT_TRUE(QFile::link(victim, shared(QStringLiteral("mine"))));
+    ASSERT_EQ(testsupport::plantForeignLink(shared(QStringLiteral("theirs")), victim), "");
+    ASSERT_EQ(testsupport::plantForeignLink(path(QStringLiteral("private/theirs")), victim), "");
+    ASSERT_TRUE(QFile::link(shared(QStringLiteral("theirs")), path(QStringLiteral("chain"))));
+    for (const QString& followed :
+         {shared(QStringLiteral("mine")), path(QStringLiteral("private/theirs"))}) {
+        platform::FileStatus status;
+        EXPECT_EQ(platform::readRegularFile(followed, 100, &status), QByteArray("the user's own"));
+        EXPECT_EQ(status.owner, ::geteuid());
+    }
+    for (const QString& refused :
+         {shared(QStringLiteral("theirs")), path(QStringLiteral("chain"))}) {
+        try {
+            platform::readRegularFile(refused, 100);
+            ADD_FAILURE() << "read through " << refused.toStdString();
+        } catch (const platform::ForeignName& e) {
+            EXPECT_TRUE(
+                testsupport::refusesForeignName(e.message(), shared(QStringLiteral("theirs"))))
+                << e.message().toStdString();
+        }
+    }
+}
+
+// A rename the system refuses because another user's link or file holds the name in a shared
+// folder (as it refuses an ordinary user) says so, naming it and its owner; any other refusal
+// gives the system's words.
+TEST_F(SharedNames, ARenameRefusedOverAnotherUsersNameSaysWhose) {
+    ASSERT_EQ(
+        testsupport::plantForeignLink(shared(QStringLiteral("link")), path(QStringLiteral("x"))),
+        "");
+    ASSERT_EQ(testsupport::plantForeignFile(shared(QStringLiteral("file")), "theirs", 0644), "");
+    write(shared(QStringLiteral("mine")), "mine");
+    const struct {
+        const char* name;
+        const char* held; // nullptr: the system's words
+    } cases[] = {{"link", "link"}, {"file", "file"}, {"mine", nullptr}};
+    for (const auto& c : cases) {
+        const QString name = shared(QString::fromLatin1(c.name));
+        try {
+            platform::raiseRenameFailure(name, EPERM);
+        } catch (const platform::ForeignName& e) {
+            EXPECT_TRUE(c.held != nullptr &&
+                        testsupport::refusesForeignName(e.message(), name, c.held))
+                << e.message().toStdString();
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(c.held, nullptr) << e.message().toStdString();
+            EXPECT_EQ(e.message(),
+                      name + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EPERM)));
+        }
+    }
+}
+
+// Names that look like a save's files but are another user's in a shared folder belong to none
+// of the user's saves: the clean-up neither removes them nor puts them anywhere, and a mark of
+// theirs empties none of the user's names.
+TEST_F(SharedNames, TheCleanUpLeavesAnotherUsersLookAlikes) {
+    const QString target = shared(QStringLiteral("out.xlsx"));
+    const QString mine = shared(QStringLiteral(".out.xlsx.krvsave-4242-0badc0de"));
+    const QString theirs = shared(QStringLiteral(".out.xlsx.krvsave-4343-feedf00d"));
+    write(mine, "");
+    const QStringList foreign = {mine + QStringLiteral(".absent-1"),
+                                 mine + QStringLiteral(".aside-2"), theirs,
+                                 theirs + QStringLiteral(".zip")};
+    for (const QString& name : foreign) {
+        ASSERT_EQ(testsupport::plantForeignFile(name, "theirs", 0644), "");
+    }
+    const auto copy = [&](const QString& tag) { return shared(QStringLiteral("copy") + tag); };
+    write(copy(QStringLiteral("1")), "the user's copy 1");
+    write(copy(QStringLiteral("2")), "the user's copy 2");
+
+    platform::restorePutAside(target, copy);
+    platform::removeStaleSaveTemps(target);
+    EXPECT_EQ(read(copy(QStringLiteral("1"))), QByteArray("the user's copy 1"));
+    EXPECT_EQ(read(copy(QStringLiteral("2"))), QByteArray("the user's copy 2"));
+    QStringList left;
+    for (const QString& name : foreign) {
+        left << QFileInfo(name).fileName();
+    }
+    left << QStringLiteral("copy1") << QStringLiteral("copy2");
+    left.sort();
+    EXPECT_EQ(sharedEntries(), left);
+}
+
+// A link of the user's own that takes the name of a file being saved while the save runs is
+// replaced as it stands: the new file gets a new file's mode, never the mode (set-id bits and
+// all) of the file the link names, which stays as it was.
+TEST_F(SaveTemps, ALinkThatTakesTheNameWhileASaveRunsLendsTheNewFileNothing) {
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    write(elsewhere, "another file");
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 04640), 0);
+    const QString target = path(QStringLiteral("out.xlsx"));
+    const mode_t mask = ::umask(022);
+    {
+        const PlantDuringSave planting(QStringLiteral("/out.xlsx"), [&](const QString& name) {
+            ASSERT_TRUE(QFile::link(elsewhere, name));
+        });
+        EXPECT_EQ(platform::replaceFileContents(target, "new contents"), QString());
+        EXPECT_TRUE(planting.planted());
+    }
+    ::umask(mask);
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(read(target), QByteArray("new contents"));
+    EXPECT_EQ(testsupport::permissionsOf(target), 0644u);
+    EXPECT_EQ(read(elsewhere), QByteArray("another file"));
+    EXPECT_EQ(testsupport::permissionsOf(elsewhere), 04640u);
+}
+
+// What a save put aside stays with its locked file until it is put back: the clean-up of killed
+// saves leaves both; putting back renames each file to its name and empties each name marked
+// absent once the save is over (its lock free), leaves a running save's alone, and removes what a
+// save left after its last rename (its locked file gone).
+TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
+    const QString target = path(QStringLiteral("out.xlsx"));
+    const auto original = [&](const QString& tag) { return path(QStringLiteral("copy") + tag); };
+    // A killed save: its locked file, copy 1 put aside, the mark that copy 2 had no file.
+    const QString killed = leftover(4242, "0badc0de");
+    write(killed, "");
+    write(killed + QStringLiteral(".aside-1"), "copy 1 before the save");
+    write(killed + QStringLiteral(".absent-2"), "");
+    write(original(QStringLiteral("1")), "copy 1 the save moved in");
+    write(original(QStringLiteral("2")), "copy 2 the save moved in");
+    // A running save with copy 3 put aside; a save whose locked file is gone with copy 4.
+    const QString running = leftover(4343, "c0ffee00");
+    write(running, "");
+    write(running + QStringLiteral(".aside-3"), "copy 3 before the running save");
+    write(leftover(4444, "feedf00d", ".aside-4"), "copy 4, the save stands");
+    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const QStringList before = entries();
+    EXPECT_EQ(platform::removeStaleSaveTemps(target), 0);
+    EXPECT_EQ(entries(), before);
+
+    platform::restorePutAside(target, original);
+    EXPECT_EQ(read(original(QStringLiteral("1"))), QByteArray("copy 1 before the save"));
+    EXPECT_EQ(entries(), QStringList({QFileInfo(running).fileName(),
+                                      QFileInfo(running).fileName() + QStringLiteral(".aside-3"),
+                                      QStringLiteral("copy1")}));
+    ::close(held);
+}

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -156,10 +155,10 @@ TEST_F(SaveSync, AFileSystemThatCannotFlushIsNoFailure) {
     }
 }
 
-// The saves through QSaveFile and the settings hive: a file that cannot be flushed is not
-// saved, and a folder that cannot be flushed leaves the file saved, with the reason; the folder
-// flushed is the one of the file at the end of the link, after the rename.
-TEST_F(SaveSync, SavesThroughQSaveFileAndTheHiveFlushTheFileAndTheFolder) {
+// The saves of whole files and the settings hive: a file that cannot be flushed is not saved, and
+// a folder that cannot be flushed leaves the file saved, with the reason; the folder flushed is
+// the one of the file at the end of the link, after the rename.
+TEST_F(SaveSync, SavesOfWholeFilesAndTheHiveFlushTheFileAndTheFolder) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
     const QString real = path(QStringLiteral("real/settings.reg"));
     const QString link = path(QStringLiteral("settings.reg"));
@@ -168,11 +167,7 @@ TEST_F(SaveSync, SavesThroughQSaveFileAndTheHiveFlushTheFileAndTheFolder) {
     const ino_t old = inodeOf(real);
     {
         const RecordingSync sync(real);
-        QSaveFile file(link);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("new");
-        QString reason;
-        EXPECT_TRUE(platform::commitSaveFile(file, &reason)) << reason.toStdString();
+        EXPECT_EQ(platform::replaceFileContents(link, "new"), QString());
         ASSERT_FALSE(sync.flushes().empty());
         EXPECT_FALSE(sync.flushes().front().folder);
         EXPECT_EQ(sync.flushes().front().watchedThen, old) << "flushed after the rename";
@@ -189,15 +184,17 @@ TEST_F(SaveSync, SavesThroughQSaveFileAndTheHiveFlushTheFileAndTheFolder) {
         QString unflushed;
         {
             const FailingSync failing(what);
-            QSaveFile file(link);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("new");
-            EXPECT_EQ(platform::commitSaveFile(file, &reason, &unflushed), !files);
+            try {
+                unflushed = platform::replaceFileContents(link, "new");
+            } catch (const platform::Exception& e) {
+                reason = e.message();
+            }
             EXPECT_EQ(failing.failures(), 1);
         }
         EXPECT_EQ(read(real), QByteArray(files ? "old" : "new"));
         EXPECT_TRUE((files ? reason : unflushed).contains(eio()))
             << reason.toStdString() << unflushed.toStdString();
+        EXPECT_EQ(reason.isEmpty(), !files);
         if (!files) {
             EXPECT_TRUE(unflushed.contains(path(QStringLiteral("real"))))
                 << unflushed.toStdString();

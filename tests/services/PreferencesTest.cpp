@@ -1,3 +1,4 @@
+#include "platform/FailingSync.h"
 #include "services/DataFileTypes.h"
 #include "services/PathChecks.h"
 #include "services/REG_Utils.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,6 +234,32 @@ TEST(Preferences, AHiveThatIsNotAHiveIsReportedAndLeftAlone) {
     EXPECT_TRUE(
         testsupport::messageBoxes().shown[1].text.contains(UIT(txt::UnableToWriteToWindows)));
     EXPECT_EQ(reg.readUserHive(), QByteArray("random bytes"));
+}
+
+// A settings save that fails because the disk of the settings folder is full says so first, above
+// the system's texts, which follow as before with the details.
+TEST(Preferences, AFullSettingsFolderIsSaidFirst) {
+    TempRegistry reg;
+    TovUP up;
+    up.setShowHints(false);
+    {
+        const testsupport::FailingSync full(testsupport::FailingSync::What::Files, ENOSPC);
+        up.Save();
+        EXPECT_EQ(full.failures(), 1);
+    }
+    ASSERT_EQ(testsupport::messageBoxes().shown.size(), 1U);
+    const QStringList lines =
+        testsupport::messageBoxes().shown[0].text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.value(0),
+              QStringLiteral(" The settings folder %1 is full: no space is left on the "
+                             "device that holds it. ")
+                  .arg(reg.folder()));
+    EXPECT_EQ(lines.value(2),
+              QLatin1Char(' ') + UIT(txt::UnableToWriteToWindows) + QLatin1Char(' '));
+    EXPECT_TRUE(
+        lines.value(6).startsWith(QStringLiteral(" Details: Unable to write the registry file ")));
+    EXPECT_TRUE(lines.value(6).contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << lines.value(6).toStdString();
 }
 
 TEST(Preferences, RegistersTheDataFileTypesWithTheDesktop) {

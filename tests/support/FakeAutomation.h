@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <new>
+#include <set>
 
 namespace fake {
 
@@ -18,6 +19,7 @@ struct Sheet {
     explicit Sheet(QString sheetName) : name(std::move(sheetName)) {}
     QString name;
     std::map<std::pair<int, int>, automation::Value> cells; // (row, column)
+    std::set<std::pair<int, int>> uncalculated;             // formulas without a stored result
     int lastColumn = 0;
     int lastRow = 0;
     QMap<QPair<int, int>, int> fontColours;
@@ -96,6 +98,15 @@ public:
         program().call(QStringLiteral("Range.Text"));
         auto it = sheet_.cells.find(first_);
         return it == sheet_.cells.end() ? QString() : automation::valueToText(it->second);
+    }
+    automation::UncalculatedCells uncalculatedCells() override {
+        automation::UncalculatedCells found;
+        for (int r = first_.first; r <= last_.first; ++r) {
+            if (sheet_.uncalculated.count({r, first_.second}) != 0 && found.count++ == 0) {
+                found.firstRow = r;
+            }
+        }
+        return found;
     }
     void setValue(const automation::Column& values, int dataType) override {
         program().call(QStringLiteral("Range.SetValue"));

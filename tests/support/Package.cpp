@@ -49,6 +49,26 @@ std::map<QString, QByteArray> ReadPackage(const QString& path) {
     return parts;
 }
 
+bool WritePackage(const QString& path, const std::map<QString, QByteArray>& parts) {
+    int error = 0;
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr) {
+        return false;
+    }
+    for (const auto& [name, bytes] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, bytes.constData(),
+                                                 static_cast<zip_uint64_t>(bytes.size()), 0);
+        if (source == nullptr ||
+            zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
 QByteArray ReadPart(const QString& path, const QString& part) {
     const std::map<QString, QByteArray> parts = ReadPackage(path);
     const auto it = parts.find(part);

@@ -10,6 +10,8 @@ namespace testsupport {
 
 // Every part of a package by name; empty when the package cannot be read.
 std::map<QString, QByteArray> ReadPackage(const QString& path);
+// Writes the parts as a package (deflated); false when it cannot be written.
+bool WritePackage(const QString& path, const std::map<QString, QByteArray>& parts);
 // One part; empty when the package or the part cannot be read.
 QByteArray ReadPart(const QString& path, const QString& part);
 

@@ -124,6 +124,39 @@ TEST_P(CellContent, ReadsEveryFormOfStoredValue) {
     }
 }
 
+TEST_P(CellContent, AFormulaWithoutAStoredResultIsToldFromAnEmptyCell) {
+    const struct {
+        const char* cells; // of row 1
+        int count;
+        int firstColumn;
+    } cases[] = {
+        {R"(<c r="A1"><f>B1*2</f></c>)", 1, 1},
+        {R"(<c r="A1"><f>B1*2</f><v/></c>)", 1, 1},
+        {R"(<c r="A1"><f t="shared" ref="A1:B1" si="0">C1</f></c><c r="B1"><f t="shared" si="0"/></c>)",
+         2, 1},
+        {R"(<c r="A1" t="str"><f>B1</f></c>)", 1, 1},
+        {R"(<c r="A1" t="b"><f>TRUE()</f></c>)", 1, 1},
+        {R"(<c r="A1"><v>1</v></c><c r="C1"><f>A1</f></c>)", 1, 3},
+        // Results, the empty text among them, and cells without a formula.
+        {R"(<c r="A1"><f>B1*2</f><v>4</v></c>)", 0, 0},
+        {R"(<c r="A1" t="str"><f>""</f><v></v></c>)", 0, 0},
+        {R"(<c r="A1" t="e"><f>1/0</f><v>#DIV/0!</v></c>)", 0, 0},
+        {R"(<c r="A1" t="inlineStr"><f>B1</f><is><t>x</t></is></c>)", 0, 0},
+        {R"(<c r="A1"><v/></c><c r="B1" s="1"/>)", 0, 0},
+        // Past the block.
+        {R"(<c r="A1"><v>1</v></c><c r="D1"><f>A1</f></c>)", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Worksheet sheet = open(c.cells);
+        const UncalculatedCells found =
+            sheet.range(QStringLiteral("A1"), QStringLiteral("C1")).uncalculatedCells();
+        EXPECT_EQ(found.count, c.count) << c.cells;
+        EXPECT_EQ(found.firstRow, c.count > 0 ? 1 : 0) << c.cells;
+        EXPECT_EQ(found.firstColumn, c.firstColumn) << c.cells;
+        app.activeWorkbook().close();
+    }
+}
+
 TEST_P(CellContent, OverwritingReplacesTheContentAndKeepsTheRest) {
     const struct {
         const char* cell; // the XML of cell A1 before

@@ -188,6 +188,33 @@ TEST(FormulaRefsTest, LexerReportsEveryReference) {
     EXPECT_EQ(columnLetters(16384), "XFD");
 }
 
+TEST(FormulaRefsTest, ReaderTellsReferencesFromNamesFunctionsTablesAndErrors) {
+    const struct {
+        const char* formula;
+        const char* read; // references as sheet|reference, words as kind:word
+    } cases[] = {
+        {"SUM(Data!A1:A2)+Rate", "F:SUM Data|A1:A2 N:Rate"},
+        {"Data!Rate*'My Sheet'!$B$2", "N:Rate My Sheet|$B$2"},
+        {"INDIRECT(\"A\"&B1)", "F:INDIRECT |B1"},
+        {"Table1[Cost]+#REF!+#N/A", "T:Table1 E:#REF! E:#N/A"},
+        {"_xlfn.XLOOKUP(A1,B:B,1:1)", "F:_xlfn.XLOOKUP |A1 |B:B |1:1"},
+        {"IF(TRUE,N3000,\"Rate\")", "F:IF N:TRUE |N3000"},
+    };
+    const char kinds[] = {'N', 'F', 'T', 'E'};
+    for (const auto& c : cases) {
+        std::string read;
+        const auto add = [&read](const std::string& item) {
+            read += (read.empty() ? "" : " ") + item;
+        };
+        readFormula(c.formula,
+                    {[&](const Reference& r) { add(r.sheet + "|" + formatReference(r)); },
+                     [&](std::string_view word, FormulaWord kind) {
+                         add(std::string(1, kinds[int(kind)]) + ":" + std::string(word));
+                     }});
+        EXPECT_EQ(read, c.read) << c.formula;
+    }
+}
+
 TEST(FormulaRefsTest, AnchoredFormulasMoveRelativeRowsWithTheirAnchor) {
     const struct {
         const char* formula;

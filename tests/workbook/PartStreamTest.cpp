@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <malloc.h>
 #include <map>
 #include <new>
 #include <string>
@@ -328,4 +329,38 @@ TEST(PartStreamTest, AFailingPartIsReportedAndStoppedJobsDropTheirParts) {
             sink(std::string_view(large).substr(at, 4096));
         }
     });
+}
+
+// A workbook may change thousands of small parts (a table's each): each holds what it deflated
+// to, and that is what is charged, however large the parts (and blocks) the deflaters took
+// before. The large part is deflated in blocks.
+TEST(PartStreamTest, DeflatedPartsHoldAndAreChargedWhatTheyFill) {
+    auto ledger =
+        platform::MemoryLedger::create(std::make_shared<platform::MemoryAllowance>(UINT64_MAX),
+                                       QStringLiteral("a save"), 0, UINT64_MAX);
+    platform::MemoryUse& use = ledger->use(QStringLiteral("its parts"));
+    std::string large;
+    for (int i = 0; large.size() < (5u << 20); ++i) {
+        large += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i * 31 % 977) +
+                 "</v></c></row>";
+    }
+    {
+        DeflateJobs jobs(&use);
+        jobs.add("large", large.size(), [&large](const TextSink& sink) { sink(large); });
+        for (int i = 0; i < 2000; ++i) {
+            jobs.add("table" + std::to_string(i), 60, [i](const TextSink& sink) {
+                sink("<table id=\"" + std::to_string(i) + "\" ref=\"A1:B2\"/>");
+            });
+        }
+        const std::map<std::string, DeflatedPart> deflated = jobs.results();
+        uint64_t held = 0;
+        for (const auto& [name, part] : deflated) {
+            EXPECT_LE(malloc_usable_size(part.data.get()), part.compressedSize + 64) << name;
+            EXPECT_EQ(part.charge.bytes(), part.compressedSize) << name;
+            held += part.compressedSize;
+        }
+        EXPECT_EQ(inflateRaw(deflated.at("large")), large);
+        EXPECT_EQ(use.held(), held);
+    }
+    EXPECT_EQ(use.held(), 0u);
 }

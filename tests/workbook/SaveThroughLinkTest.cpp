@@ -1,6 +1,8 @@
 #include "WorkbookTestSupport.h"
 
 #include "platform/FailingSync.h"
+#include "platform/SaveHooks.h"
+#include "support/ForeignNames.h"
 #include "support/NonRegularFiles.h"
 #include "workbook/Application.h"
 #include "workbook/Error.h"
@@ -14,7 +16,6 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace workbook;
 using wbtest::copyingConverter;
@@ -122,41 +123,54 @@ TEST(SaveThroughLink, TheReplacedFileKeepsItsModeAndOnlyARegularFileIsReplaced) 
               QStringList({QStringLiteral("out.xlsx"), QStringLiteral("pipe.xlsx")}));
 }
 
-// A link another user put at the output's name in a shared folder like /tmp is not followed: the
-// save fails naming the link, and neither the file it names nor the folder gets anything.
+// A link another user put at the output's name in a shared folder like /tmp is not followed,
+// whether it is there before the save (refused before converting) or put there while the save
+// runs: the save fails naming the link and its owner, and neither the file it names nor the
+// folder gets anything.
 TEST(SaveThroughLink, AnotherUsersLinkInASharedStickyFolderIsRefused) {
-    if (::geteuid() != 0) {
+    if (!testsupport::canGiveNamesAway()) {
         GTEST_SKIP() << "giving a link to another user needs root";
     }
     QTemporaryDir dir;
     const QString shared = dir.filePath(QStringLiteral("shared"));
     const QString data = dir.filePath(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(testsupport::makeSharedFolder(shared), "");
     ASSERT_TRUE(QDir().mkpath(data));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
     const QString converted = dir.filePath(QStringLiteral("converted.xls"));
     writeFile(converted, "new workbook");
     const QString marker = dir.filePath(QStringLiteral("converter-ran"));
     const XlsConverter converter = copyingConverter(dir, converted, marker);
 
     Application app;
-    for (const QString& name : {QStringLiteral("Report.xlsx"), QStringLiteral("Report.xls")}) {
-        const QString real = data + QLatin1Char('/') + name;
-        const QString link = shared + QLatin1Char('/') + name;
-        writeFile(real, "the user's own file");
-        ASSERT_TRUE(QFile::link(real, link));
-        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
-        const QString error = saveFailure(app, converter, link);
-        EXPECT_FALSE(QFile::exists(marker)) << "refused before converting";
-        EXPECT_TRUE(error.contains(link)) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(strerror(EACCES))))
-            << error.toStdString();
-        EXPECT_EQ(contentsOf(real), QByteArray("the user's own file")) << name.toStdString();
+    for (const bool duringSave : {false, true}) {
+        for (const QString& name : {QStringLiteral("Report.xlsx"), QStringLiteral("Report.xls")}) {
+            SCOPED_TRACE(name.toStdString() + (duringSave ? ", while the save runs" : ""));
+            const QString real = data + QLatin1Char('/') + name;
+            const QString link = shared + QLatin1Char('/') + name;
+            writeFile(real, "the user's own file");
+            QFile::remove(link);
+            QFile::remove(marker);
+            const auto plant = [&](const QString&) {
+                ASSERT_EQ(testsupport::plantForeignLink(link, real), "");
+            };
+            QString error;
+            if (duringSave) {
+                const testsupport::PlantDuringSave planting(QLatin1Char('/') + name, plant);
+                error = saveFailure(app, converter, link);
+                EXPECT_TRUE(planting.planted());
+            } else {
+                plant(link);
+                error = saveFailure(app, converter, link);
+                EXPECT_FALSE(QFile::exists(marker)) << "refused before converting";
+            }
+            EXPECT_TRUE(testsupport::refusesForeignName(error, link)) << error.toStdString();
+            EXPECT_EQ(contentsOf(real), QByteArray("the user's own file"));
+        }
+        EXPECT_EQ(entriesOf(shared),
+                  QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
+        EXPECT_EQ(entriesOf(data),
+                  QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
     }
-    EXPECT_EQ(entriesOf(shared),
-              QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
-    EXPECT_EQ(entriesOf(data),
-              QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
 }
 
 // A workbook (.xlsx or .xls) whose new contents cannot be flushed to the disk is not saved: the

@@ -3,12 +3,16 @@
 #include "WorkbookTestSupport.h"
 
 #include "workbook/Application.h"
+#include "workbook/CellRef.h"
 #include "workbook/Error.h"
+#include "workbook/detail/RowIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace workbook;
 
@@ -151,4 +155,101 @@ TEST(SheetIndex, ARowTheIndexCannotNumberIsNamedForWhatIsWrongWithIt) {
                              QString::fromUtf8(c.fault))
             << c.rows;
     }
+}
+
+TEST(SheetIndex, ACellPastTheLastColumnIsNamedWithOrWithoutAReference) {
+    std::string pastTheEnd = R"(<row r="2">)";
+    for (int c = 0; c <= kMaxColumns; ++c) {
+        pastTheEnd += "<c><v>1</v></c>";
+    }
+    pastTheEnd += "</row>";
+    const struct {
+        std::string rows;
+        const char* fault; // nullptr: the sheet opens
+    } cases[] = {
+        {pastTheEnd, "holds in row 2 a cell without a reference after column XFD, the last column "
+                     "of a worksheet."},
+        {R"(<row r="3"><c r="XFD3"><v>1</v></c><c><v>2</v></c></row>)",
+         "holds in row 3 a cell without a reference after column XFD, the last column of a "
+         "worksheet."},
+        {R"(<row r="3"><c r="XFE3"><v>1</v></c></row>)",
+         "holds the cell reference XFE3, outside the worksheet."},
+        {R"(<row r="3"><c r="XFC3"><v>1</v></c><c><v>2</v></c></row>)", nullptr},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("cells.xlsx"));
+        wbtest::writeWorkbook(path, c.rows);
+        int lastColumn = 0;
+        const QString error = wbtest::errorOf([&] {
+            Application app;
+            lastColumn = app.workbooks().open(path).worksheets().item(1).usedRange().lastColumn();
+        });
+        if (c.fault == nullptr) {
+            EXPECT_EQ(error, QStringLiteral("no error")) << c.rows.substr(0, 80);
+            EXPECT_EQ(lastColumn, kMaxColumns);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("The part xl/worksheets/sheet1.xml of cells.xlsx ") +
+                                 QString::fromUtf8(c.fault))
+                << c.rows.substr(0, 80);
+        }
+    }
+}
+
+TEST(SheetIndex, TheNextRowHeldAndTheRowsOfASpanAreFoundAcrossWordsAndPages) {
+    detail::RowIndex index;
+    platform::MemoryCharge charge;
+    for (const int r : {1, 63, 64, 127, 1023, 1024, 1025, 5000, 1048576}) {
+        index.hold(r, pugi::xml_node(), charge);
+    }
+    index.make(3000, charge); // a page made holds no row of its own
+    const std::pair<int, int> next[] = {{0, 1},          {1, 63},      {63, 64},     {64, 127},
+                                        {127, 1023},     {1023, 1024}, {1025, 5000}, {2000, 5000},
+                                        {5000, 1048576}, {1048576, 0}};
+    for (const auto& [after, expected] : next) {
+        EXPECT_EQ(index.nextHeld(after), expected) << after;
+    }
+    const auto rowsIn = [&index](int first, int last) {
+        std::vector<int> visited;
+        index.each(first, last,
+                   [&visited](int r, const detail::RowSlot&) { visited.push_back(r); });
+        return visited;
+    };
+    EXPECT_EQ(rowsIn(60, 1024), (std::vector<int>{63, 64, 127, 1023, 1024}));
+    EXPECT_EQ(rowsIn(2, 62), std::vector<int>{});
+    EXPECT_EQ(rowsIn(1025, 1048576), (std::vector<int>{1025, 5000, 1048576}));
+    EXPECT_EQ(rowsIn(-5, 1), std::vector<int>{1});
+}
+
+TEST(SheetIndex, RowsMadeInAnyOrderStandInOrderAmongTheRowsTheSheetHeld) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sparse.xlsx"));
+    const std::vector<int> held = {3, 1030, 70000};
+    std::string data;
+    for (const int r : held) {
+        const std::string n = std::to_string(r);
+        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c></row>";
+    }
+    wbtest::writeWorkbook(path, data);
+    const std::vector<int> written = {5000, 2, 1029, 1031, 70001, 1, 64, 65, 1024, 1023, 4, 69999};
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    {
+        Application app;
+        const Workbook book = app.workbooks().open(path);
+        for (const int r : written) {
+            book.worksheets().item(1).cells(r, 2).setValue(CellValue::number(r));
+        }
+        book.saveAs(saved);
+    }
+    std::vector<int> expected = held;
+    expected.insert(expected.end(), written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(wbtest::rowNumbers(wbtest::readParts(saved).at("xl/worksheets/sheet1.xml")),
+              expected);
+    Application app;
+    const Worksheet reopened = app.workbooks().open(saved).worksheets().item(1);
+    for (const int r : written) {
+        EXPECT_EQ(reopened.cells(r, 2).value2().toNumber(), r) << r;
+    }
+    EXPECT_EQ(reopened.cells(1030, 1).value2().toNumber(), 1030);
 }

@@ -1,6 +1,6 @@
-// Large worksheets parsed while they are inflated: the tree is the one a parse of the whole text
-// gives, node for node; what is not laid out as rows is left to the whole parse, which reports
-// any fault as before.
+// Large worksheets and shared strings parsed while they are inflated: the tree is the one a parse
+// of the whole text gives, node for node; what is not laid out as rows (or string items) is left
+// to the whole parse, which reports any fault as before.
 #include "WorkbookTestSupport.h"
 
 #include "workbook/Application.h"
@@ -82,6 +82,19 @@ std::string prefixedRow(int r) {
     const std::string n = std::to_string(r);
     return "<x:row r=\"" + n + "\"><x:c r=\"A" + n + "\"><x:v>" + n +
            "</x:v></x:c><s:c xmlns:s=\"" + kMain + "\" r=\"B" + n + "\"><s:v>1</s:v></s:c></x:row>";
+}
+
+// A shared string of `prefix`: plain, or rich runs with a phonetic run.
+std::string stringItem(int r, const std::string& prefix = {}) {
+    const std::string n = std::to_string(r);
+    const auto tag = [&prefix](const std::string& name) { return prefix + name; };
+    if (r % 3 != 0) {
+        return "<" + tag("si") + "><" + tag("t") + ">Task " + n + "</" + tag("t") + "></" +
+               tag("si") + ">";
+    }
+    return "\n<" + tag("si") + "><" + tag("r") + "><" + tag("t") + " xml:space=\"preserve\">Bold " +
+           n + " </" + tag("t") + "></" + tag("r") + "><" + tag("rPh") + " sb=\"0\"><" + tag("t") +
+           ">&amp;</" + tag("t") + "></" + tag("rPh") + "></" + tag("si") + ">";
 }
 
 std::string declaration() {
@@ -189,6 +202,16 @@ TEST(StreamedParse, TheTreeIsTheOneOfTheWholeText) {
                    "\"><x:sheetData attr=\"a > b\">",
                prefixedRow, "</x:sheetData></x:worksheet>"),
          kRows + 1},
+        {"shared_strings",
+         sheet(
+             declaration() + "<sst xmlns=\"" + kMain + "\" count=\"30000\">",
+             [](int r) { return stringItem(r); }, "<extLst><ext uri=\"u\"/></extLst></sst>\n"),
+         1},
+        {"prefixed_shared_strings",
+         sheet(
+             "<x:sst xmlns:x=\"" + kMain + "\">", [](int r) { return stringItem(r, "x:"); },
+             "</x:sst>"),
+         1},
         {"byte_order_mark_and_nothing_after_the_rows",
          sheet("\xEF\xBB\xBF<worksheet xmlns=\"" + kMain + "\"><sheetData>", plainRow,
                "</sheetData></worksheet>"),
@@ -228,6 +251,12 @@ TEST(StreamedParse, WhatIsNotLaidOutAsRowsIsLeftToTheWholeParse) {
         {"sheet_data_only_in_a_comment",
          sheet("<worksheet><!-- <sheetData> --><other>", plainRow, "</other></worksheet>")},
         {"more_after_the_root", sheet(worksheetStart(), plainRow, kTail + "<!-- after -->")},
+        {"more_after_the_shared_strings",
+         sheet(
+             "<sst>", [](int r) { return stringItem(r); }, "</sst><!-- after -->")},
+        {"shared_strings_without_items",
+         sheet(
+             "<sst/><!--", [](int r) { return stringItem(r); }, "-->")},
         {"a_row_longer_than_a_row_may_be", worksheetStart() +
                                                "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
                                                longText + "</t></is></c></row>" + kTail},

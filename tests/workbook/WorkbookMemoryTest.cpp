@@ -232,7 +232,8 @@ TEST(WorkbookMemory, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) 
 // What the parts that are read take is summed: parts that each fit what the workbook may take
 // are refused when together they pass it, and a part that is not read takes nothing.
 TEST(WorkbookMemory, WhatThePartsThatAreReadTakeTogetherIsChecked) {
-    const std::string cells = "<row r=\"1\">" + repeat("<c/>", 20'000) + "</row>";
+    // 20,000 cells in rows of a sheet's width at most.
+    const std::string cells = repeat("<row>" + repeat("<c/>", 4'000) + "</row>", 5);
     const Parts parts =
         wbtest::workbookParts(wbtest::worksheetXml(cells),
                               "<sst xmlns=\"" + kMain + "\">" +

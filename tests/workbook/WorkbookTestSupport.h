@@ -2,6 +2,7 @@
 
 // Helpers of the spreadsheet engine tests: fixture paths, workbooks built in the test, and
 // reading the parts of a saved package.
+#include "support/OoxmlNamespaces.h"
 #include "workbook/Error.h"
 #include "workbook/XlsConvert.h"
 
@@ -73,14 +74,10 @@ inline void writeZip(const QString& path,
     zip_close(archive);
 }
 
-inline const std::string kMainNamespace =
-    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-inline const std::string kRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline const std::string kPackageRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/package/2006/relationships";
-inline const std::string kContentTypesNamespace =
-    "http://schemas.openxmlformats.org/package/2006/content-types";
+using testsupport::kContentTypesNamespace;
+using testsupport::kMainNamespace;
+using testsupport::kPackageRelationshipsNamespace;
+using testsupport::kRelationshipsNamespace;
 
 // The parts of a workbook of one worksheet "Sheet1", by name, for a test to change before it
 // writes them: the sheet part given whole, shared strings and styles when given.
@@ -141,6 +138,16 @@ inline void writeZip(const QString& path, const std::map<std::string, std::strin
 inline void writeWorkbook(const QString& path, const std::string& sheetData,
                           const std::string& stylesXml = {}) {
     writeZip(path, workbookParts(worksheetXml(sheetData), {}, stylesXml));
+}
+
+// The numbers of a worksheet part's rows, in the order the part holds them.
+inline std::vector<int> rowNumbers(const std::string& sheetXml) {
+    std::vector<int> numbers;
+    for (size_t at = sheetXml.find("<row r=\""); at != std::string::npos;
+         at = sheetXml.find("<row r=\"", at + 1)) {
+        numbers.push_back(std::stoi(sheetXml.substr(at + 8, 8)));
+    }
+    return numbers;
 }
 
 // The description of the workbook error (or the refusal of memory) that run raises, or "no

@@ -355,7 +355,8 @@ TEST_F(WorkbookWrite, LibreOfficeReadsTheSavedWorkbook) {
     ASSERT_GE(lines.size(), 10);
     EXPECT_EQ(lines[1], QStringLiteral("3.25,12/10/2026,written & read,TRUE,#N/A"));
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("1,99,"))) << lines[3].toStdString();
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("2,32.5,"))) << lines[4].toStdString();
+    // B5 reads A2 (A5*10+$A$2): LibreOffice computes it anew, where the template stored 32.5.
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("2,23.25,"))) << lines[4].toStdString();
     // The date text became a date serial (the CSV export shows dates in its own pattern).
     EXPECT_TRUE(lines[8].startsWith(QStringLiteral("12/09/2026,"))) << lines[8].toStdString();
     EXPECT_TRUE(lines[9].startsWith(QStringLiteral("-7,"))) << lines[9].toStdString();

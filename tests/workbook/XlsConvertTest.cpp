@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <zip.h>
 
 using wbtest::errorOf;
@@ -142,6 +144,104 @@ TEST(XlsConvertTest, FailedOrHangingConversionsCleanUp) {
         const QString error = errorOf([&] { converter.toXlsx(input); });
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << error.toStdString();
         EXPECT_TRUE(isEmptyFolder(tempRoot.path())) << c.script;
+    }
+}
+
+// What LibreOffice says when it makes no file is quoted whole, or, when it is longer than a
+// message shows, not at all: never cut mid-word.
+TEST(XlsConvertTest, TheConvertersWordsAreQuotedWholeOrNotAtAll) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, "not really a workbook");
+    const struct {
+        const char* script;
+        const char* quoted; // nullptr: nothing of it
+    } cases[] = {
+        {"echo 'convert book.xls -> book.xlsx'; echo 'Error: the file could not be stored'",
+         "convert book.xls -> book.xlsx\nError: the file could not be stored"},
+        {"i=0; while [ $i -lt 1000 ]; do printf 'word%d ' $i; i=$((i+1)); done; echo", nullptr},
+    };
+    for (const auto& c : cases) {
+        const XlsConverter converter(writeScript(dir, QString::fromUtf8(c.script)));
+        const QString error = errorOf([&] { converter.toXlsx(input); });
+        EXPECT_TRUE(error.contains(QStringLiteral("made no xlsx file"))) << error.toStdString();
+        if (c.quoted != nullptr) {
+            EXPECT_TRUE(error.endsWith(QString::fromUtf8(c.quoted))) << error.toStdString();
+        } else {
+            EXPECT_FALSE(error.contains(QStringLiteral("word"))) << error.toStdString();
+        }
+    }
+}
+
+// A conversion that fails in a temporary folder with too little room says so first, naming the
+// folder and what is free there.
+TEST(XlsConvertTest, ATemporaryFolderWithoutRoomIsSaidFirst) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small folder needs root";
+    }
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    }
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, "not really a workbook");
+    XlsConverter converter(writeScript(dir, QStringLiteral("exit 0")));
+    converter.setTempRoot(small);
+    const QString error = errorOf([&] { converter.toXlsx(input); });
+    EXPECT_EQ(::umount(QFile::encodeName(small).constData()), 0);
+    const QString first = error.section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_TRUE(first.startsWith(
+        QStringLiteral("Not enough space is left in the temporary folder %1: ").arg(small)))
+        << error.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral(" KB are free"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("made no xlsx file"))) << error.toStdString();
+}
+
+namespace {
+
+// Whether the process runs (ended and not yet collected counts as ended).
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() ||
+           (line.at(close + 2) != 'Z' && line.at(close + 2) != 'X');
+}
+
+} // namespace
+
+// LibreOffice may leave a helper running when it ends on its own, having converted or given up:
+// the helper is ended as it would be on a Cancel, also one that left LibreOffice's process group.
+TEST(XlsConvertTest, WhatAConversionLeftRunningWhenItEndedIsEnded) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, xlsWithRecords({0x0809, 0x000A}));
+    const struct {
+        const char* ending;
+        bool converts;
+    } cases[] = {
+        {"echo 'Error: source file could not be loaded'; exit 1", false},
+        {"while [ $# -gt 0 ]; do [ \"$1\" = --outdir ] && out=\"$2\"; shift; done\n"
+         "mkdir -p \"$out\" && echo PK > \"$out/book.xlsx\"",
+         true},
+    };
+    for (const auto& c : cases) {
+        const QString pidFile = dir.filePath(QStringLiteral("helper.pid"));
+        QFile::remove(pidFile);
+        const XlsConverter converter(
+            writeScript(dir, QStringLiteral("perl -e 'setpgrp(0, 0); sleep 1000' &\n"
+                                            "echo $! > '%1'\n%2")
+                                 .arg(pidFile, QString::fromUtf8(c.ending))));
+        const QString error = errorOf([&] { converter.toXlsx(input); });
+        EXPECT_EQ(error == QStringLiteral("no error"), c.converts) << error.toStdString();
+        const qint64 helper = readFile(pidFile).trimmed().toLongLong();
+        ASSERT_GT(helper, 0) << c.ending;
+        EXPECT_FALSE(processRuns(helper)) << c.ending;
     }
 }
 

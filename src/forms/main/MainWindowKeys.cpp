@@ -104,6 +104,14 @@ bool CanRunOnEdit(const QLineEdit& edit, TEditCommand command, bool clipboardHas
     return false;
 }
 
+// The grid of the focused control: itself, or the grid whose current cell it is the list of.
+TovGrid* GridOf(QWidget* focus) {
+    if (auto* grid = qobject_cast<TovGrid*>(focus)) {
+        return grid;
+    }
+    return TovGrid::ofCurrentCellList(focus);
+}
+
 bool CanRunOnGrid(const TovGrid& grid, TEditCommand command, bool clipboardHasText) {
     switch (command) {
     case TEditCommand::Cut:
@@ -124,7 +132,7 @@ bool CanRunEditCommand(QWidget* focus, TEditCommand command, bool clipboardHasTe
     if (QLineEdit* edit = EditOf(focus)) {
         return CanRunOnEdit(*edit, command, clipboardHasText);
     }
-    if (auto* grid = qobject_cast<TovGrid*>(focus)) {
+    if (const TovGrid* grid = GridOf(focus)) {
         return CanRunOnGrid(*grid, command, clipboardHasText);
     }
     return false;
@@ -151,7 +159,7 @@ bool RunEditCommand(QWidget* focus, TEditCommand command, bool clipboardHasText)
         }
         return true;
     }
-    auto* grid = qobject_cast<TovGrid*>(focus);
+    TovGrid* grid = GridOf(focus);
     switch (command) {
     case TEditCommand::Cut:
         grid->CutSelection();

@@ -28,7 +28,8 @@ bool StepPagesByKey(QTabWidget& pages, QObject* receiver, QEvent* event);
 
 // The main window's standard edit commands (Edit menu, tool bar, Ctrl+X, Ctrl+C, Ctrl+V,
 // Ctrl+Z). Each acts on the focused control: a line edit (also an editable combo box's and the
-// grid's in-place editor) or a grid, with the grid's own cut, copy and paste; any other control
+// grid's in-place editor) or a grid, with the grid's own cut, copy and paste (also from the
+// drop-down list of the grid's current cell, which stands for its cell); any other control
 // takes none, and the command is disabled while it has the focus.
 enum class TEditCommand { Cut, Copy, Paste, Undo };
 bool CanRunEditCommand(QWidget* focus, TEditCommand command, bool clipboardHasText);

@@ -86,7 +86,14 @@ int TFilterGridModel::OperatorItemOf(const QString& text) {
 
 QString TFilterGridModel::choice(int col, int row) const {
     const QString value = text(col, row).trimmed();
-    return value == NoChoiceText() ? QString() : value;
+    const bool noItem = (col == fcAndOr && AndOrItemOf(value) == 0) ||
+                        (col == fcOperator && OperatorItemOf(value) == 0);
+    return value == NoChoiceText() || noItem ? QString() : value;
+}
+
+bool TFilterGridModel::isBlank(int col, int row) const {
+    const QString value = text(col, row).trimmed();
+    return value.isEmpty() || value == NoChoiceText();
 }
 
 bool TFilterGridModel::SameTexts(const TFilterGridModel& other) const {
@@ -137,10 +144,10 @@ void TFilterGridModel::FillDefaults(int row) {
     if (choice(fcTaskFld, row).isEmpty()) {
         return;
     }
-    if (row != 1 && choice(fcAndOr, row).isEmpty()) {
+    if (row != 1 && isBlank(fcAndOr, row)) {
         setCell(fcAndOr, row, AndText(), 1);
     }
-    if (choice(fcOperator, row).isEmpty()) {
+    if (isBlank(fcOperator, row)) {
         setCell(fcOperator, row, OperatorText(foEquals), 1);
     }
 }
@@ -206,7 +213,7 @@ void TFilterGridModel::MoveDown(int row) {
 }
 
 void TFilterGridModel::joinWithAnd(int row) {
-    if (choice(fcAndOr, row).isEmpty() && !choice(fcTaskFld, row).isEmpty()) {
+    if (isBlank(fcAndOr, row) && !choice(fcTaskFld, row).isEmpty()) {
         setCell(fcAndOr, row, AndText(), 1);
     }
 }

@@ -66,7 +66,7 @@ public:
     void Clear();
     void ClearRow(int row);
     // A row with a Task Field gets "And" for an empty And/Or (not on row 1) and "Equals" for an
-    // empty operator.
+    // empty operator; a text that names no item of its list stays for the checks to mark.
     void FillDefaults(int row);
     // Empties every list cell that still shows "Please Select..." (no choice).
     void ClearNoChoice();
@@ -104,8 +104,13 @@ public:
     static int OperatorItemOf(const QString& text);
 
 private:
-    // The cell's text as a choice: trimmed, empty when it shows "Please Select...".
+    // The cell's text as a choice: trimmed; empty when it shows "Please Select...", and in a list
+    // column when it names none of the list's items (a text pasted there), so that the row is
+    // incomplete and marked rather than read as another choice.
     QString choice(int col, int row) const;
+    // Empty or "Please Select...": a cell a row's defaults may fill. A text that names no item
+    // is kept for the user to see marked.
+    bool isBlank(int col, int row) const;
     // An empty And/Or of a row with a task field becomes "And".
     void joinWithAnd(int row);
     // After rows 1 and 2 changed places: row 1 without And/Or, row 2 joined with And.

@@ -23,16 +23,16 @@ constexpr size_t kBytesPerThread = size_t(1) << 20;
 // Thrown into a part's writer when the jobs stop before it is written.
 struct Stopped {};
 
-PartDeflater& ready(std::optional<PartDeflater>& deflater) {
+PartDeflater& ready(std::optional<PartDeflater>& deflater, platform::MemoryUse* memory) {
     if (!deflater) {
-        deflater.emplace();
+        deflater.emplace(memory);
     }
     return *deflater;
 }
 
 } // namespace
 
-DeflateJobs::DeflateJobs() = default;
+DeflateJobs::DeflateJobs(platform::MemoryUse* memory) : memory_(memory) {}
 
 DeflateJobs::~DeflateJobs() {
     {
@@ -103,7 +103,7 @@ bool DeflateJobs::runOne(std::unique_lock<std::mutex>& lock, Deflater& deflater)
         lock.unlock();
         std::exception_ptr failure;
         try {
-            ready(deflater).deflate(block->block);
+            ready(deflater, memory_).deflate(block->block);
         } catch (...) {
             failure = std::current_exception();
             deflater.reset(); // its stream is not to be used again
@@ -114,6 +114,7 @@ bool DeflateJobs::runOne(std::unique_lock<std::mutex>& lock, Deflater& deflater)
         textInFlight_ -= size;
         if (failure && !block->part->failure) {
             block->part->failure = failure;
+            failed_ = true;
         }
         --block->part->blocksLeft;
         changed_.notify_all();
@@ -134,6 +135,7 @@ bool DeflateJobs::runOne(std::unique_lock<std::mutex>& lock, Deflater& deflater)
         lock.lock();
         if (failure && !part->failure) {
             part->failure = failure;
+            failed_ = true;
         }
         --running_;
         changed_.notify_all();
@@ -145,7 +147,7 @@ bool DeflateJobs::runOne(std::unique_lock<std::mutex>& lock, Deflater& deflater)
 void DeflateJobs::deflateInBlocks(Part& part, Deflater& deflater) {
     // The part is deflated here as it is written, as a whole when it is small; a larger one
     // goes on as blocks for the other threads once its first block is written.
-    PartDeflater& first = ready(deflater);
+    PartDeflater& first = ready(deflater, memory_);
     size_t written = 0;
     std::string window; // the end of what was written, the next block's dictionary
     bool inBlocks = false;
@@ -222,7 +224,7 @@ void DeflateJobs::deflateInBlocks(Part& part, Deflater& deflater) {
             blocks.push_back(&block->block);
         }
     }
-    part.deflated = joinBlocks(blocks);
+    part.deflated = joinBlocks(blocks, memory_);
     std::lock_guard<std::mutex> lock(mutex_);
     part.blocks.clear();
 }
@@ -238,23 +240,37 @@ void DeflateJobs::helpWhile(Deflater& deflater, const std::function<bool()>& wai
     }
 }
 
-std::map<std::string, DeflatedPart> DeflateJobs::results() {
-    Deflater deflater;
+bool DeflateJobs::settle(std::chrono::milliseconds slice) {
+    const auto until = std::chrono::steady_clock::now() + slice;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (runOne(lock, deflater)) {
-            continue;
+        if (failed_ || (waiting_.empty() && running_ == 0)) {
+            return true;
         }
-        if (running_ == 0) {
-            break;
+        // A part's blocks are done before its part is: no part running, no block waiting.
+        if (!blocks_.empty() || (threads_.empty() && !waiting_.empty())) {
+            runOne(lock, callerDeflater_);
+        } else if (changed_.wait_until(lock, until) == std::cv_status::timeout) {
+            return false;
         }
-        changed_.wait(lock);
+        if (std::chrono::steady_clock::now() >= until) {
+            return failed_ || (waiting_.empty() && running_ == 0);
+        }
     }
-    std::map<std::string, DeflatedPart> deflated;
-    for (auto& [name, part] : parts_) {
+}
+
+std::map<std::string, DeflatedPart> DeflateJobs::results() {
+    while (!settle(std::chrono::seconds(1))) {
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    // On a failure the other parts may still be under way: none is touched.
+    for (const auto& [name, part] : parts_) {
         if (part->failure) {
             std::rethrow_exception(part->failure);
         }
+    }
+    std::map<std::string, DeflatedPart> deflated;
+    for (auto& [name, part] : parts_) {
         deflated.emplace(name, std::move(part->deflated));
     }
     return deflated;

@@ -3,6 +3,7 @@
 #include "workbook/detail/CachePoints.h"
 #include "workbook/detail/DeflatedPart.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -24,13 +25,16 @@ namespace workbook::detail {
 // that writes it as it is written; beyond two megabytes, the rest of its text is cut into blocks
 // of half a megabyte deflated at the same time on the other threads (see DeflateBlock), so that
 // no single large part keeps the others waiting, the text held at a time bounded. Each part is
-// one deflate stream.
+// one deflate stream. The caller waits for them a slice at a time (settle), so that it can keep
+// its windows painted and hear a Cancel meanwhile.
 class DeflateJobs {
 public:
     // Writes a part's text to the sink, piece by piece; called on one of the threads.
     using Writer = std::function<void(const TextSink&)>;
 
-    DeflateJobs();
+    // What the deflated parts take is charged to `memory` (when given) before it is taken; a
+    // refused charge is the failure of the part that needed it.
+    explicit DeflateJobs(platform::MemoryUse* memory = nullptr);
     // Stops the threads; parts not yet deflated are dropped.
     ~DeflateJobs();
     DeflateJobs(const DeflateJobs&) = delete;
@@ -40,7 +44,11 @@ public:
     // until results() has returned.
     void add(const std::string& part, size_t size, Writer write);
     bool has(const std::string& part) const;
-    // Waits for every part, helping, and hands them over; rethrows a part's failure.
+    // Helps or waits for about `slice` at most: true once every part is deflated or one has
+    // failed. The caller deflates only blocks (a few milliseconds each), never a whole part,
+    // unless no thread could be started.
+    bool settle(std::chrono::milliseconds slice);
+    // Waits for every part (settling until done) and hands them over; rethrows a part's failure.
     std::map<std::string, DeflatedPart> results();
 
 private:
@@ -72,11 +80,14 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::string, std::unique_ptr<Part>> parts_;
+    platform::MemoryUse* memory_;
+    Deflater callerDeflater_;    // the caller's, while it settles
     std::vector<Part*> waiting_; // parts not yet started, largest last
     std::deque<Block*> blocks_;  // blocks not yet deflated
     size_t running_ = 0;         // parts started and not finished
     size_t bytes_ = 0;           // of all parts handed over
     size_t textInFlight_ = 0;    // of the blocks waiting
+    bool failed_ = false;        // a part failed
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -18,7 +18,9 @@ constexpr zip_uint16_t kFastLevelFlag = 0x0004;
 constexpr zip_uint16_t kLevelFlagsMask = 0x0006;
 constexpr zip_uint8_t kDeflateVersionNeeded = 20;
 constexpr size_t kPiece = size_t(1) << 30;
-constexpr size_t kFirstCapacity = size_t(256) << 10;
+// Most changed parts deflate to a few kilobytes (a workbook may have thousands of them), a
+// sheet's to megabytes: the output starts small and doubles.
+constexpr size_t kFirstCapacity = size_t(16) << 10;
 
 struct SourceState {
     const DeflatedPart* part = nullptr;
@@ -84,8 +86,9 @@ zip_int64_t readDeflated(void* userdata, void* data, zip_uint64_t length, zip_so
 
 } // namespace
 
-PartDeflater::PartDeflater()
-    : stream_(std::make_unique<z_stream>()), crc_(uint32_t(crc32(0, nullptr, 0))) {
+PartDeflater::PartDeflater(platform::MemoryUse* use)
+    : stream_(std::make_unique<z_stream>()), use_(use), outCharge_(use, 0),
+      crc_(uint32_t(crc32(0, nullptr, 0))) {
     if (deflateInit2(stream_.get(), kLevel, Z_DEFLATED, -MAX_WBITS, kMemoryLevel,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
         stream_.reset();
@@ -104,6 +107,7 @@ PartDeflater::~PartDeflater() {
 void PartDeflater::grow() {
     const size_t used = capacity_ - stream_->avail_out;
     const size_t capacity = std::max(kFirstCapacity, capacity_ * 2);
+    outCharge_.hold(capacity);
     char* grown = static_cast<char*>(std::realloc(out_.get(), capacity));
     if (grown == nullptr) {
         throw std::bad_alloc();
@@ -154,9 +158,25 @@ DeflatedPart PartDeflater::finish() {
     part.compressedSize = stream_->total_out;
     part.crc = crc_;
     part.size = size_;
+    fit(part.compressedSize);
     part.data = std::move(out_);
+    part.charge = std::move(outCharge_);
     reset();
     return part;
+}
+
+void PartDeflater::fit(uint64_t size) {
+    if (out_ && size < capacity_) {
+        // Shrinking in place or by remapping: it does not fail but where the system has no
+        // memory at all, and the larger block then stays as good.
+        if (char* fitted =
+                static_cast<char*>(std::realloc(out_.get(), std::max<size_t>(size, 1)))) {
+            out_.release();
+            out_.reset(fitted);
+            capacity_ = size_t(size);
+        }
+    }
+    outCharge_.hold(capacity_);
 }
 
 // Ready for the next part: zlib keeps its tables, so that a thread deflating many parts does not
@@ -164,6 +184,7 @@ DeflatedPart PartDeflater::finish() {
 void PartDeflater::reset() {
     capacity_ = 0;
     out_.reset();
+    outCharge_ = platform::MemoryCharge(use_, 0);
     if (deflateReset(stream_.get()) != Z_OK) {
         throw std::bad_alloc();
     }
@@ -195,17 +216,20 @@ void PartDeflater::end(DeflateBlock& block) {
     block.outSize = stream_->total_out;
     block.size = size_;
     block.crc = crc_;
+    fit(block.outSize);
     block.out = std::move(out_);
+    block.outCharge = std::move(outCharge_);
     reset();
 }
 
-DeflatedPart joinBlocks(const std::vector<DeflateBlock*>& blocks) {
+DeflatedPart joinBlocks(const std::vector<DeflateBlock*>& blocks, platform::MemoryUse* use) {
     // Each block's output is let go once copied: the part is not held twice.
     DeflatedPart part;
     part.crc = uint32_t(crc32(0, nullptr, 0));
     for (const DeflateBlock* block : blocks) {
         part.compressedSize += block->outSize;
     }
+    part.charge = platform::MemoryCharge(use, part.compressedSize);
     part.data.reset(static_cast<char*>(std::malloc(std::max<uint64_t>(part.compressedSize, 1))));
     if (!part.data) {
         throw std::bad_alloc();
@@ -214,6 +238,7 @@ DeflatedPart joinBlocks(const std::vector<DeflateBlock*>& blocks) {
     for (DeflateBlock* block : blocks) {
         std::memcpy(part.data.get() + at, block->out.get(), block->outSize);
         block->out.reset();
+        block->outCharge = platform::MemoryCharge();
         at += block->outSize;
         part.crc = uint32_t(crc32_combine(part.crc, block->crc, z_off_t(block->size)));
         part.size += block->size;

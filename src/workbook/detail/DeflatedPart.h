@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MemoryAllowance.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +23,7 @@ struct DeflatedPart {
         void operator()(char* p) const { std::free(p); }
     };
     std::unique_ptr<char, Free> data;
+    platform::MemoryCharge charge; // what data takes
     uint64_t compressedSize = 0;
     uint32_t crc = 0;
     uint64_t size = 0;
@@ -36,19 +39,25 @@ struct DeflateBlock {
     bool last = false;
     // What deflating it gives (the text may then be let go).
     std::unique_ptr<char, DeflatedPart::Free> out;
+    platform::MemoryCharge outCharge;
     uint64_t outSize = 0;
     uint64_t size = 0;
     uint32_t crc = 0;
 };
 
-// The blocks of a part, deflated, as one part (their outputs taken).
-DeflatedPart joinBlocks(const std::vector<DeflateBlock*>& blocks);
+// The blocks of a part, deflated, as one part (their outputs taken), its memory charged to `use`
+// (when given) before it is taken.
+DeflatedPart joinBlocks(const std::vector<DeflateBlock*>& blocks,
+                        platform::MemoryUse* use = nullptr);
 
-// Deflates a part written to it piece by piece; after finish it takes the next part. Raises
-// std::bad_alloc when zlib or the memory for its output fails (and is not used again then).
+// Deflates a part written to it piece by piece; after finish it takes the next part. Its output
+// takes what it fills: it grows as it is filled, from a few kilobytes, and what a part or block
+// hands over holds no room beyond its bytes. Raises std::bad_alloc when zlib or the memory for
+// its output fails (and is not used again then); with a use given, what the output takes is
+// charged to it before it is taken (raising as the charge does).
 class PartDeflater {
 public:
-    PartDeflater();
+    explicit PartDeflater(platform::MemoryUse* use = nullptr);
     ~PartDeflater();
     PartDeflater(const PartDeflater&) = delete;
     PartDeflater& operator=(const PartDeflater&) = delete;
@@ -65,12 +74,16 @@ private:
     // Z_FINISH, the stream ends).
     void pump(int flush);
     void grow();
+    // Gives back the room of the output beyond its `size` bytes.
+    void fit(uint64_t size);
     void reset();
     // Finishes the block's run (see DeflateBlock) and takes its output.
     void end(DeflateBlock& block);
 
     std::unique_ptr<z_stream_s> stream_;
+    platform::MemoryUse* use_;
     std::unique_ptr<char, DeflatedPart::Free> out_;
+    platform::MemoryCharge outCharge_;
     size_t capacity_ = 0;
     uint32_t crc_ = 0;
     uint64_t size_ = 0;

@@ -270,25 +270,25 @@ std::optional<Reference> parseReference(std::string_view text) {
     return r;
 }
 
-std::string rewriteReferences(std::string_view f, const ReferenceRewriter& rewrite) {
-    std::string out;
-    out.reserve(f.size() + 16);
+namespace {
+
+// The formula lexer: hands `sink` the formula's text piece by piece (text), each reference with
+// its original text (reference, which puts the text in its place), and each other word with what
+// it is (word, after its text). One pass, whatever the sink makes of it.
+template <typename Sink> void lexFormula(std::string_view f, Sink& sink) {
     size_t i = 0;
     bool externalPending = false; // a "[n]" workbook prefix was just read
 
-    // Reads the reference after a sheet prefix (or at a plain word) and rewrites it.
-    auto referenceAt = [&](size_t at, const std::string& sheet, bool qualified, bool foreign) {
+    // Reads the reference after a sheet prefix (or at a plain word) and hands it over.
+    auto referenceAt = [&](size_t at, std::string sheet, bool qualified, bool foreign) {
         Reference r;
         const size_t end = readReference(f, at, r);
         if (end == at)
             return at;
-        r.sheet = sheet;
+        r.sheet = std::move(sheet);
         r.qualified = qualified;
         r.foreign = foreign;
-        if (auto replacement = rewrite(r))
-            out += *replacement;
-        else
-            out.append(f.substr(at, end - at));
+        sink.reference(f.substr(at, end - at), r);
         return end;
     };
 
@@ -296,32 +296,35 @@ std::string rewriteReferences(std::string_view f, const ReferenceRewriter& rewri
         const char c = f[i];
         if (c == '"') {
             const size_t j = quotedEnd(f, i);
-            out.append(f.substr(i, j - i));
+            sink.text(f.substr(i, j - i));
             i = j;
             externalPending = false;
         } else if (c == '\'') {
             const size_t j = quotedEnd(f, i);
-            out.append(f.substr(i, j - i));
+            sink.text(f.substr(i, j - i));
             if (j < f.size() && f[j] == '!') {
-                const std::string name = unquoteName(f.substr(i, j - i));
+                std::string name = unquoteName(f.substr(i, j - i));
                 // '[1]Sheet'!A1 names another workbook, 'Jan:Mar'!A1 a span of sheets.
                 const bool foreign = externalPending || (!name.empty() && name[0] == '[') ||
                                      name.find(':') != std::string::npos;
-                out += '!';
-                i = referenceAt(j + 1, name, true, foreign);
+                sink.text(f.substr(j, 1));
+                i = referenceAt(j + 1, std::move(name), true, foreign);
             } else {
                 i = j;
             }
             externalPending = false;
         } else if (c == '[') {
             const size_t j = bracketEnd(f, i);
-            out.append(f.substr(i, j - i));
+            sink.text(f.substr(i, j - i));
             i = j;
             externalPending = true;
         } else if (c == '#') {
             const size_t len = errorLiteralLength(f, i);
-            out.append(f.substr(i, len));
-            const bool deletedSheet = isRefError(f.substr(i, len));
+            const std::string_view literal = f.substr(i, len);
+            sink.text(literal);
+            if (len > 1)
+                sink.word(literal, FormulaWord::Error);
+            const bool deletedSheet = isRefError(literal);
             i += len;
             if (deletedSheet && i < f.size() && isWordChar(f[i]))
                 i = referenceAt(i, std::string(), true, true);
@@ -330,8 +333,7 @@ std::string rewriteReferences(std::string_view f, const ReferenceRewriter& rewri
             const size_t j = wordEnd(f, i);
             const std::string_view word = f.substr(i, j - i);
             if (j < f.size() && f[j] == '!') {
-                out.append(word);
-                out += '!';
+                sink.text(f.substr(i, j + 1 - i));
                 i = referenceAt(j + 1, std::string(word), true, externalPending);
                 externalPending = false;
                 continue;
@@ -339,7 +341,7 @@ std::string rewriteReferences(std::string_view f, const ReferenceRewriter& rewri
             if (j < f.size() && f[j] == ':') {
                 const size_t k = wordEnd(f, j + 1);
                 if (k > j + 1 && k < f.size() && f[k] == '!') { // Jan:Mar!A1
-                    out.append(f.substr(i, k + 1 - i));
+                    sink.text(f.substr(i, k + 1 - i));
                     i = referenceAt(k + 1, std::string(word), true, true);
                     externalPending = false;
                     continue;
@@ -348,23 +350,61 @@ std::string rewriteReferences(std::string_view f, const ReferenceRewriter& rewri
             externalPending = false;
             if (j < f.size() && f[j] == '[') { // structured reference Table1[Column]
                 const size_t k = bracketEnd(f, j);
-                out.append(f.substr(i, k - i));
+                sink.text(f.substr(i, k - i));
+                sink.word(word, FormulaWord::Table);
                 i = k;
                 continue;
             }
             const size_t end = referenceAt(i, std::string(), false, false);
             if (end == i) {
-                out.append(word);
+                sink.text(word);
+                sink.word(word,
+                          j < f.size() && f[j] == '(' ? FormulaWord::Function : FormulaWord::Name);
                 i = j;
             } else {
                 i = end;
             }
         } else {
-            out += c;
+            sink.text(f.substr(i, 1));
             ++i;
         }
     }
-    return out;
+}
+
+} // namespace
+
+std::string rewriteReferences(std::string_view f, const ReferenceRewriter& rewrite) {
+    struct Rewrite {
+        const ReferenceRewriter& rewrite;
+        std::string out;
+        void text(std::string_view piece) { out.append(piece); }
+        void reference(std::string_view original, const Reference& r) {
+            if (auto replacement = rewrite(r))
+                out += *replacement;
+            else
+                out.append(original);
+        }
+        void word(std::string_view, FormulaWord) {}
+    } sink{rewrite, {}};
+    sink.out.reserve(f.size() + 16);
+    lexFormula(f, sink);
+    return std::move(sink.out);
+}
+
+void readFormula(std::string_view f, const FormulaReader& reader) {
+    struct Read {
+        const FormulaReader& reader;
+        void text(std::string_view) {}
+        void reference(std::string_view, const Reference& r) {
+            if (reader.reference)
+                reader.reference(r);
+        }
+        void word(std::string_view w, FormulaWord kind) {
+            if (reader.word)
+                reader.word(w, kind);
+        }
+    } sink{reader};
+    lexFormula(f, sink);
 }
 
 std::optional<int> shiftRow(int row, const RowChange& change) {

@@ -52,6 +52,19 @@ using ReferenceRewriter = std::function<std::optional<std::string>(const Referen
 // numbers are left alone.
 std::string rewriteReferences(std::string_view formula, const ReferenceRewriter& rewrite);
 
+// A word of a formula that is no reference: a function's name ("SUM" of "SUM("), a table's name
+// before its structured reference ("Table1" of "Table1[Cost]"), an error value ("#REF!"), or any
+// other word (a defined name, TRUE, FALSE, a number).
+enum class FormulaWord { Name, Function, Table, Error };
+
+// What a formula reads, as the lexer of rewriteReferences finds it, in order: each reference and
+// each other word. Either may be empty.
+struct FormulaReader {
+    std::function<void(const Reference&)> reference;
+    std::function<void(std::string_view word, FormulaWord kind)> word;
+};
+void readFormula(std::string_view formula, const FormulaReader& reader);
+
 // The reference text without its sheet: "$A$1", "B2:C9", "3:5", "A:C".
 std::string formatReference(const Reference& ref);
 

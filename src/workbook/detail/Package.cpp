@@ -3,7 +3,9 @@
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/ContentTypes.h"
 #include "workbook/detail/DeflateJobs.h"
 #include "workbook/detail/PartReader.h"
@@ -16,8 +18,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
 #include <new>
 #include <optional>
+#include <unistd.h>
 #include <zip.h>
 
 namespace workbook::detail {
@@ -33,13 +37,15 @@ char asciiLower(char c) {
 }
 
 // True when the tree nests deeper than `limit` levels. pugixml's own walk goes without recursion
-// and without a call into the library for each step (a large sheet has a million nodes).
+// and without a call into the library for each step (a large sheet has a million nodes), passing
+// a wait point every few thousand nodes.
 bool deeperThan(const pugi::xml_document& doc, int limit) {
     class DepthWalker : public pugi::xml_tree_walker {
     public:
         explicit DepthWalker(int limit) : limit_(limit) {}
         bool deeper = false;
         bool for_each(pugi::xml_node&) override {
+            wait_.step();
             // The document's children are at depth 0 here and at level 1 of the limit.
             deeper = depth() >= limit_;
             return !deeper;
@@ -47,6 +53,7 @@ bool deeperThan(const pugi::xml_document& doc, int limit) {
 
     private:
         int limit_;
+        WaitCounter wait_;
     } walker(limit);
     const_cast<pugi::xml_document&>(doc).traverse(walker);
     return walker.deeper;
@@ -328,7 +335,7 @@ void Package::parseCharged(Entry& entry, const std::string& part) {
         if (reader.declaredSize() < kStreamedParseSize) {
             text = std::make_unique<std::string>(readAll(entry, reader, &textCharge));
         } else {
-            // A large worksheet is parsed while it is inflated.
+            // A large worksheet or shared-strings part is parsed while it is inflated.
             StreamedText streamed;
             if (parseStreamed(reader, kParseOptions, *doc, streamed)) {
                 countInflated(entry, reader.total());
@@ -500,17 +507,20 @@ std::vector<Relationship> Package::relationships(const std::string& part) {
     return result;
 }
 
-void Package::removeRelationshipTo(const std::string& sourcePart, const std::string& target) {
+void Package::removeRelationshipsTo(const std::string& sourcePart,
+                                    const std::set<std::string, PartNameLess>& targets) {
     const std::string rels = relsPartOf(sourcePart);
-    if (!has(rels)) {
+    if (targets.empty() || !has(rels)) {
         return;
     }
     pugi::xml_node root = xml(rels).document_element();
     const PartNames names(root);
+    WaitCounter wait;
     for (pugi::xml_node node = root.child(names("Relationship")); node;) {
+        wait.step();
         pugi::xml_node next = node.next_sibling(names("Relationship"));
         if (std::string(node.attribute("TargetMode").value()) != "External" &&
-            samePartName(resolveTarget(sourcePart, node.attribute("Target").value()), target)) {
+            targets.count(resolveTarget(sourcePart, node.attribute("Target").value())) != 0) {
             root.remove_child(node);
             markModified(rels);
         }
@@ -582,7 +592,13 @@ size_t Package::textSizeEstimate(const Entry& entry) {
 
 void Package::addDeflateJob(const std::string& part) {
     if (!deflating_) {
-        deflating_ = std::make_unique<DeflateJobs>();
+        // What a save compresses grows with what the run wrote, not with the file it was read
+        // from: only what the machine has bounds it.
+        saving_ =
+            platform::MemoryLedger::create(platform::MemoryAllowance::current(),
+                                           QStringLiteral("Saving the workbook"), 0, UINT64_MAX);
+        deflating_ = std::make_unique<DeflateJobs>(
+            &saving_->use(QStringLiteral("its changed parts, compressed")));
     }
     if (deflating_->has(part)) {
         return;
@@ -598,10 +614,17 @@ void Package::addDeflateJob(const std::string& part) {
         deflating_->add(part, bytes.size(), [&bytes](const TextSink& sink) { sink(bytes); });
     } else {
         // The bytes of a part without a tree come from the source archive, which is read on
-        // this thread only.
-        auto original = std::make_shared<const std::string>(bytes(part));
-        deflating_->add(part, original->size(),
-                        [original](const TextSink& sink) { sink(*original); });
+        // this thread only; they are held until they are deflated.
+        struct Original {
+            std::string text;
+            platform::MemoryCharge charge;
+        };
+        auto original = std::make_shared<Original>();
+        original->text = bytes(part);
+        original->charge = platform::MemoryCharge(
+            &saving_->use(QStringLiteral("the parts it copies")), original->text.size());
+        deflating_->add(part, original->text.size(),
+                        [original](const TextSink& sink) { sink(original->text); });
     }
 }
 
@@ -616,6 +639,63 @@ void Package::deflateAhead(const std::vector<std::string>& parts) {
 void Package::stopDeflating() {
     deflating_.reset();
 }
+
+namespace {
+
+// What a save that could not get its memory says: the file named, what needed the memory and
+// what to do.
+Error saveOutOfMemory(const QString& path, const QString& need) {
+    return Error(kRejectedReference,
+                 QStringLiteral("Unable to write the file %1: %2 The file was left as it was.")
+                     .arg(path, need));
+}
+
+Error saveOutOfMemory(const QString& path) {
+    return saveOutOfMemory(
+        path, QStringLiteral("there was not enough memory to compress its parts. Close other "
+                             "programs, or use a computer with more memory."));
+}
+
+// Runs the wait hook while the archive is written (libzip asks after each piece it copies): the
+// hook's exception cannot pass through libzip, so it is held, the writing cancelled, and raised
+// once zip_close has returned.
+struct WaitWhileClosing {
+    std::exception_ptr raised;
+
+    static int ask(zip_t*, void* state) {
+        auto* wait = static_cast<WaitWhileClosing*>(state);
+        try {
+            waitPoint();
+        } catch (...) {
+            wait->raised = std::current_exception();
+            return 1;
+        }
+        return 0;
+    }
+};
+
+// Sends the file's bytes to the disk a few megabytes at a time, the wait hook run between: the
+// commit then flushes it with little left to write, where a large workbook could take seconds to
+// reach a slow disk in one call. A file system that cannot do so leaves it all to the commit.
+void flushInPieces(const QString& file) {
+    constexpr off_t kPiece = off_t(4) << 20;
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    const platform::ScopeExit close([fd] { ::close(fd); });
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    for (off_t at = 0; at < size; at += kPiece) {
+        if (::sync_file_range(fd, at, kPiece,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+            return;
+        }
+        waitPoint();
+    }
+}
+
+} // namespace
 
 QString Package::writeTo(const QString& path) {
     // Through a symbolic link the file it names is replaced and the link stays.
@@ -633,7 +713,9 @@ QString Package::writeTo(const QString& path) {
                     QStringLiteral("Unable to write the file %1: %2").arg(target.path, notRegular));
     }
     // The archive is written beside the target under the name of a locked temporary file, so
-    // that a save killed midway leaves files the next save recognises and removes.
+    // that a save killed midway leaves files the next save recognises and removes; any other way
+    // out of here (a failure, the wait hook's exception) removes it, and the target stays as it
+    // was until the commit.
     std::optional<platform::SaveTemp> claim;
     try {
         claim.emplace(target.path);
@@ -642,6 +724,39 @@ QString Package::writeTo(const QString& path) {
                     QStringLiteral("Unable to write the file %1: %2.").arg(path, e.message()));
     }
     const QString temporary = claim->companion(QStringLiteral(".zip"));
+    // Changed parts are serialised and deflated first, on threads (those handed over ahead
+    // already under way), the wait hook run meanwhile; the archive then copies them as it copies
+    // untouched parts.
+    const platform::ScopeExit stopDeflating([this] { deflating_.reset(); });
+    std::map<std::string, DeflatedPart> deflated;
+    try {
+        for (const std::string& part : order_) {
+            const Entry& entry = entries_.at(part);
+            if (!entry.removed && (entry.modified || entry.index < 0)) {
+                addDeflateJob(part);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        throw saveOutOfMemory(path);
+    } catch (const platform::MemoryRefused& e) {
+        throw saveOutOfMemory(path, e.message());
+    }
+    if (deflating_) {
+        // Settled a fifth of a slice at a time, so that the hook runs close to every slice.
+        while (!deflating_->settle(kWaitSlice / 5)) {
+            waitPoint();
+        }
+        try {
+            deflated = deflating_->results();
+        } catch (const std::bad_alloc&) {
+            throw saveOutOfMemory(path);
+        } catch (const platform::MemoryRefused& e) {
+            throw saveOutOfMemory(path, e.message());
+        } catch (const std::exception& e) {
+            throw Error(kRejectedReference, QStringLiteral("Unable to write the file %1: %2.")
+                                                .arg(path, QString::fromLocal8Bit(e.what())));
+        }
+    }
     const QByteArray temporaryName = QFile::encodeName(temporary);
     int code = 0;
     zip_t* out = zip_open(temporaryName.constData(), ZIP_CREATE | ZIP_EXCL, &code);
@@ -653,30 +768,22 @@ QString Package::writeTo(const QString& path) {
         throw Error(kRejectedReference,
                     QStringLiteral("Unable to write the file %1: %2.").arg(path, message));
     }
-    auto fail = [&](const QString& message) {
+    WaitWhileClosing wait;
+    auto fail = [&]() {
+        zip_error_t* error = zip_get_error(out);
+        const bool memory = isOutOfMemory(error);
+        const QString message = zipMessage(error);
         zip_discard(out);
         QFile::remove(temporary);
+        if (wait.raised) {
+            std::rethrow_exception(wait.raised);
+        }
+        if (memory) {
+            throw saveOutOfMemory(path);
+        }
         throw Error(kRejectedReference,
                     QStringLiteral("Unable to write the file %1: %2.").arg(path, message));
     };
-    // Changed parts are serialised and deflated first, on threads (those handed over ahead
-    // already under way); the archive then copies them as it copies untouched parts.
-    std::map<std::string, DeflatedPart> deflated;
-    try {
-        for (const std::string& part : order_) {
-            const Entry& entry = entries_.at(part);
-            if (!entry.removed && (entry.modified || entry.index < 0)) {
-                addDeflateJob(part);
-            }
-        }
-        if (deflating_) {
-            deflated = deflating_->results();
-        }
-        deflating_.reset();
-    } catch (const std::exception& e) {
-        deflating_.reset();
-        fail(QString::fromLocal8Bit(e.what()));
-    }
     for (const std::string& part : order_) {
         const Entry& entry = entries_.at(part);
         if (entry.removed) {
@@ -688,18 +795,21 @@ QString Package::writeTo(const QString& path) {
                 ? zip_source_zip(out, archive_, zip_uint64_t(entry.index), 0, 0, 0)
                 : deflatedSource(out, changed->second);
         if (source == nullptr) {
-            fail(QString::fromUtf8(zip_strerror(out)));
+            fail();
         }
         const zip_int64_t index = zip_file_add(out, part.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
-            fail(QString::fromUtf8(zip_strerror(out)));
+            fail();
         }
     }
+    zip_register_cancel_callback_with_state(out, &WaitWhileClosing::ask, nullptr, &wait);
     if (zip_close(out) != 0) {
-        fail(QString::fromUtf8(zip_strerror(out)));
+        fail();
     }
-    // The workbook replaced keeps its mode and group.
+    flushInPieces(temporary);
+    // The workbook replaced keeps its mode and group. Nothing calls the wait hook from here on:
+    // once the new file is in place the save stands.
     try {
         return claim->commit(temporary);
     } catch (const platform::Exception& e) {

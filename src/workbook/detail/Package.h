@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,8 @@ inline constexpr uint64_t kCountedAheadSize = uint64_t(16) << 20;
 // The deepest element nesting a part may have: real parts nest a few dozen levels at most, and
 // removing a subtree recurses once per level.
 inline constexpr int kMaxXmlDepth = 256;
-// Worksheets from this size on are parsed while they are inflated (see StreamedParse.h).
+// Worksheets and shared-strings parts from this size on are parsed while they are inflated (see
+// StreamedParse.h).
 inline constexpr uint64_t kStreamedParseSize = uint64_t(2) << 20;
 
 // The OOXML package: the zip archive held in memory, one entry per part. A part is parsed on
@@ -134,8 +136,13 @@ public:
     std::vector<Relationship> relationships(const std::string& part);
     static std::string relsPartOf(const std::string& part);
     static std::string resolveTarget(const std::string& sourcePart, const std::string& target);
-    // Removes the relationship with that resolved target from the part's _rels part.
-    void removeRelationshipTo(const std::string& sourcePart, const std::string& target);
+    // Removes the relationships with those resolved targets from the part's _rels part, in one
+    // walk of it however many there are.
+    void removeRelationshipsTo(const std::string& sourcePart,
+                               const std::set<std::string, PartNameLess>& targets);
+    void removeRelationshipTo(const std::string& sourcePart, const std::string& target) {
+        removeRelationshipsTo(sourcePart, {target});
+    }
 
     // Content type of a part from [Content_Types].xml (override, then default by extension).
     std::string contentType(const std::string& part);
@@ -143,14 +150,18 @@ public:
     void removeContentTypeOverride(const std::string& part);
 
     // Starts deflating the changed parts among `parts` on threads while the caller goes on:
-    // their text must not change until writeTo, which takes them from there.
+    // their text must not change until writeTo, which takes them from there. What they take
+    // compressed is charged to a ledger of the save's own, bounded by the machine.
     void deflateAhead(const std::vector<std::string>& parts);
     // Drops what deflateAhead started and not yet written.
     void stopDeflating();
     // Writes the package to `path`: untouched parts copied without recompression, changed
-    // parts deflated at a fast level. Raises workbook::Error when it is not written. Once the
-    // new file is in place the save stands: returns why a power cut may undo it (its folder could
-    // not be flushed to the disk), else an empty text.
+    // parts deflated at a fast level. Raises workbook::Error when it is not written, also when
+    // it cannot get its memory. The thread's wait hook runs every slice until the new file
+    // replaces the old one, never after: an exception it raises goes on unchanged, with the old
+    // file as it was and no temporary file left. Once the new file is in place the save stands:
+    // returns why a power cut may undo it (its folder could not be flushed to the disk), else an
+    // empty text.
     QString writeTo(const QString& path);
 
 private:
@@ -212,6 +223,8 @@ private:
     mutable uint64_t inflatedTotal_ = 0;
     // The content types' elements, indexed on first use (see contentType).
     std::unique_ptr<ContentTypeIndex> contentTypes_;
+    // What a save's compressed parts take (see addDeflateJob).
+    std::shared_ptr<platform::MemoryLedger> saving_;
     // Declared last: its threads stop before the trees they read go.
     std::unique_ptr<DeflateJobs> deflating_;
 };

@@ -37,12 +37,15 @@ std::vector<std::string> chartParts(Package& package) {
 }
 
 // Removes the tables wholly inside deleted rows from the sheet: their parts, their relationships
-// and their tableParts, in one walk of the sheet's.
+// and their tableParts, in one walk of the sheet's and one of its relationships.
 void removeTables(Package& package, pugi::xml_document& sheet, const std::string& sheetPart,
                   const std::vector<Relationship>& tables) {
     std::set<std::string> ids;
-    for (const Relationship& rel : tables)
+    std::set<std::string, PartNameLess> targets;
+    for (const Relationship& rel : tables) {
         ids.insert(rel.id);
+        targets.insert(rel.target);
+    }
     pugi::xml_node parts = child(sheet.document_element(), "tableParts");
     int left = 0;
     for (pugi::xml_node t : children(parts, "tablePart")) {
@@ -55,10 +58,12 @@ void removeTables(Package& package, pugi::xml_document& sheet, const std::string
         parts.attribute("count").set_value(left);
     if (parts && left == 0)
         sheet.document_element().remove_child(parts);
-    for (const Relationship& rel : tables) {
-        package.removeRelationshipTo(sheetPart, rel.target);
-        package.removeContentTypeOverride(rel.target);
-        package.remove(rel.target);
+    package.removeRelationshipsTo(sheetPart, targets);
+    WaitCounter wait;
+    for (const std::string& target : targets) {
+        wait.step();
+        package.removeContentTypeOverride(target);
+        package.remove(target);
     }
 }
 
@@ -146,49 +151,80 @@ private:
     mutable std::map<int, CellRect> used_;
 };
 
-// The part of one worksheet and the parts it relates, for a change of the rows of another
-// (`changedWorksheet`) or its own.
-void shiftSheetPart(WorkbookModel& workbook, int worksheet, int changedWorksheet,
-                    const RowChange& change) {
+// What a change of rows moves in the part of one worksheet and in the parts it relates: the
+// sheet's formulas, unless they cannot name the changed sheet; its tables; and for the changed
+// sheet its drawings, comments and legacy drawings. Every one of these parts is read before any
+// part changes.
+struct SheetShift {
+    int worksheet = 0;
+    bool formulas = false;
+    std::vector<Relationship> related;
+};
+
+SheetShift readSheetShift(WorkbookModel& workbook, int worksheet, int changedWorksheet) {
     Package& package = workbook.package();
     SheetModel& sheet = workbook.sheet(worksheet);
-    const std::string changed = workbook.sheetName(changedWorksheet).toStdString();
-    const std::string host = workbook.sheetName(worksheet).toStdString();
     const bool own = worksheet == changedWorksheet;
-    // The sheet's index is dropped as soon as its part changed: a failure in a part it relates
-    // (or a Cancel while one is read) leaves no index of rows that moved.
+    // Another sheet's part changes only where its formulas name the changed sheet: one that
+    // cannot is not parsed for it.
+    SheetShift shift{worksheet, own || sheet.mayReferTo(changedWorksheet), {}};
+    if (shift.formulas)
+        sheet.doc();
+    for (const Relationship& rel : package.relationships(sheet.part())) {
+        if (!package.has(rel.target))
+            continue;
+        if (own && relationIs(rel, "vmlDrawing")) {
+            try {
+                package.xml(rel.target);
+            } catch (const Error&) {
+                // Legacy drawings that are not well-formed XML keep their boxes where they
+                // were.
+                continue;
+            }
+        } else if (relationIs(rel, "table") ||
+                   (own && (relationIs(rel, "drawing") || relationIs(rel, "comments")))) {
+            package.xml(rel.target);
+        } else {
+            continue;
+        }
+        shift.related.push_back(rel);
+    }
+    return shift;
+}
+
+void applySheetShift(WorkbookModel& workbook, const SheetShift& shift, int changedWorksheet,
+                     const RowChange& change) {
+    Package& package = workbook.package();
+    SheetModel& sheet = workbook.sheet(shift.worksheet);
+    const std::string changed = workbook.sheetName(changedWorksheet).toStdString();
+    const std::string host = workbook.sheetName(shift.worksheet).toStdString();
+    // The sheet's index is dropped as soon as its part changed.
     const auto changedSheet = [&sheet] {
         sheet.markModified();
         sheet.invalidateIndex();
     };
-    // Another sheet's part changes only where its formulas name the changed sheet: one that
-    // cannot is not parsed for it.
-    if ((own || sheet.mayReferTo(changedWorksheet)) &&
-        shiftWorksheet(sheet.doc(), host, changed, change))
+    if (shift.formulas && shiftWorksheet(sheet.doc(), host, changed, change))
         changedSheet();
     std::vector<Relationship> deleted;
-    for (const Relationship& rel : package.relationships(sheet.part())) {
+    for (const Relationship& rel : shift.related) {
+        // A part that another sheet's tables took with them is gone.
         if (!package.has(rel.target))
             continue;
+        pugi::xml_document& part = package.xml(rel.target);
         bool partModified = false;
         if (relationIs(rel, "table")) {
-            const TableShift result = shiftTable(package.xml(rel.target), host, changed, change);
+            const TableShift result = shiftTable(part, host, changed, change);
             if (result == TableShift::Deleted) {
                 deleted.push_back(rel);
                 continue;
             }
             partModified = result == TableShift::Changed;
-        } else if (own && relationIs(rel, "drawing")) {
-            partModified = shiftDrawingAnchors(package.xml(rel.target), change);
-        } else if (own && relationIs(rel, "comments")) {
-            partModified = shiftComments(package.xml(rel.target), change);
-        } else if (own && relationIs(rel, "vmlDrawing")) {
-            try {
-                partModified = shiftVmlAnchors(package.xml(rel.target), change);
-            } catch (const Error&) {
-                // Legacy drawings that are not well-formed XML keep their boxes where they
-                // were.
-            }
+        } else if (relationIs(rel, "drawing")) {
+            partModified = shiftDrawingAnchors(part, change);
+        } else if (relationIs(rel, "comments")) {
+            partModified = shiftComments(part, change);
+        } else {
+            partModified = shiftVmlAnchors(part, change);
         }
         if (partModified)
             package.markModified(rel.target);
@@ -197,6 +233,15 @@ void shiftSheetPart(WorkbookModel& workbook, int worksheet, int changedWorksheet
         removeTables(package, sheet.doc(), sheet.part(), deleted);
         changedSheet();
     }
+}
+
+// The change as the refusal to save names it: "inserting rows 3 to 5 of the worksheet Data".
+QString describe(const RowChange& change, const QString& sheet) {
+    return QStringLiteral("%1 rows %2 to %3 of the worksheet %4")
+        .arg(change.isInsert() ? QStringLiteral("inserting") : QStringLiteral("deleting"))
+        .arg(change.at)
+        .arg(change.at + change.count - 1)
+        .arg(sheet);
 }
 
 } // namespace
@@ -209,21 +254,41 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
     const std::string changed = workbook.sheetName(worksheet).toStdString();
     checkRowInsertion(workbook.sheet(worksheet).doc(), change);
 
-    // Each part once, however many sheets name it: the changed sheet's first, as its own.
-    std::set<std::string, PartNameLess> shifted;
+    // Every part the change moves is read first, each once however many sheets name it (the
+    // changed sheet's first, as its own): a part that cannot be read, or a Cancel heard while
+    // they are read, leaves the workbook as it was.
+    std::set<std::string, PartNameLess> read;
+    std::vector<SheetShift> shifts;
     WaitCounter wait;
     for (int i = -1; i < workbook.worksheetCount(); ++i) {
         wait.step();
         const int index = i < 0 ? worksheet : i;
-        SheetModel& sheet = workbook.sheet(index);
-        if (shifted.insert(sheet.part()).second)
-            shiftSheetPart(workbook, index, worksheet, change);
+        if (read.insert(workbook.sheet(index).part()).second)
+            shifts.push_back(readSheetShift(workbook, index, worksheet));
     }
-    if (shiftDefinedNames(package.xml(workbook.workbookPart()), changed, change))
-        package.markModified(workbook.workbookPart());
-    for (const std::string& chart : chartParts(package)) {
-        if (shiftChartReferences(package.xml(chart), changed, change))
-            package.markModified(chart);
+    pugi::xml_document& workbookXml = package.xml(workbook.workbookPart());
+    const std::vector<std::string> charts = chartParts(package);
+    for (const std::string& chart : charts) {
+        wait.step();
+        package.xml(chart);
+    }
+    // Then they change one after another. A change stopped on the way (a Cancel heard at one of
+    // its wait points, memory refused) leaves references partly moved: the workbook may still
+    // be read, and no sheet keeps an index of rows that moved, but it is never saved.
+    try {
+        for (const SheetShift& shift : shifts)
+            applySheetShift(workbook, shift, worksheet, change);
+        if (shiftDefinedNames(workbookXml, changed, change))
+            package.markModified(workbook.workbookPart());
+        for (const std::string& chart : charts) {
+            if (shiftChartReferences(package.xml(chart), changed, change))
+                package.markModified(chart);
+        }
+    } catch (...) {
+        workbook.markUnfinished(describe(change, workbook.sheetName(worksheet)));
+        for (int i = 0; i < workbook.worksheetCount(); ++i)
+            workbook.sheet(i).invalidateIndex();
+        throw;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "workbook/detail/RowShift.h"
 
+#include "workbook/WaitHook.h"
 #include "workbook/detail/RowShiftInternal.h"
 #include "workbook/detail/XmlEdit.h"
 
@@ -35,8 +36,10 @@ void shiftOwnSheetElements(pugi::xml_node ws, const RowChange& ch, bool& modifie
             }
         }
     }
+    WaitCounter wait;
     if (pugi::xml_node merges = child(ws, "mergeCells")) {
         for (pugi::xml_node m : children(merges, "mergeCell")) {
+            wait.step();
             const auto ref = shiftRange(m.attribute("ref").value(), ch);
             if (!ref || ref->find(':') == std::string::npos) {
                 merges.remove_child(m);
@@ -50,8 +53,10 @@ void shiftOwnSheetElements(pugi::xml_node ws, const RowChange& ch, bool& modifie
             ws.remove_child(merges);
     }
     if (pugi::xml_node links = child(ws, "hyperlinks")) {
-        for (pugi::xml_node h : children(links, "hyperlink"))
+        for (pugi::xml_node h : children(links, "hyperlink")) {
+            wait.step();
             shiftRefAttr(h, "ref", ch, modified);
+        }
         if (!child(links, "hyperlink"))
             ws.remove_child(links);
     }
@@ -132,7 +137,9 @@ bool shiftRule(pugi::xml_node owner, pugi::xml_node sqrefNode, bool own, const s
 
 void shiftRules(pugi::xml_node ws, bool own, const std::string& host, const std::string& changed,
                 const RowChange& ch, bool& modified) {
+    WaitCounter wait;
     for (pugi::xml_node cf : children(ws, "conditionalFormatting")) {
+        wait.step();
         std::vector<pugi::xml_node> formulas;
         for (pugi::xml_node rule : children(cf, "cfRule")) {
             for (pugi::xml_node f : children(rule, "formula"))
@@ -142,6 +149,7 @@ void shiftRules(pugi::xml_node ws, bool own, const std::string& host, const std:
     }
     if (pugi::xml_node dvs = child(ws, "dataValidations")) {
         for (pugi::xml_node dv : children(dvs, "dataValidation")) {
+            wait.step();
             std::vector<pugi::xml_node> formulas;
             for (const char* name : {"formula1", "formula2"}) {
                 if (pugi::xml_node f = child(dv, name))
@@ -171,7 +179,9 @@ void collectFormulas(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
 // Hyperlink locations.
 void shiftSheetFormulas(pugi::xml_node ws, const std::string& host, const std::string& changed,
                         const RowChange& ch, bool& modified) {
+    WaitCounter wait;
     for (pugi::xml_node h : children(child(ws, "hyperlinks"), "hyperlink")) {
+        wait.step();
         if (pugi::xml_attribute loc = h.attribute("location"))
             setAttr(h, "location", shiftFormula(loc.value(), host, changed, ch), modified);
     }

@@ -1,5 +1,6 @@
 #include "workbook/detail/RowShift.h"
 
+#include "workbook/WaitHook.h"
 #include "workbook/detail/RowShiftInternal.h"
 #include "workbook/detail/XmlEdit.h"
 
@@ -66,7 +67,9 @@ bool shiftDefinedNames(pugi::xml_document& workbookXml, const std::string& chang
                        const RowChange& change) {
     bool modified = false;
     pugi::xml_node wb = workbookXml.document_element();
+    WaitCounter wait;
     for (pugi::xml_node name : children(child(wb, "definedNames"), "definedName")) {
+        wait.step();
         if (const char* text = name.text().get(); *text)
             setText(name, shiftFormula(text, std::string(), changedSheet, change), modified);
     }
@@ -77,7 +80,9 @@ bool shiftChartReferences(pugi::xml_document& chart, const std::string& changedS
                           const RowChange& change) {
     bool modified = false;
     std::vector<pugi::xml_node> stack{chart.document_element()};
+    WaitCounter wait;
     while (!stack.empty()) {
+        wait.step();
         pugi::xml_node node = stack.back();
         stack.pop_back();
         for (pugi::xml_node c : node.children()) {
@@ -96,7 +101,9 @@ bool shiftChartReferences(pugi::xml_document& chart, const std::string& changedS
 
 bool shiftDrawingAnchors(pugi::xml_document& drawing, const RowChange& change) {
     bool modified = false;
+    WaitCounter wait;
     for (pugi::xml_node anchor : drawing.document_element().children()) {
+        wait.step();
         if (isNamed(anchor, "twoCellAnchor")) {
             const std::string editAs = anchor.attribute("editAs").value();
             pugi::xml_node from = child(anchor, "from");
@@ -120,8 +127,12 @@ bool shiftDrawingAnchors(pugi::xml_document& drawing, const RowChange& change) {
 
 bool shiftComments(pugi::xml_document& comments, const RowChange& change) {
     bool modified = false;
-    for (pugi::xml_node c : children(child(comments.document_element(), "commentList"), "comment"))
+    WaitCounter wait;
+    for (pugi::xml_node c :
+         children(child(comments.document_element(), "commentList"), "comment")) {
+        wait.step();
         shiftRefAttr(c, "ref", change, modified);
+    }
     return modified;
 }
 
@@ -132,7 +143,9 @@ bool shiftVmlAnchors(pugi::xml_document& vml, const RowChange& change) {
         if (child(shape, "ClientData"))
             shapes.push_back(shape);
     }
+    WaitCounter wait;
     for (pugi::xml_node shape : shapes) {
+        wait.step();
         pugi::xml_node data = child(shape, "ClientData");
         pugi::xml_node rowNode = child(data, "Row");
         if (!rowNode)

@@ -2,6 +2,7 @@
 
 #include "platform/MemoryAllowance.h"
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/RowShiftInternal.h"
 #include "workbook/detail/XmlEdit.h"
 
@@ -83,7 +84,9 @@ bool expandSharedFormulas(pugi::xml_node sheetData, bool own, const std::string&
     std::map<std::string, Master> masters;
     bool modified = false;
     int rowNumber = 0;
+    WaitCounter wait;
     for (pugi::xml_node row : sheetData.children()) {
+        wait.step();
         if (!isNamed(row, "row"))
             continue;
         rowNumber = rowNumberOf(row, rowNumber);
@@ -197,7 +200,9 @@ bool shiftSheetData(pugi::xml_node sheetData, bool own, const std::string& host,
     pugi::xml_node above;
     pugi::xml_node firstMoved;
     const int d2 = ch.at + ch.count - 1;
+    WaitCounter wait;
     for (pugi::xml_node row = sheetData.first_child(); row;) {
+        wait.step();
         pugi::xml_node next = row.next_sibling();
         if (!isNamed(row, "row")) {
             row = next;
@@ -258,8 +263,10 @@ bool shiftSheetData(pugi::xml_node sheetData, bool own, const std::string& host,
         // The rows inserted are their caller's: what they take is charged to its requester.
         const platform::MemoryUse::Scope inserted(platform::MemoryUse::requesterOrCurrent());
         const FormattedRowPattern pattern(above);
-        for (int k = 0; k < ch.count && ch.at + k <= kMaxRows; ++k)
+        for (int k = 0; k < ch.count && ch.at + k <= kMaxRows; ++k) {
+            wait.step();
             pattern.insert(sheetData, firstMoved, ch.at + k);
+        }
         modified = true;
     }
     return modified;
@@ -300,7 +307,9 @@ void checkRowInsertion(const pugi::xml_document& worksheet, const RowChange& cha
         return;
     const int limit = kMaxRows - change.count;
     int rowNumber = 0;
+    WaitCounter wait;
     for (pugi::xml_node row : child(worksheet.document_element(), "sheetData").children()) {
+        wait.step();
         if (!isNamed(row, "row"))
             continue;
         rowNumber = rowshift::rowNumberOf(row, rowNumber);

@@ -139,6 +139,13 @@ std::optional<double> isoToSerial(const char* text, bool date1904) {
     return days;
 }
 
+// What a shared formula group's entry in the map of groups takes beside its members' slots: the
+// entry's node, its key's text and the group.
+uint64_t groupEntryMemory(size_t keyLength) {
+    constexpr uint64_t kGroupEntry = 128;
+    return kGroupEntry + keyLength;
+}
+
 } // namespace
 
 SheetModel::SheetModel(WorkbookModel& workbook, std::string part)
@@ -256,6 +263,20 @@ CellValue SheetModel::value(int row, int column) {
     return CellValue::number(number);
 }
 
+bool SheetModel::lacksFormulaResult(int row, int column) {
+    const pugi::xml_node cell = cellNode(row, column);
+    if (!cell || !cell.child(tag("f"))) {
+        return false;
+    }
+    const StoredType stored = storedType(cell.attribute("t").value());
+    const pugi::xml_node v = cell.child(tag("v"));
+    if (stored == StoredType::InlineString) {
+        return !v && !cell.child(tag("is"));
+    }
+    // An empty value of a text result is the empty text; of any other type, no value.
+    return !v || (stored != StoredType::FormulaText && isBlank(v.child_value()));
+}
+
 int SheetModel::styleOf(int row, int column) {
     if (pugi::xml_node cell = cellNode(row, column)) {
         return cell.attribute("s").as_int();
@@ -267,62 +288,93 @@ int SheetModel::styleOf(int row, int column) {
     return column < int(columnStyles_.size()) ? columnStyles_[size_t(column)] : 0;
 }
 
+void SheetModel::findSharedGroups() {
+    ensureIndex();
+    // The groups are the file's own formulas, charged with the index that finds them.
+    platform::MemoryCharge charge(indexCharge_.use(), 0);
+    SharedGroups groups;
+    const char* const formulaTag = tag("f");
+    WaitCounter wait;
+    rows_.each(1, lastRow_, [&](int r, const RowSlot& row) {
+        for (const CellSlot& slot : row.cells) {
+            wait.step();
+            const pugi::xml_node f = slot.node.child(formulaTag);
+            if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0) {
+                continue;
+            }
+            const char* si = f.attribute("si").value();
+            auto [found, added] = groups.try_emplace(si);
+            if (added) {
+                charge.hold(charge.bytes() + groupEntryMemory(std::strlen(si)));
+            }
+            SharedGroup& group = found->second;
+            if (f.attribute("ref") && *f.child_value() != '\0') {
+                group.master = {f, r, slot.column};
+            } else {
+                platform::reserveCharged(group.members, group.members.size() + 1, charge);
+                group.members.push_back({f, r, slot.column});
+            }
+        }
+    });
+    sharedGroups_ = std::move(groups);
+    indexCharge_.absorb(std::move(charge));
+}
+
 void SheetModel::expandSharedFormula(const std::string& group) {
     // The members take copies of the file's own formula: charged to the part, within what the
     // file justifies, whoever writes the cell that made them written out.
     const platform::MemoryUse::Scope charged(&workbook_.package().memoryOf(part_));
-    pugi::xml_node master;
-    int masterRow = 0, masterColumn = 0;
-    std::vector<std::pair<pugi::xml_node, std::pair<int, int>>> members;
-    rows_.each(1, lastRow_, [&](int r, const RowSlot& row) {
-        for (const CellSlot& slot : row.cells) {
-            pugi::xml_node f = slot.node.child(tag("f"));
-            if (!f || std::strcmp(f.attribute("t").value(), "shared") != 0 ||
-                group != f.attribute("si").value()) {
-                continue;
-            }
-            if (f.attribute("ref") && *f.child_value() != '\0') {
-                master = f;
-                masterRow = r;
-                masterColumn = slot.column;
-            } else {
-                members.push_back({f, {r, slot.column}});
-            }
-        }
-    });
-    if (!master) {
+    if (!sharedGroups_) {
+        findSharedGroups();
+    }
+    const auto found = sharedGroups_->find(group);
+    if (found == sharedGroups_->end()) {
         return;
     }
-    const std::string formula = master.child_value();
-    for (auto& [f, position] : members) {
-        const std::string text =
-            shiftFormula(formula, position.first - masterRow, position.second - masterColumn);
-        f.remove_attribute("t");
-        f.remove_attribute("si");
-        f.remove_attribute("ref");
-        f.text().set(text.c_str());
+    SharedGroup& shared = found->second;
+    SharedCell master = shared.master;
+    if (master.formula) {
+        // Marked first: a save after a stop below writes out the members written out so far.
+        markModified();
+        const std::string formula = master.formula.child_value();
+        // Last first, each member taken off the group once it is written out: stopped at a wait
+        // point, the group keeps its master and the members still shared.
+        while (!shared.members.empty()) {
+            wait_.step();
+            const SharedCell& member = shared.members.back();
+            const std::string text =
+                shiftFormula(formula, member.row - master.row, member.column - master.column);
+            pugi::xml_node f = member.formula;
+            f.remove_attribute("t");
+            f.remove_attribute("si");
+            f.remove_attribute("ref");
+            f.text().set(text.c_str());
+            shared.members.pop_back();
+        }
+        master.formula.remove_attribute("t");
+        master.formula.remove_attribute("si");
+        master.formula.remove_attribute("ref");
     }
-    master.remove_attribute("t");
-    master.remove_attribute("si");
-    master.remove_attribute("ref");
+    const uint64_t memory =
+        groupEntryMemory(found->first.size()) + shared.members.capacity() * sizeof(SharedCell);
+    indexCharge_.hold(indexCharge_.bytes() - std::min(indexCharge_.bytes(), memory));
+    sharedGroups_->erase(found);
 }
 
 pugi::xml_node SheetModel::clearContent(pugi::xml_node cell) {
+    // The members of a shared formula group keep their formulas, written out before anything of
+    // the cell goes.
+    if (const pugi::xml_node f = cell.child(tag("f"));
+        f && std::strcmp(f.attribute("t").value(), "shared") == 0) {
+        expandSharedFormula(f.attribute("si").value());
+    }
     // One pass over the children and one over the attributes: a column of thousands of cells is
     // cleared before it is written, most of them formatted blanks with nothing to clear.
     pugi::xml_node extLst;
-    bool firstFormula = true;
     for (pugi::xml_node child = cell.first_child(); child;) {
         const pugi::xml_node next = child.next_sibling();
         const char* local = ownName(child.name(), prefix_);
-        if (isLocal(local, "f")) {
-            // Members of a shared formula group keep their formulas, written out.
-            if (firstFormula && std::strcmp(child.attribute("t").value(), "shared") == 0) {
-                expandSharedFormula(child.attribute("si").value());
-            }
-            firstFormula = false;
-            cell.remove_child(child);
-        } else if (isLocal(local, "v") || isLocal(local, "is")) {
+        if (isLocal(local, "f") || isLocal(local, "v") || isLocal(local, "is")) {
             cell.remove_child(child);
         } else if (!extLst && isLocal(local, "extLst")) {
             extLst = child;
@@ -348,6 +400,7 @@ pugi::xml_node SheetModel::clearContent(pugi::xml_node cell) {
 
 bool SheetModel::writeValue(int row, int column, const CellValue& value) {
     ensureIndex();
+    wait_.step();
     const CellValue::Kind kind = value.kind();
     if (kind == CellValue::Kind::Empty ||
         (kind == CellValue::Kind::Text && value.toText().isEmpty())) {
@@ -426,6 +479,7 @@ CellRect SheetModel::usedRange() {
     // thousands of cells, twice when a worksheet is initialised and again at save).
     CellRect rect{0, 0, 0, 0};
     rows_.each(1, lastRow_, [&](int r, const RowSlot& row) {
+        wait_.step();
         const std::vector<CellSlot>& cells = row.cells;
         size_t first = 0;
         while (first < cells.size() && !used(cells[first].node)) {

@@ -4,13 +4,18 @@
 #include "workbook/detail/SheetModel.h"
 
 #include "workbook/CellRef.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/A1Reference.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/WorkbookModel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 namespace workbook::detail {
@@ -47,8 +52,8 @@ constexpr size_t kIndexThreads = 4;
 
 // One row's cells put in `cells` in column order, a slot each, the slots charged to `charge`
 // before they are taken (`gathered` is the room they are gathered in first, so that the row's
-// own slots are taken once, at their size): false, nothing thrown, when a reference lies outside
-// the worksheet (the index is then built again row by row, which reports it). A cell without a
+// own slots are taken once, at their size): false, nothing thrown, when a cell lies outside the
+// worksheet (the index is then built again row by row, which reports it). A cell without a
 // reference follows the one before; of two cells in one column the later counts.
 bool indexCells(pugi::xml_node row, std::vector<CellSlot>& cells, std::vector<CellSlot>& gathered,
                 const char* cellTag, const char* formulaTag, bool& formulas,
@@ -58,7 +63,8 @@ bool indexCells(pugi::xml_node row, std::vector<CellSlot>& cells, std::vector<Ce
     bool ordered = true;
     for (pugi::xml_node cell = row.child(cellTag); cell; cell = cell.next_sibling(cellTag)) {
         int cr = 0, cc = column + 1;
-        if (const char* ref = cell.attribute("r").value(); *ref != '\0' && !parseA1(ref, cr, cc)) {
+        if (const char* ref = cell.attribute("r").value();
+            *ref != '\0' ? !parseA1(ref, cr, cc) : cc > kMaxColumns) {
             return false;
         }
         ordered = ordered && cc > column;
@@ -126,6 +132,7 @@ void SheetModel::ensureIndex() {
     hintRow_ = pugi::xml_node();
     hintRowNumber_ = 0;
     writtenIndexCharges_.clear();
+    sharedGroups_.reset();
     indexCharge_ = platform::MemoryCharge(
         rowsMoved_ ? &workbook_.package().writtenMemoryOf(part_) : &indexMemory(), 0);
     workbook_.package().setRole(part_, PartRole::IndexedCells);
@@ -190,9 +197,11 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
                                      const char* formulaTag) {
     // The rows in order with their numbers; anything but rows numbered upwards within the
     // worksheet is left to the index built row by row.
+    WaitCounter wait;
     std::vector<std::pair<pugi::xml_node, int>> rows;
     int previous = 0;
     for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
+        wait.step();
         const long long number = row.attribute("r").as_llong(previous + 1);
         if (number <= previous || number > kMaxRows) {
             return false;
@@ -205,24 +214,42 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
     if (threads < 2) {
         return false;
     }
+    // The rows' pages are made and their rows held here; each thread takes rows of its own, and
+    // so slots of its own, charged on a charge of its own.
     for (const auto& [row, number] : rows) {
-        rows_.make(number, indexCharge_);
+        wait.step();
+        rows_.hold(number, row, indexCharge_);
     }
-    // The rows' pages are made here; each thread takes rows of its own, and so slots of its own,
-    // charged on a charge of its own.
     std::vector<char> formulas(threads, 0);
     std::vector<char> faulty(threads, 0);
     std::vector<platform::MemoryCharge> charges(threads);
     platform::MemoryUse* use = indexCharge_.use();
-    const auto indexPart = [&](size_t part) {
+    // What this thread's wait hook raised (a Cancel): the other threads stop at their next row,
+    // and it is raised again once they have.
+    std::atomic<bool> stop{false};
+    std::exception_ptr stopped;
+    const auto heard = [&](auto&& waitFor) {
+        try {
+            waitFor();
+        } catch (...) {
+            stopped = std::current_exception();
+            stop = true;
+        }
+        return !stopped;
+    };
+    const auto indexPart = [&](size_t part, bool onThisThread) {
         bool found = false;
+        WaitCounter partWait;
         try {
             charges[part] = platform::MemoryCharge(use, 0);
             std::vector<CellSlot> gathered;
             for (size_t i = rows.size() * part / threads; i < rows.size() * (part + 1) / threads;
                  ++i) {
+                if (stop.load(std::memory_order_relaxed) ||
+                    (onThisThread && !heard([&partWait] { partWait.step(); }))) {
+                    return;
+                }
                 RowSlot& slot = *rows_.find(rows[i].second);
-                slot.node = rows[i].first;
                 if (!indexCells(rows[i].first, slot.cells, gathered, cellTag, formulaTag, found,
                                 charges[part])) {
                     faulty[part] = 1;
@@ -235,20 +262,51 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
         }
         formulas[part] = found ? 1 : 0;
     };
-    std::vector<std::thread> helpers;
+    // The threads beside this one, which tell it when each is done; whatever way this function
+    // is left, they are stopped and joined first.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    size_t done = 0;
+    struct Helpers {
+        std::atomic<bool>& stop;
+        std::vector<std::thread> threads;
+        ~Helpers() {
+            stop = true;
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        }
+    } helpers{stop, {}};
     try {
         for (size_t part = 1; part < threads; ++part) {
-            helpers.emplace_back(indexPart, part);
+            helpers.threads.emplace_back([&, part] {
+                indexPart(part, false);
+                const std::lock_guard<std::mutex> lock(doneMutex);
+                ++done;
+                doneSignal.notify_one();
+            });
         }
     } catch (const std::system_error&) {
         // Fewer threads: the parts without one are indexed here.
     }
-    for (size_t part = helpers.size() + 1; part < threads; ++part) {
-        indexPart(part);
+    for (size_t part = helpers.threads.size() + 1; part < threads; ++part) {
+        indexPart(part, true);
     }
-    indexPart(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
+    indexPart(0, true);
+    // This thread's hook is called while the others finish.
+    std::unique_lock<std::mutex> lock(doneMutex);
+    while (!doneSignal.wait_for(lock, kWaitSlice, [&] { return done == helpers.threads.size(); })) {
+        lock.unlock();
+        if (!stopped) {
+            heard(waitPoint);
+        }
+        lock.lock();
+    }
+    lock.unlock();
+    if (stopped) {
+        rows_.clear();
+        indexCharge_.hold(0);
+        std::rethrow_exception(stopped);
     }
     if (std::find(faulty.begin(), faulty.end(), 1) != faulty.end()) {
         rows_.clear();
@@ -264,9 +322,11 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
 }
 
 void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* formulaTag) {
+    WaitCounter wait;
     std::vector<CellSlot> gathered;
     int rowNumber = 0;
     for (pugi::xml_node row = sheetData_.child(rowTag); row; row = row.next_sibling(rowTag)) {
+        wait.step();
         const pugi::xml_attribute numbered = row.attribute("r");
         const long long number = numbered.as_llong(rowNumber + 1);
         if (number < 1 || number > kMaxRows) {
@@ -274,21 +334,29 @@ void SheetModel::indexRows(const char* rowTag, const char* cellTag, const char* 
         }
         const int r = static_cast<int>(number);
         rowNumber = r;
-        RowSlot& slot = rows_.make(r, indexCharge_);
-        slot.node = row;
+        RowSlot& slot = rows_.hold(r, row, indexCharge_);
         lastRow_ = std::max(lastRow_, r);
         if (!indexCells(row, slot.cells, gathered, cellTag, formulaTag, formulas_, indexCharge_)) {
-            // The first reference outside the worksheet, named.
+            // The first cell outside the worksheet, named.
+            int column = 0;
             for (pugi::xml_node cell = row.child(cellTag); cell;
                  cell = cell.next_sibling(cellTag)) {
-                int cr = 0, cc = 0;
-                if (const char* ref = cell.attribute("r").value();
-                    *ref != '\0' && !parseA1(ref, cr, cc)) {
+                int cr = 0, cc = ++column;
+                const char* ref = cell.attribute("r").value();
+                if (*ref == '\0' && cc > kMaxColumns) {
+                    throw workbook_.unreadablePart(
+                        part_, QStringLiteral("holds in row %1 a cell without a reference after "
+                                              "column %2, the last column of a worksheet")
+                                   .arg(r)
+                                   .arg(columnLetters(kMaxColumns)));
+                }
+                if (*ref != '\0' && !parseA1(ref, cr, cc)) {
                     throw workbook_.unreadablePart(
                         part_, QStringLiteral("holds the cell reference %1, outside the "
                                               "worksheet")
                                    .arg(QString::fromUtf8(ref)));
                 }
+                column = cc;
             }
         }
     }
@@ -342,31 +410,33 @@ void SheetModel::prefetchDownColumn(int row, int column) const {
 
 pugi::xml_node SheetModel::makeRow(int row) {
     ensureIndex();
-    RowSlot& slot = rows_.make(row, writtenIndexCharge());
-    if (slot.node) {
-        return slot.node;
+    if (const RowSlot* held = rows_.find(row); held != nullptr && held->node) {
+        return held->node;
     }
-    const auto nextRowNode = [&] {
-        pugi::xml_node next;
-        rows_.each(row + 1, lastRow_, [&next](int, const RowSlot& later) {
-            if (!next && later.node) {
-                next = later.node;
-            }
-        });
-        return next;
-    };
+    wait_.step();
+    // The row's page is made before the tree changes: a refusal of its memory leaves both as
+    // they were.
+    rows_.make(row, writtenIndexCharge());
+    // The row goes before the first row after it: the one after the row made last, when that
+    // comes after it, else the next the index holds.
     pugi::xml_node next;
+    bool found = false;
     if (hintRow_ && hintRowNumber_ < row) {
-        pugi::xml_node after = hintRow_.next_sibling(tag("row"));
-        const int afterNumber = after ? after.attribute("r").as_int() : 0;
-        next = !after || afterNumber > row ? after : nextRowNode();
-    } else {
-        next = nextRowNode();
+        const pugi::xml_node after = hintRow_.next_sibling(tag("row"));
+        if (!after || after.attribute("r").as_int() > row) {
+            next = after;
+            found = true;
+        }
+    }
+    if (!found) {
+        if (const int r = rows_.nextHeld(row); r > 0) {
+            next = rows_.find(r)->node;
+        }
     }
     pugi::xml_node node = next ? sheetData_.insert_child_before(tag("row"), next)
                                : sheetData_.append_child(tag("row"));
     node.append_attribute("r").set_value(row);
-    slot.node = node;
+    rows_.hold(row, node, writtenIndexCharge());
     lastRow_ = std::max(lastRow_, row);
     hintRow_ = node;
     hintRowNumber_ = row;

@@ -2,6 +2,7 @@
 
 #include "platform/MemoryAllowance.h"
 #include "workbook/CellValue.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/RowIndex.h"
 #include "workbook/detail/SheetTextMarks.h"
 #include "workbook/detail/XmlEdit.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace workbook::detail {
@@ -44,6 +46,9 @@ public:
     }
 
     CellValue value(int row, int column);
+    // Whether the cell holds a formula whose result the file does not store (written by a
+    // program that does not calculate): its value then reads as empty, which it is not.
+    bool lacksFormulaResult(int row, int column);
     int styleOf(int row, int column);
     // Writes a value; an empty value or "" clears the value and keeps the style.
     void setValue(int row, int column, const CellValue& value);
@@ -114,7 +119,24 @@ private:
     // Removes the cell's value, formula and inline string with the attributes that type them;
     // returns its first extLst child, before which new content goes.
     pugi::xml_node clearContent(pugi::xml_node cell);
+    // Writes out the formulas of the shared formula group `group` into its members' cells.
     void expandSharedFormula(const std::string& group);
+    // A cell of a shared formula group: its formula's node and its place.
+    struct SharedCell {
+        pugi::xml_node formula;
+        int row = 0;
+        int column = 0;
+    };
+    // A group: its master (none when the sheet holds none) and its members.
+    struct SharedGroup {
+        SharedCell master;
+        std::vector<SharedCell> members;
+    };
+    using SharedGroups = std::unordered_map<std::string, SharedGroup>;
+    // The sheet's shared formula groups by their "si", found in one walk of its cells when the
+    // first is written out, so that each takes time for its own members only; dropped with the
+    // index. What they take is charged with it.
+    void findSharedGroups();
     pugi::xml_node sheetView(bool create);
     pugi::xml_node childInOrder(const char* name);
 
@@ -134,6 +156,8 @@ private:
     pugi::xml_node hintRow_;
     int hintRowNumber_ = 0;
     std::vector<int> columnStyles_;
+    std::optional<SharedGroups> sharedGroups_;
+    WaitCounter wait_; // of the cells written, rows made, formulas written out, rows measured
 };
 
 // Sets or clears tabSelected on the first sheet view of any sheet part (worksheet, chart sheet).

@@ -235,11 +235,14 @@ private:
     std::thread thread_;
 };
 
-// The start of a worksheet up to the end of its sheetData start tag.
+// The start of a part up to the end of the start tag of the list of items parsed piece by piece:
+// a worksheet's sheetData of rows, or the shared strings' document element of string items.
 struct Head {
-    std::string rootName; // the document element's name ("worksheet", "x:worksheet")
+    std::string rootName; // the document element's name ("worksheet", "x:worksheet", "sst")
     std::string prefix;   // of its name, with the colon ("x:"), or ""
-    size_t sheetDataAt = 0;
+    std::string listName; // "sheetData" or the document element's, with the prefix
+    std::string itemName; // "row" or "si", with the prefix
+    size_t listAt = 0;    // where the list's start tag starts
     size_t end = 0;
 };
 
@@ -277,8 +280,11 @@ HeadFound findHead(std::string_view text, Head& head) {
     head.rootName = std::string(text.substr(i + 1, nameEnd - i - 1));
     const size_t colon = head.rootName.find(':');
     head.prefix = colon == std::string::npos ? std::string() : head.rootName.substr(0, colon + 1);
-    const std::string open = "<" + head.prefix + "sheetData";
-    const size_t at = findTag(text, open, nameEnd);
+    const bool strings = head.rootName.compare(head.prefix.size(), std::string::npos, "sst") == 0;
+    head.listName = strings ? head.rootName : head.prefix + "sheetData";
+    head.itemName = head.prefix + (strings ? "si" : "row");
+    const std::string open = "<" + head.listName;
+    const size_t at = strings ? i : findTag(text, open, nameEnd);
     if (at == std::string_view::npos) {
         return HeadFound::NotYet;
     }
@@ -291,9 +297,9 @@ HeadFound findHead(std::string_view text, Head& head) {
             quote = c;
         } else if (c == '>') {
             if (text[k - 1] == '/') {
-                return HeadFound::Never; // no rows
+                return HeadFound::Never; // no items
             }
-            head.sheetDataAt = at;
+            head.listAt = at;
             head.end = k + 1;
             return HeadFound::Yes;
         }
@@ -331,18 +337,21 @@ public:
             return false;
         }
         headSize_ = head.end;
-        // The rest of `start` is the rows' start, at the end of the piece in hand.
+        // The rest of `start` is the items' start, at the end of the piece in hand.
         const size_t rest = start.size() - head.end;
         return parseRows(piece, std::string_view(piece.data + piece.size - rest, rest));
     }
 
 private:
-    // The worksheet without its rows: its start, then the ends of sheetData and of the document
-    // element. It is the start of the whole part's tree only when the parser took the sheetData
-    // start tag found for one: its name is where it was found.
+    // The part without its items: its start, then the ends of the list (when it is not the
+    // document element) and of the document element. It is the start of the whole part's tree
+    // only when the parser took the list's start tag found for one: its name is where it was
+    // found.
     bool parseShell(std::string_view start, const Head& head) {
+        const bool listIsRoot = head.listName == head.rootName;
         text_.shell = std::make_unique<std::string>(start.substr(0, head.end));
-        *text_.shell += "</" + head.prefix + "sheetData></" + head.rootName + ">";
+        *text_.shell +=
+            (listIsRoot ? std::string() : "</" + head.listName + ">") + "</" + head.rootName + ">";
         const pugi::xml_parse_result result = doc_.load_buffer_inplace(
             text_.shell->data(), text_.shell->size(), options_, pugi::encoding_utf8);
         if (result.status == pugi::status_out_of_memory) {
@@ -352,15 +361,15 @@ private:
             return false;
         }
         root_ = doc_.document_element();
-        sheetData_ = root_.last_child();
-        if (root_.name() != head.rootName || sheetData_.type() != pugi::node_element ||
-            sheetData_.name() != head.prefix + "sheetData" ||
-            sheetData_.offset_debug() != std::ptrdiff_t(head.sheetDataAt + 1) ||
-            sheetData_.first_child() || *sheetData_.value() != '\0') {
+        list_ = listIsRoot ? root_ : root_.last_child();
+        if (root_.name() != head.rootName || list_.type() != pugi::node_element ||
+            list_.name() != head.listName ||
+            list_.offset_debug() != std::ptrdiff_t(head.listAt + 1) || list_.first_child() ||
+            *list_.value() != '\0') {
             return false;
         }
-        rowOpen_ = "<" + head.prefix + "row";
-        rowsClose_ = "</" + head.prefix + "sheetData";
+        rowOpen_ = "<" + head.itemName;
+        rowsClose_ = "</" + head.listName;
         rootClose_ = "</" + head.rootName;
         namespace_ = elementNamespace(root_);
         count(start.substr(0, head.end));
@@ -402,7 +411,7 @@ private:
             const size_t close =
                 findTag(pending, rowsClose_, cut == std::string_view::npos ? 0 : cut);
             if (close != std::string_view::npos) {
-                return append(sheetData_, pending.substr(0, close)) &&
+                return append(list_, pending.substr(0, close)) &&
                        parseTail(piece, pending.substr(close));
             }
             if (piece.last) {
@@ -411,7 +420,7 @@ private:
             }
             std::string_view carry = pending;
             if (cut != std::string_view::npos && cut > 0) {
-                if (!append(sheetData_, pending.substr(0, cut))) {
+                if (!append(list_, pending.substr(0, cut))) {
                     inflater_.release(piece);
                     return false;
                 }
@@ -466,8 +475,9 @@ private:
         prefaultTreeMemory(tree, size_t(rest * kPrefaultShare));
     }
 
-    // What follows the rows: the end of sheetData, the elements after it, the end of the
-    // document element, nothing but white space after that.
+    // What follows the items: the end of the list; unless that is the document element's end,
+    // the elements after it and the end of the document element; nothing but white space after
+    // that.
     bool parseTail(Piece piece, std::string_view pending) {
         std::string tail(pending);
         inflater_.release(piece);
@@ -486,6 +496,9 @@ private:
             return false;
         }
         const size_t innerStart = i + 1;
+        if (list_ == root_) {
+            return std::all_of(tail.begin() + std::ptrdiff_t(innerStart), tail.end(), isSpace);
+        }
         const size_t rootEnd = findLastTag(tail, rootClose_);
         if (rootEnd == std::string::npos || rootEnd < innerStart) {
             return false;
@@ -513,7 +526,7 @@ private:
     pugi::xml_document& doc_;
     StreamedText& text_;
     pugi::xml_node root_;
-    pugi::xml_node sheetData_;
+    pugi::xml_node list_; // sheetData, or the document element
     std::string rowOpen_;
     std::string rowsClose_;
     std::string rootClose_;

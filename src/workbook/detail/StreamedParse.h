@@ -31,13 +31,14 @@ struct StreamedText {
 size_t treeMemoryAhead(uint64_t projected, uint64_t taken,
                        const std::optional<MarkupCounts>& counted);
 
-// Parses a large worksheet part while it is inflated: a thread inflates the next piece while
-// this one is parsed, and the fresh memory the tree will need is faulted in beside it (see
-// TreeMemory.h). The worksheet's shell (its elements but the rows) is parsed first, then the
-// rows piece by piece into its sheetData, then what follows the rows: the tree is the one a
-// parse of the whole text gives.
-// Returns false, `doc` then empty, when the part is not laid out so (no sheetData, anything but
-// rows in it, a piece that does not parse, a NUL byte) or cannot be read: the caller then reads
+// Parses a large worksheet or shared-strings part while it is inflated, the thread's wait hook
+// called between pieces: a thread inflates the next piece while this one is parsed, and the
+// fresh memory the tree will need is faulted in beside it (see TreeMemory.h). The part's shell
+// (its elements but the items) is parsed first, then the items piece by piece into their list
+// (a worksheet's rows into its sheetData, the string items into the shared strings' document
+// element), then what follows the items: the tree is the one a parse of the whole text gives.
+// Returns false, `doc` then empty, when the part is not laid out so (no list, anything but
+// items in it, a piece that does not parse, a NUL byte) or cannot be read: the caller then reads
 // and parses the part whole, which reports any fault as a parse of the whole part does.
 // `pieceSize`: how much is inflated at a time (smaller in tests, to cut rows everywhere).
 inline constexpr size_t kStreamedPiece = size_t(512) << 10;

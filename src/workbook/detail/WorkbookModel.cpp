@@ -1,5 +1,6 @@
 #include "workbook/detail/WorkbookModel.h"
 #include "workbook/detail/RowOps.h"
+#include "workbook/detail/StaleResults.h"
 
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
@@ -277,11 +278,14 @@ pugi::xml_node WorkbookModel::workbookView(bool create) {
     return view;
 }
 
+int WorkbookModel::worksheetOfTab(int tab) const {
+    return tab >= 0 && size_t(tab) < worksheetOfSheet_.size() ? worksheetOfSheet_[size_t(tab)] : -1;
+}
+
 int WorkbookModel::activeWorksheet() const {
     ensureOpen();
-    const int tab =
-        const_cast<WorkbookModel*>(this)->workbookView(false).attribute("activeTab").as_int();
-    return tab >= 0 && size_t(tab) < worksheetOfSheet_.size() ? worksheetOfSheet_[size_t(tab)] : -1;
+    return worksheetOfTab(
+        const_cast<WorkbookModel*>(this)->workbookView(false).attribute("activeTab").as_int());
 }
 
 void WorkbookModel::activate(int index) {
@@ -404,7 +408,16 @@ void WorkbookModel::makePlainWorkbook() {
 
 QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
     ensureOpen();
+    if (!unfinished_.isEmpty()) {
+        throw Error(kRejectedReference,
+                    QStringLiteral("The workbook %1 cannot be saved: %2 was stopped part of the "
+                                   "way, and its references are partly moved.")
+                        .arg(QFileInfo(fullName_).fileName(), unfinished_));
+    }
     unselectOtherSheets();
+    // Before the sheets are final: a reader that does not recalculate on opening computes the
+    // formulas whose inputs changed.
+    dropStaleResults(*this, changedCells_);
     bool formulas = false;
     std::vector<std::string> finished;
     for (SheetEntry& entry : sheets_) {

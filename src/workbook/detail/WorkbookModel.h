@@ -2,6 +2,7 @@
 
 #include "workbook/Error.h"
 #include "workbook/Workbook.h"
+#include "workbook/detail/ChangedCells.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/SheetModel.h"
 #include "workbook/detail/SheetNameFinder.h"
@@ -57,6 +58,12 @@ public:
     // the part serves: the marks stand for a part that was never parsed, whose text is as it was
     // read (a parsed part's tree answers instead).
     const SheetTextMarks& textMarks(const std::string& part);
+    // The worksheet (0-based) on a tab (0-based, as defined names scope them), -1 for another
+    // sheet or no tab.
+    int worksheetOfTab(int tab) const;
+    // What was written or moved since the workbook was opened, whose formulas' stored results
+    // may be stale at save.
+    ChangedCells& changedCells() { return changedCells_; }
     // The worksheet on the active tab, or -1 when a chart sheet is active.
     int activeWorksheet() const;
     void activate(int index);
@@ -76,6 +83,10 @@ public:
     // The failure of reading a part that is missing or cannot be understood: "The part P of F
     // <fault>."
     Error unreadablePart(const std::string& part, const QString& fault) const;
+
+    // A change stopped part of the way (`change` names it) leaves the workbook inconsistent: it
+    // may still be read, but saveAs refuses it from then on.
+    void markUnfinished(const QString& change) { unfinished_ = change; }
 
     // Raises workbook::Error when the workbook is not saved; returns why a power cut may undo the
     // save (its folder could not be flushed), else an empty text.
@@ -102,6 +113,7 @@ private:
 
     std::unique_ptr<Package> package_;
     QString fullName_;
+    QString unfinished_; // the change stopped part of the way, see markUnfinished
     std::string workbookPart_;
     std::unique_ptr<Styles> styles_;
     std::unique_ptr<SharedStrings> sharedStrings_;
@@ -118,6 +130,7 @@ private:
     std::unique_ptr<SheetNameFinder> sheetNameFinder_;
     platform::MemoryCharge sheetNameFinderCharge_;
     std::map<std::string, SheetTextMarks, PartNameLess> textMarks_;
+    ChangedCells changedCells_;
 };
 
 } // namespace workbook::detail

@@ -1,3 +1,4 @@
+#include "workbook/ConvertedWorkbooks.h"
 #include "workbook/Error.h"
 #include "workbook/XlsConvert.h"
 #include "workbook/detail/Hooks.h"
@@ -15,7 +16,8 @@ std::string convertXlsToXlsx(const QString& path, const std::string& fileBytes, 
                     QStringLiteral("The file %1 is not a workbook: it is a damaged "
                                    "compound file or one without a workbook stream.")
                         .arg(path));
-    const QByteArray xlsx = XlsConverter().toXlsx(bytes, path);
+    const QByteArray xlsx =
+        ConvertedWorkbooks::convertOnce(bytes, [&] { return XlsConverter().toXlsx(bytes, path); });
     return std::string(xlsx.constData(), size_t(xlsx.size()));
 }
 

@@ -1,5 +1,6 @@
 #include "workbook/detail/XmlText.h"
 
+#include "workbook/WaitHook.h"
 #include "workbook/detail/XmlEdit.h"
 
 #include <cstring>
@@ -95,7 +96,9 @@ std::string encodeCellText(const QString& text) {
 SharedStrings::SharedStrings(pugi::xml_node sst, platform::MemoryUse* use) : charge_(use, 0) {
     // The names outlive the loop: a prefixed name is held by them, not by the element.
     const PartNames names(sst);
+    WaitCounter wait;
     for (pugi::xml_node item : sst.children(names("si"))) {
+        wait.step();
         QString text = stringItemText(item);
         platform::reserveCharged(items_, items_.size() + 1, charge_);
         charge_.hold(charge_.bytes() + platform::textMemory(text.size()));

@@ -9,6 +9,7 @@
 #include "forms/main/F_Main.h"
 #include "forms/main/F_Main_Status.h"
 #include "forms/tabs/FilterGridModel.h"
+#include "forms/tabs/FilterRows.h"
 #include "forms/tabs/Tab_DSF.h"
 #include "forms/tabs/Tab_DSM.h"
 #include "model/ovDF.h"
@@ -219,6 +220,50 @@ TEST_F(MainWindowKeyboard, EditCommandsActOnTheFocusedControlAndAreDisabledWhere
     EXPECT_EQ(EnabledEditCommands("MI_Edit_"), Texts({"Paste", "Undo"}));
     window->action(QStringLiteral("MI_Edit_Undo"))->trigger();
     EXPECT_EQ(title->text(), QStringLiteral("Pump Station"));
+}
+
+// Whole filter rows copied from a spreadsheet paste from an And/Or cell, whose list is open while
+// the cell is current: with Ctrl+V, Edit > Paste and the tool bar's Paste, each as from any
+// other cell.
+TEST_F(MainWindowKeyboard, FilterRowsPasteFromTheAndOrColumn) {
+    OpenSample();
+    window->pages()->setCurrentIndex(tabDSF);
+    auto* tab = static_cast<TTab_DSF*>(window->pages()->widget(tabDSF));
+    tab->button(TTab_DSF::TButton::Enable)->click();
+    TovGrid* grid = Grid(tabDSF);
+    ASSERT_TRUE(grid->getEnabled());
+    grid->setFocus();
+    grid->MoveToCell(fcTaskFld, 1);
+    SetClipboard(QStringLiteral("A\tTask\tEquals\tx\r\n"));
+    Press(Qt::CTRL | Qt::Key_V);
+
+    // Row 2's And/Or made current with the mouse.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->geometry().cellRect(fcAndOr, 2).toQRect().center());
+    QComboBox* andOr = tab->andOrList();
+    ASSERT_TRUE(andOr->isVisible());
+    ASSERT_EQ(Focus(), andOr);
+    SetClipboard(QStringLiteral("Or\tB\tName\tContains\tpump\r\n"));
+    EXPECT_EQ(EnabledEditCommands("MI_Edit_"), Texts({"Cut", "Copy", "Paste"}));
+    EXPECT_EQ(EnabledEditCommands("TBtn_Edit_"), Texts({"Cut", "Copy", "Paste"}));
+    Unmodify();
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(FilterRows(tab->gridState()), Texts({"|A|Task|Equals|x", "Or|B|Name|Contains|pump"}));
+    EXPECT_EQ(andOr->currentText(), QStringLiteral("Or")) << "the open list shows the pasted join";
+    EXPECT_TRUE(Modified());
+    EXPECT_FALSE(grid->getGutterImageVisible(2));
+
+    grid->MoveToCell(fcAndOr, 3);
+    ASSERT_EQ(Focus(), andOr);
+    SetClipboard(QStringLiteral("And\tC\t\tIs Blank\t\r\n"));
+    window->action(QStringLiteral("MI_Edit_Paste"))->trigger();
+    grid->MoveToCell(fcAndOr, 4);
+    SetClipboard(QStringLiteral("Or\tD\t\tEquals\ty\r\n"));
+    window->action(QStringLiteral("TBtn_Edit_Paste"))->trigger();
+    // Leaving the list's cell keeps what was pasted into it.
+    grid->MoveToCell(fcValue, 4);
+    EXPECT_EQ(FilterRows(tab->gridState()), Texts({"|A|Task|Equals|x", "Or|B|Name|Contains|pump",
+                                                   "And|C||Is Blank|", "Or|D||Equals|y"}));
 }
 
 TEST_F(MainWindowKeyboard, TheDefinitionListIsChosenRenamedAndLeftWithTheKeys) {

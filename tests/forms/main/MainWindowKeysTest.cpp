@@ -1,7 +1,9 @@
 #include "forms/main/MainWindowKeys.h"
 #include "controls/ovGrid.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -118,6 +120,19 @@ TEST(MainWindowKeys, EditCommandsFollowWhatTheFocusedControlCanTake) {
     readOnlyCell.setRowCount(1);
     readOnlyCell.setCellReadOnly(1, 1, true);
     QPushButton button;
+    // A grid whose current cell shows its drop-down list.
+    QWidget form;
+    auto* listed = new TovGrid(&form);
+    listed->setGeometry(0, 0, 300, 120);
+    listed->setColCount(2);
+    listed->setRowCount(2);
+    auto* cellList = new QComboBox(&form);
+    cellList->addItems({QStringLiteral("And"), QStringLiteral("Or")});
+    listed->setCellEditor(1, 2, ceDDL);
+    listed->setCellEditorControl(1, 2, cellList);
+    form.show();
+    listed->MoveToCell(1, 2);
+    ASSERT_TRUE(cellList->isVisible());
 
     using C = TEditCommand;
     const struct {
@@ -134,6 +149,7 @@ TEST(MainWindowKeys, EditCommandsFollowWhatTheFocusedControlCanTake) {
         {"edit after typing", &typed, false, "Undo"},
         {"editable combo box", &editableCombo, true, "Cut Copy Paste"},
         {"drop-down list", &listCombo, true, ""},
+        {"the list of a grid's current cell", cellList, true, "Cut Copy Paste"},
         {"grid on a writable cell", &grid, true, "Cut Copy Paste"},
         {"grid, empty clipboard", &grid, false, "Cut Copy"},
         {"grid on a read-only cell", &readOnlyCell, true, "Copy"},
@@ -151,6 +167,13 @@ TEST(MainWindowKeys, EditCommandsFollowWhatTheFocusedControlCanTake) {
         }
         EXPECT_EQ(enabled.join(QLatin1Char(' ')), QString::fromLatin1(c.commands)) << c.name;
     }
+    // The list's commands run on its grid: a whole row pasted from the list's cell.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Or\tB"));
+    EXPECT_TRUE(RunEditCommand(cellList, C::Paste, true));
+    EXPECT_EQ(listed->getCells(1, 2), QStringLiteral("Or"));
+    EXPECT_EQ(listed->getCells(2, 2), QStringLiteral("B"));
+    listed->MoveToCell(2, 2);
+    EXPECT_FALSE(CanRunEditCommand(cellList, C::Paste, true)) << "a list no cell shows";
 }
 
 } // namespace

@@ -176,6 +176,21 @@ TEST(FilterGridModel, StoresCompleteRowsFromTheCellTexts) {
         Grid({QStringLiteral("| a | Area |Equals| North "), QStringLiteral("Or|B|||x"),
               QStringLiteral("or|c||Contains|y"), QStringLiteral("Please Select...|D||Equals|z"),
               QStringLiteral("AND|E||is blank|")});
+    // A pasted text that names no item of its list is no choice: the row is not stored, nor
+    // does it take the defaults of an empty cell.
+    TFilterGridModel pasted = Grid({QStringLiteral("|A||Equals|x"), QStringLiteral("Xor|B|||y"),
+                                    QStringLiteral("Or|C||Containz|z")});
+    pasted.FillDefaults(2);
+    pasted.FillDefaults(3);
+    EXPECT_EQ(Rows(pasted),
+              TRows({QStringLiteral("|A||Equals|x"), QStringLiteral("Xor|B||Equals|y"),
+                     QStringLiteral("Or|C||Containz|z")}));
+    EXPECT_FALSE(pasted.IsRowComplete(2));
+    EXPECT_FALSE(pasted.IsRowComplete(3));
+    TovDSF pastedDsf;
+    EXPECT_TRUE(pasted.Store(pastedDsf, true));
+    EXPECT_EQ(Stored(pastedDsf), QStringLiteral("1; 0 A  Equals [x]"));
+
     // Indexes left behind by a paste do not count: the texts do.
     m.cell(fcOperator, 3).ItemIndex = 1;
     m.cell(fcAndOr, 3).ItemIndex = 1;
@@ -249,6 +264,14 @@ TEST(FilterGridModel, ValidationMarksOnlyTheLaterRowOfAPair) {
          {2},
          "And/Or is undefined.\r\nThis row is invalid, and will not be processed."},
         {"operator missing", {QStringLiteral("|A|||x")}, {1}, "Filter Operator is undefined"},
+        {"And/Or pasted that is neither And nor Or",
+         {QStringLiteral("|A||Equals|x"), QStringLiteral("Xor|B||Equals|y")},
+         {2},
+         "And/Or is undefined"},
+        {"operator pasted that is no operator",
+         {QStringLiteral("|A||Containz|x")},
+         {1},
+         "Filter Operator is undefined"},
         {"cells without a task field",
          {QStringLiteral("||some text||")},
          {1},

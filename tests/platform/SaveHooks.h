@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/FileWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <utility>
+
+namespace testsupport {
+
+// While it lives, plant(target) runs once, the first time a save makes its temporary file beside
+// a target whose path ends with `suffix`: after the save's checks of the target's name, before it
+// examines or writes anything under it. What it plants is what another user could put there while
+// the save runs, without a race in the test. planted() tells whether it ran.
+class PlantDuringSave {
+public:
+    PlantDuringSave(QString suffix, std::function<void(const QString& target)> plant)
+        : previous_(platform::replaceSaveTempMade(
+              [this, suffix = std::move(suffix), plant = std::move(plant)](const QString& target) {
+                  if (!planted_ && target.endsWith(suffix)) {
+                      planted_ = true;
+                      plant(target);
+                  }
+              })) {}
+    ~PlantDuringSave() { platform::replaceSaveTempMade(std::move(previous_)); }
+    PlantDuringSave(const PlantDuringSave&) = delete;
+    PlantDuringSave& operator=(const PlantDuringSave&) = delete;
+
+    bool planted() const { return planted_; }
+
+private:
+    bool planted_ = false;
+    platform::SaveTempMade previous_;
+};
+
+// While it lives, act() runs just before the nth rename of a save (counted from 1), or just after
+// it. happened() tells whether the save came to the nth rename.
+class AtRename {
+public:
+    enum class When { Before, After };
+
+    AtRename(int nth, When when, std::function<void()> act)
+        : previous_(platform::replaceRenameCall(&call)) {
+        state() = {nth, when, std::move(act), 0, false};
+    }
+    ~AtRename() {
+        platform::replaceRenameCall(previous_);
+        state().act = nullptr;
+    }
+    AtRename(const AtRename&) = delete;
+    AtRename& operator=(const AtRename&) = delete;
+
+    bool happened() const { return state().happened; }
+
+private:
+    struct State {
+        int nth;
+        When when;
+        std::function<void()> act;
+        int calls;
+        bool happened;
+    };
+    static State& state() {
+        static State current{};
+        return current;
+    }
+    static int call(const char* from, const char* to) {
+        State& s = state();
+        const bool nth = ++s.calls == s.nth;
+        if (nth && s.when == When::Before) {
+            s.happened = true;
+            s.act();
+        }
+        const int result = std::rename(from, to);
+        if (nth && s.when == When::After) {
+            s.happened = true;
+            s.act();
+        }
+        return result;
+    }
+
+    platform::RenameCall previous_;
+};
+
+// The files of a folder (hidden ones included, not its subfolders) as they are just before the
+// nth rename of a save, or just after it: what a save killed at that moment leaves behind, with
+// no lock held. restore() puts the folder back in that state once the save is over; taken() tells
+// whether the save came to the nth rename.
+class SnapshotAtRename {
+public:
+    SnapshotAtRename(QString folder, int nth, AtRename::When when)
+        : folder_(std::move(folder)), at_(nth, when, [this] { take(); }) {}
+
+    bool taken() const { return at_.happened(); }
+
+    void restore() const {
+        const QDir folder(folder_);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            QFile::remove(folder.filePath(name));
+        }
+        for (const auto& [name, bytes] : files_) {
+            QFile file(folder.filePath(name));
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(bytes);
+            }
+        }
+    }
+
+private:
+    void take() {
+        const QDir folder(folder_);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            QFile file(folder.filePath(name));
+            files_[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+    }
+
+    QString folder_;
+    std::map<QString, QByteArray> files_;
+    AtRename at_;
+};
+
+} // namespace testsupport

@@ -1,0 +1,291 @@
+// The stored results of formulas whose inputs a workbook's changes reached are dropped at save,
+// so that a reader that does not recalculate on opening computes them; the others keep theirs.
+#include "WorkbookTestSupport.h"
+
+#include "workbook/Application.h"
+#include "workbook/detail/BlockIndex.h"
+
+#include <pugixml.hpp>
+
+#include <random>
+#include <set>
+
+using namespace workbook;
+using namespace wbtest;
+
+namespace {
+
+struct SheetSpec {
+    std::string name;
+    std::string sheetData;
+};
+
+// A workbook of the worksheets given, in order, with the defined names given (definedName
+// elements).
+std::map<std::string, std::string> workbookOf(const std::vector<SheetSpec>& sheets,
+                                              const std::string& definedNames = {}) {
+    const std::string rel = kRelationshipsNamespace + "/";
+    const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string types = R"(<Types xmlns=")" + kContentTypesNamespace +
+                        R"("><Default Extension="rels" ContentType="application/)"
+                        R"(vnd.openxmlformats-package.relationships+xml"/>)"
+                        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                        R"(<Override PartName="/xl/workbook.xml" ContentType=")" +
+                        ct + R"(sheet.main+xml"/>)";
+    std::string rels = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace + R"(">)";
+    std::string entries;
+    std::map<std::string, std::string> parts;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        const std::string part = "worksheets/sheet" + n + ".xml";
+        types += R"(<Override PartName="/xl/)" + part + R"(" ContentType=")" + ct +
+                 R"(worksheet+xml"/>)";
+        rels += R"(<Relationship Id="rId)" + n + R"(" Type=")" + rel + R"(worksheet" Target=")" +
+                part + R"("/>)";
+        entries += R"(<sheet name=")" + sheets[i].name + R"(" sheetId=")" + n + R"(" r:id="rId)" +
+                   n + R"("/>)";
+        parts["xl/" + part] = worksheetXml(sheets[i].sheetData);
+    }
+    parts["[Content_Types].xml"] = types + "</Types>";
+    parts["_rels/.rels"] = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace +
+                           R"("><Relationship Id="rId1" Type=")" + rel +
+                           R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+    parts["xl/workbook.xml"] =
+        R"(<workbook xmlns=")" + kMainNamespace + R"(" xmlns:r=")" + kRelationshipsNamespace +
+        R"("><sheets>)" + entries + "</sheets>" +
+        (definedNames.empty() ? std::string()
+                              : "<definedNames>" + definedNames + "</definedNames>") +
+        "</workbook>";
+    parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+    return parts;
+}
+
+using Cells = std::set<std::string>;
+
+// The formula cells of a worksheet part that hold a stored result (`kept`), or none.
+Cells formulaCells(const std::string& sheetXml, bool kept) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(sheetXml.c_str()));
+    Cells cells;
+    for (const pugi::xpath_node& c : doc.select_nodes("//c[f]")) {
+        if (bool(c.node().child("v")) == kept) {
+            cells.insert(c.node().attribute("r").value());
+        }
+    }
+    return cells;
+}
+
+Cells withoutResult(const std::string& sheetXml) {
+    return formulaCells(sheetXml, false);
+}
+
+Cells withResult(const std::string& sheetXml) {
+    return formulaCells(sheetXml, true);
+}
+
+class StaleResults : public ::testing::Test {
+protected:
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    Application app;
+};
+
+// Data!A2 written: what reads it, on its own sheet or another, directly or through formulas and
+// names, loses its result; what reads other cells keeps its own. Without the defined names, the
+// sheet Far is reached only by the names of the sheets its formulas read.
+TEST_F(StaleResults, AWrittenCellReachesEveryFormulaThatReadsItOnAnySheet) {
+    const std::string names = R"(<definedName name="Total">Data!$A$1:$A$2</definedName>)"
+                              R"(<definedName name="Third">Data!$A$3</definedName>)"
+                              R"(<definedName name="Doubled">Calc!$B$2</definedName>)";
+    const std::vector<SheetSpec> sheets = {
+        {"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c>)"
+                 R"(</row><row r="3"><c r="A3"><v>3</v></c></row>)"},
+        {"Calc",
+         R"(<row r="1"><c r="B1"><f>SUM(Data!A1:A2)</f><v>3</v></c>)"
+         R"(<c r="C1"><f t="shared" ref="C1:C3" si="0">Data!A1*2</f><v>2</v></c>)"
+         R"(<c r="D1"><f>Doubled+1</f><v>7</v></c></row>)"
+         R"(<row r="2"><c r="B2"><f>B1*2</f><v>6</v></c>)"
+         R"(<c r="C2"><f t="shared" si="0"/><v>4</v></c></row>)"
+         R"(<row r="3"><c r="B3"><f>Data!A3</f><v>3</v></c>)"
+         R"(<c r="C3"><f t="shared" si="0"/><v>6</v></c></row>)"
+         R"(<row r="4"><c r="B4"><f>Total</f><v>3</v></c></row>)"
+         R"(<row r="5"><c r="B5"><f>Third</f><v>3</v></c></row>)"
+         R"(<row r="6"><c r="B6" t="str"><f>INDIRECT("Data!A3")&amp;""</f><v>3</v></c></row>)"
+         R"(<row r="7"><c r="B7"><f>1+1</f><v>2</v></c></row>)"},
+        {"Far", R"(<row r="1"><c r="A1"><f>Calc!B2+1</f><v>7</v></c></row>)"
+                R"(<row r="2"><c r="A2"><f>'Calc'!B3</f><v>3</v></c></row>)"},
+        {"Loose", R"(<row r="1"><c r="A1"><f>2+2</f><v>4</v></c></row>)"},
+    };
+    for (const bool named : {true, false}) {
+        writeZip(path("book.xlsx"), workbookOf(sheets, named ? names : std::string()));
+        const Workbook book = app.workbooks().open(path("book.xlsx"));
+        book.worksheets()
+            .item(QStringLiteral("Data"))
+            .range(QStringLiteral("A2"))
+            .setValue(CellValue::number(5));
+        book.saveAs(path("saved.xlsx"));
+        book.close();
+
+        const auto before = readParts(path("book.xlsx"));
+        const auto after = readParts(path("saved.xlsx"));
+        const std::string& calc = after.at("xl/worksheets/sheet2.xml");
+        EXPECT_EQ(withoutResult(calc), named
+                                           ? Cells({"B1", "B2", "B4", "B6", "C1", "C2", "C3", "D1"})
+                                           : Cells({"B1", "B2", "B6", "C1", "C2", "C3"}))
+            << named;
+        EXPECT_EQ(withResult(calc),
+                  named ? Cells({"B3", "B5", "B7"}) : Cells({"B3", "B4", "B5", "B7", "D1"}))
+            << named;
+        EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet3.xml")), Cells({"A1"})) << named;
+        EXPECT_EQ(withResult(after.at("xl/worksheets/sheet3.xml")), Cells({"A2"})) << named;
+        // A formula that lost its result lost the type of it too.
+        EXPECT_EQ(calc.find(R"(r="B6" t=)"), std::string::npos);
+        // A sheet whose formulas read nothing that changed is written as it was read.
+        EXPECT_EQ(after.at("xl/worksheets/sheet4.xml"), before.at("xl/worksheets/sheet4.xml"));
+    }
+}
+
+// Rows inserted or deleted move the cells below them: the formulas that read those, and the
+// formulas moved with them, lose their results; a reference deleted with its rows (now #REF!)
+// too. Formulas above the change that read cells above it keep theirs.
+TEST_F(StaleResults, RowsInsertedOrDeletedChangeTheCellsTheyMove) {
+    std::string data;
+    for (int r = 1; r <= 10; ++r) {
+        const std::string n = std::to_string(r);
+        data += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+                "\"><f>A" + n + "*2</f><v>" + std::to_string(2 * r) + "</v></c></row>";
+    }
+    const std::vector<SheetSpec> sheets = {
+        {"Data", data},
+        {"Calc", R"(<row r="1"><c r="A1"><f>SUM(Data!A1:A3)</f><v>6</v></c></row>)"
+                 R"(<row r="2"><c r="A2"><f>Data!A8</f><v>8</v></c></row>)"
+                 R"(<row r="3"><c r="A3"><f>Data!A6</f><v>6</v></c></row>)"},
+    };
+    writeZip(path("rows.xlsx"), workbookOf(sheets));
+    const struct {
+        const char* name;
+        bool insert;
+        Cells dataDropped;
+        Cells calcDropped;
+    } cases[] = {
+        {"two rows inserted at row 5", true, Cells({"B7", "B8", "B9", "B10", "B11", "B12"}),
+         Cells({"A2", "A3"})},
+        {"row 6 deleted", false, Cells({"B6", "B7", "B8", "B9"}), Cells({"A2", "A3"})},
+    };
+    for (const auto& c : cases) {
+        const Workbook book = app.workbooks().open(path("rows.xlsx"));
+        const Worksheet sheet = book.worksheets().item(QStringLiteral("Data"));
+        if (c.insert) {
+            sheet.insertRows(5, 6);
+        } else {
+            sheet.deleteRows(6, 6);
+        }
+        book.saveAs(path("rows-saved.xlsx"));
+        book.close();
+        const auto after = readParts(path("rows-saved.xlsx"));
+        EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet1.xml")), c.dataDropped) << c.name;
+        EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet2.xml")), c.calcDropped) << c.name;
+        EXPECT_EQ(withResult(after.at("xl/worksheets/sheet2.xml")), Cells({"A1"})) << c.name;
+    }
+    // A change of rows that failed may have moved any cell: no result is kept.
+    const Workbook book = app.workbooks().open(path("rows.xlsx"));
+    EXPECT_THROW(book.worksheets().item(1).insertRows(1, 1048570), Error);
+    book.saveAs(path("rows-saved.xlsx"));
+    book.close();
+    const auto after = readParts(path("rows-saved.xlsx"));
+    EXPECT_TRUE(withResult(after.at("xl/worksheets/sheet1.xml")).empty());
+    EXPECT_TRUE(withResult(after.at("xl/worksheets/sheet2.xml")).empty());
+}
+
+// A workbook saved without a change keeps every result; long chains of formulas and of names
+// are followed to their ends.
+TEST_F(StaleResults, LongChainsAreFollowedToTheirEndsAndNothingChangedDropsNothing) {
+    constexpr int kFormulas = 20000;
+    constexpr int kNames = 3000;
+    std::string chain = R"(<row r="1"><c r="A1"><f>Data!A1</f><v>1</v></c></row>)";
+    for (int r = 2; r <= kFormulas; ++r) {
+        chain += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><f>A" +
+                 std::to_string(r - 1) + "+1</f><v>" + std::to_string(r) + "</v></c></row>";
+    }
+    chain += R"(<row r="20001"><c r="A20001"><f>Step_3000</f><v>1</v></c></row>)";
+    std::string names = R"(<definedName name="Step_1">Data!$A$1</definedName>)";
+    for (int n = 2; n <= kNames; ++n) {
+        names += "<definedName name=\"Step_" + std::to_string(n) + "\">Step_" +
+                 std::to_string(n - 1) + "</definedName>";
+    }
+    writeZip(path("chain.xlsx"),
+             workbookOf({{"Data", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"}, {"Chain", chain}},
+                        names));
+
+    for (const bool write : {false, true}) {
+        const Workbook book = app.workbooks().open(path("chain.xlsx"));
+        if (write) {
+            book.worksheets().item(1).range(QStringLiteral("A1")).setValue(CellValue::number(2));
+        }
+        book.saveAs(path("chain-saved.xlsx"));
+        book.close();
+        const auto after = readParts(path("chain-saved.xlsx"));
+        const std::string& sheet = after.at("xl/worksheets/sheet2.xml");
+        EXPECT_EQ(withoutResult(sheet).size(), write ? size_t(kFormulas + 1) : size_t(0)) << write;
+        if (!write) {
+            EXPECT_EQ(sheet, readParts(path("chain.xlsx")).at("xl/worksheets/sheet2.xml"));
+        }
+    }
+}
+
+// The index of blocks finds what a search meets, each block once, as a plain walk over every
+// block would.
+TEST(BlockIndex, FindsEveryBlockASearchMeetsOnce) {
+    struct Stored {
+        int sheet;
+        workbook::detail::CellRect block;
+    };
+    std::mt19937 random(20240607);
+    const auto span = [&random](int limit, int wide) {
+        std::uniform_int_distribution<int> start(1, limit);
+        std::uniform_int_distribution<int> width(0, wide);
+        const int first = start(random);
+        return std::pair<int, int>(first, std::min(limit, first + width(random)));
+    };
+    std::vector<Stored> stored;
+    platform::MemoryCharge charge;
+    workbook::detail::BlockIndex index(charge);
+    for (uint32_t owner = 0; owner < 3000; ++owner) {
+        const int sheet = int(owner % 3);
+        // Mostly narrow blocks, some whole rows or columns.
+        const auto rows = owner % 17 == 0 ? std::pair<int, int>(1, 1048576) : span(400, 30);
+        const auto columns =
+            owner % 13 == 0 ? std::pair<int, int>(1, 16384) : span(owner % 5 == 0 ? 16384 : 60, 40);
+        stored.push_back({sheet, {rows.first, columns.first, rows.second, columns.second}});
+        index.add(sheet, stored.back().block, owner);
+    }
+    index.build();
+    std::vector<char> met(stored.size(), 0);
+    for (int search = 0; search < 400; ++search) {
+        const int sheet = search % 3;
+        const auto rows = span(420, search % 7 == 0 ? 200 : 3);
+        const auto columns = span(search % 11 == 0 ? 16384 : 80, search % 9 == 0 ? 16384 : 4);
+        const workbook::detail::CellRect block{rows.first, columns.first, rows.second,
+                                               columns.second};
+        std::set<uint32_t> expected;
+        for (uint32_t owner = 0; owner < stored.size(); ++owner) {
+            const auto& b = stored[owner].block;
+            if (stored[owner].sheet == sheet && met[owner] == 0 && b.firstRow <= block.lastRow &&
+                block.firstRow <= b.lastRow && b.firstColumn <= block.lastColumn &&
+                block.firstColumn <= b.lastColumn) {
+                expected.insert(owner);
+            }
+        }
+        std::set<uint32_t> found;
+        index.meet(sheet, block, [&](uint32_t owner) {
+            EXPECT_TRUE(found.insert(owner).second) << "met twice in one search: " << owner;
+        });
+        ASSERT_EQ(found, expected) << "search " << search;
+        for (const uint32_t owner : found) {
+            met[owner] = 1;
+        }
+    }
+}
+
+} // namespace
