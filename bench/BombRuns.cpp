@@ -77,9 +77,10 @@ struct ChildRun {
     std::string output;
 };
 
-// Runs a program in a process of its own under an address-space cap (none when 0), its output
-// collected; killed at the deadline.
-ChildRun runChild(const QStringList& arguments, double capGiB, int deadlineSeconds) {
+// Runs a program in a process of its own under an address-space cap (none when 0), with the
+// environment variables `environment` set, its output collected; killed at the deadline.
+ChildRun runChild(const QStringList& arguments, double capGiB, int deadlineSeconds,
+                  const std::vector<std::pair<QByteArray, QByteArray>>& environment = {}) {
     std::vector<QByteArray> encoded;
     for (const QString& argument : arguments) {
         encoded.push_back(QFile::encodeName(argument));
@@ -106,6 +107,9 @@ ChildRun runChild(const QStringList& arguments, double capGiB, int deadlineSecon
             const rlim_t cap = rlim_t(capGiB * double(uint64_t(1) << 30));
             const rlimit limit{cap, cap};
             setrlimit(RLIMIT_AS, &limit);
+        }
+        for (const auto& [name, value] : environment) {
+            setenv(name.constData(), value.constData(), 1);
         }
         execv(argv[0], argv.data());
         _exit(127);
@@ -190,6 +194,14 @@ QString outcomeOf(const ChildRun& run, BombInput::Use use, int deadlineSeconds) 
     return QStringLiteral("exit %1: %2").arg(run.exitCode).arg(output.right(300).trimmed());
 }
 
+// What a run of the input is given beside its cap: the control group it reads.
+std::vector<std::pair<QByteArray, QByteArray>> environmentOf(const BombInput& input) {
+    if (input.controlGroupMiB <= 0) {
+        return {};
+    }
+    return {{"KRV_BENCH_CONTROL_GROUP_MIB", QByteArray::number(input.controlGroupMiB)}};
+}
+
 QString useName(BombInput::Use use) {
     switch (use) {
     case BombInput::Use::DataSource:
@@ -221,8 +233,11 @@ void printTable(const std::vector<Row>& rows) {
     std::printf("\n| input | file | what it holds | how | cap | outcome | time | peak memory | "
                 "memory a file byte |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& row : rows) {
-        const QString cap =
+        QString cap =
             row.capGiB > 0 ? QStringLiteral("%1 GiB").arg(row.capGiB) : QStringLiteral("none");
+        if (row.input->controlGroupMiB > 0) {
+            cap += QStringLiteral(", group of %1 MiB").arg(row.input->controlGroupMiB);
+        }
         std::printf("| %s | %.0f KiB | %s | %s | %s | %s | %.1f s | %.0f MiB | %.0f |\n",
                     qPrintable(row.input->name), row.fileBytes / 1024.0,
                     qPrintable(tableText(row.input->holds)), qPrintable(useName(row.input->use)),
@@ -273,7 +288,9 @@ std::vector<BombInput> selectBombs(const std::vector<BombInput>& inputs,
 int runBombs(const QString& folder, const std::vector<BombInput>& inputs,
              const BombRunOptions& options) {
     std::vector<Row> rows;
-    const QString runner = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_run");
+    const QString runner = options.runner.isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                          QStringLiteral("/bench_run")
+                                                    : options.runner;
     for (const BombInput& input : inputs) {
         const QString path = QDir(folder).filePath(input.name + QStringLiteral(".xlsx"));
         std::printf("== %s: %s\n", qPrintable(input.name), qPrintable(input.holds));
@@ -304,7 +321,7 @@ int runBombs(const QString& folder, const std::vector<BombInput>& inputs,
                                                  QStringLiteral("open"), path},
                                                 0, options.deadlineSeconds)
                                      : runChild({runner, dataFile, QStringLiteral("1")}, cap,
-                                                options.deadlineSeconds);
+                                                options.deadlineSeconds, environmentOf(input));
             QFile::remove(QDir(folder).filePath(input.name + QStringLiteral("_output.xlsx")));
             std::fputs(run.output.c_str(), stdout);
             const QString outcome = outcomeOf(run, input.use, options.deadlineSeconds);

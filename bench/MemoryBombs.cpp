@@ -135,6 +135,41 @@ std::function<bool(const QString&)> longFormattedIds(size_t length) {
     });
 }
 
+// The template with `charts` charts more, each the first of its own with its first series copied
+// `series` times, over Chart Data's columns B to K in turn: chart parts that no drawing shows,
+// which the run reads all the same.
+std::function<bool(const QString&)> chartsOfSeries(int charts, int series) {
+    return edited(kTemplate, [charts, series](Parts& parts, Repeats&) {
+        const std::string chart = parts["xl/charts/chart1.xml"];
+        const size_t first = chart.find("<c:ser>");
+        const size_t end = chart.rfind("</c:ser>") + 8;
+        const std::string one = chart.substr(first, chart.find("</c:ser>") + 8 - first);
+        std::string all;
+        for (int s = 0; s < series; ++s) {
+            std::string copy = one;
+            for (const char* element : {"<c:idx val=\"0\"/>", "<c:order val=\"0\"/>"}) {
+                const std::string tag(element);
+                copy.replace(copy.find(tag), tag.size(),
+                             tag.substr(0, tag.find('"') + 1) + std::to_string(s) + "\"/>");
+            }
+            const std::string column = letters(2 + s % 10);
+            const std::string values = "'Chart Data'!$B$8:$B$9";
+            copy.replace(copy.find(values), values.size(),
+                         "'Chart Data'!$" + column + "$8:$" + column + "$9");
+            all += copy;
+        }
+        std::string types;
+        for (int n = 1; n <= charts; ++n) {
+            const std::string part = "xl/charts/extra" + std::to_string(n) + ".xml";
+            parts[part] = chart.substr(0, first) + all + chart.substr(end);
+            types += "<Override PartName=\"/" + part +
+                     "\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.drawingml.chart+xml\"/>";
+        }
+        insertBefore(parts["[Content_Types].xml"], "</Types>", types);
+    });
+}
+
 // The first definition filters on the task ids: every task whose id is not "none".
 void filterOnTaskIds(QString& dataFile) {
     dataFile.replace(
@@ -238,6 +273,18 @@ std::vector<BombInput> memoryBombs() {
          longFormattedIds(16384),
          {},
          filterOnTaskIds},
+        // As many series as spreadsheet programs take in a chart, in 40 charts, for a project of
+        // ten years, under a cap of 1 GiB: processed or refused at once.
+        {QStringLiteral("charts-40x255-10-years"),
+         QStringLiteral("40 charts of 255 series over Chart Data, a data source of ten years"),
+         Use::Template,
+         chartsOfSeries(40, 255),
+         sampleWithLastTaskMoved(3'325),
+         {},
+         {1.0}},
+        {QStringLiteral("chart-20000-series"),
+         QStringLiteral("one chart of 20,000 series, more than spreadsheet programs take"),
+         Use::Template, chartsOfSeries(1, 20'000)},
         {QStringLiteral("million-day-task"),
          QStringLiteral("one task finishing 1,000,000 days after its start"), Use::DataSource,
          edited(kSample,

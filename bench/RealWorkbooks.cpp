@@ -1,12 +1,18 @@
 // Real workbooks of large sheets: the sample's task sheet grown to 100,000 or 300,000 tasks (the
 // sample's own tasks, cycled), beside sheets the run does not read, and the template with a large
-// sheet it does not edit. Each runs under caps of 2 and 4 GiB.
+// sheet it does not edit. Each runs under caps of 2 and 4 GiB. And real projects whose size the
+// file does not decide: spans of a century, a year mistyped by one or two, a formatted cell at the
+// foot of the task sheet, a large task list in a small control group.
 #include "WorkbookBombs.h"
 
 #include "BombPackages.h"
 #include "UneditedSheets.h"
 #include "ZipParts.h"
 #include "workbook/CellRef.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRandomGenerator>
 
 #include <charconv>
 #include <cstdio>
@@ -75,6 +81,51 @@ std::string numberCells(int r, int first, int last, unsigned long long& state) {
     return cells;
 }
 
+// The value text of the cell of column `letters` in a row of cells, replaced.
+void setValue(TaskRowCells& cells, const std::string& letters, const std::string& value) {
+    for (auto& [column, rest] : cells) {
+        if (column == letters) {
+            const size_t from = rest.find("<v>") + 3;
+            rest.replace(from, rest.find("</v>", from) - from, value);
+        }
+    }
+}
+
+// The sample's first `tasks` tasks, one after another over `years` from the first one's start:
+// each task's Baseline and current dates alike.
+std::function<bool(const QString&)> tasksOverYears(int tasks, int years) {
+    return edited(kSample, [tasks, years](Parts& parts, Repeats&) {
+        std::string& sheet = parts[kSampleTaskSheet];
+        std::vector<TaskRowCells> rows = sampleTaskRows(sheet);
+        const int first = std::stoi(cellValue(sheet, "E2"));
+        const int step = int(std::lround(years * 365.25 / tasks));
+        std::string data = taskRow(1, rows.front());
+        for (int k = 0; k < tasks; ++k) {
+            TaskRowCells cells = rows[1 + size_t(k)];
+            const std::string start = std::to_string(first + k * step);
+            const std::string finish = std::to_string(first + (k + 1) * step - 1);
+            for (const char* column : {"E", "I"}) {
+                setValue(cells, column, start);
+            }
+            for (const char* column : {"F", "J"}) {
+                setValue(cells, column, finish);
+            }
+            data += taskRow(k + 2, cells);
+        }
+        sheet = withSheetData(sheet, data, "A1:M" + std::to_string(tasks + 1));
+    });
+}
+
+// The sample with the finish of its last task typed `years` later than it is.
+std::function<bool(const QString&)> finishTypedLater(int years) {
+    return edited(kSample, [years](Parts& parts, Repeats&) {
+        std::string& sheet = parts[kSampleTaskSheet];
+        const QDate zero(1899, 12, 30);
+        const QDate finish = zero.addDays(std::stoi(cellValue(sheet, "J310")));
+        setCellValue(sheet, "J310", std::to_string(zero.daysTo(finish.addYears(years))));
+    });
+}
+
 bool writeUnedited(const char* from, const QString& path, int sheets, int rows, int cells) {
     QString error;
     if (!WriteTemplateWithUneditedSheets(QString::fromUtf8(from), path, sheets, rows, cells,
@@ -137,6 +188,79 @@ std::vector<BombInput> realWorkbooks() {
          {},
          {},
          caps},
+    };
+}
+
+std::vector<BombInput> realProjects() {
+    const std::vector<double> cap = {4.0};
+    const auto overYears = [&cap](int years) {
+        return BombInput{QStringLiteral("years-%1").arg(years),
+                         QStringLiteral("60 tasks over %1 years (the shipped template)").arg(years),
+                         Use::DataSource,
+                         tasksOverYears(60, years),
+                         {},
+                         {},
+                         cap};
+    };
+    const auto typedLater = [&cap](int year) {
+        return BombInput{
+            QStringLiteral("finish-%1").arg(year),
+            QStringLiteral("the sample, one finish date typed %1 instead of 2026").arg(year),
+            Use::DataSource,
+            finishTypedLater(year - 2026),
+            {},
+            {},
+            cap};
+    };
+    return {
+        overYears(80),
+        overYears(90),
+        overYears(100),
+        {QStringLiteral("years-100-larger-template"),
+         QStringLiteral("those 100 years with a template 1 MB larger (one picture added)"),
+         Use::Template,
+         edited(kTemplate,
+                [](Parts& parts, Repeats&) {
+                    std::string picture(size_t(kMiB), '\0');
+                    QRandomGenerator random(100);
+                    for (char& byte : picture) {
+                        byte = char(random.bounded(256));
+                    }
+                    parts["xl/media/picture.png"] = picture;
+                    insertBefore(parts["[Content_Types].xml"], "</Types>",
+                                 "<Default Extension=\"png\" ContentType=\"image/png\"/>");
+                }),
+         tasksOverYears(60, 100),
+         {},
+         cap},
+        typedLater(2126),
+        typedLater(2206),
+        {QStringLiteral("stray-cell-at-foot"),
+         QStringLiteral("the sample with a formatted empty cell at A1048576"),
+         Use::DataSource,
+         edited(kSample,
+                [](Parts& parts, Repeats&) {
+                    insertBefore(parts[kSampleTaskSheet], "</sheetData>",
+                                 "<row r=\"1048576\"><c r=\"A1048576\" s=\"2\"/></row>");
+                }),
+         {},
+         {},
+         cap},
+        {QStringLiteral("tasks-200000-control-group"),
+         QStringLiteral("200,000 tasks in a control group of 1.25 GiB (as the run reads it)"),
+         Use::DataSource,
+         [](const QString& path) {
+             Parts parts = readParts(kSample);
+             std::string& sheet = parts[kSampleTaskSheet];
+             sheet = withSheetData(sheet, cycledTasks(sheet, 200'000, [](int) { return ""; }),
+                                   "A1:M200001");
+             return testsupport::writeRepeatedPackage(QFile::encodeName(path).toStdString(), parts,
+                                                      {});
+         },
+         {},
+         {},
+         cap,
+         1280},
     };
 }
 

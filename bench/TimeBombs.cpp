@@ -62,6 +62,39 @@ std::function<bool(const QString&)> manySheets(int count) {
     });
 }
 
+// `count` more sheets listed alike, one name on one small part, a few bytes of the file for each.
+std::function<bool(const QString&)> repeatedSheets(uint64_t count) {
+    return edited(kSample, [count](Parts& parts, Repeats& repeats) {
+        addWorksheets(parts, {{"Extra", "xl/worksheets/extra.xml", "rIdExtra", 11}});
+        parts["xl/worksheets/extra.xml"] =
+            worksheetPart("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>!</t></is></c></row>");
+        pad(parts, repeats, "xl/workbook.xml", "</sheets>",
+            "<sheet name=\"Extra\" sheetId=\"11\" r:id=\"rIdExtra\"/>", count);
+    });
+}
+
+// The task sheet's rows replaced by `rows` of the sample's tasks, cycled, whose date cells hold
+// inline texts of `length` characters: words with spaces, none a date.
+std::function<bool(const QString&)> dateTexts(int rows, size_t length) {
+    return edited(kSample, [rows, length](Parts& parts, Repeats&) {
+        std::string words = repeatedTo("x ", length - 1) + "x";
+        words.resize(length);
+        std::string& sheet = parts[kSampleTaskSheet];
+        const std::vector<TaskRowCells> sample = sampleTaskRows(sheet);
+        std::string data = taskRow(1, sample.front());
+        for (int r = 2; r <= rows + 1; ++r) {
+            TaskRowCells cells = sample[1 + size_t(r - 2) % (sample.size() - 1)];
+            for (auto& [column, rest] : cells) {
+                if (column == "E" || column == "F" || column == "I" || column == "J") {
+                    rest = " t=\"inlineStr\"><is><t>" + words + "</t></is></c>";
+                }
+            }
+            data += taskRow(r, cells);
+        }
+        sheet = withSheetData(sheet, data, "A1:M" + std::to_string(rows + 1));
+    });
+}
+
 } // namespace
 
 std::vector<BombInput> timeBombs() {
@@ -79,27 +112,15 @@ std::vector<BombInput> timeBombs() {
          Use::DataSource, manySheets(20'000)},
         {QStringLiteral("sheets-100000"), QStringLiteral("100,000 more sheets on one small part"),
          Use::DataSource, manySheets(100'000)},
-        // The task sheet's rows replaced by 1,000 of the sample's tasks, cycled.
+        {QStringLiteral("sheets-1000000"),
+         QStringLiteral("1,000,000 more sheets listed alike on one small part"), Use::DataSource,
+         repeatedSheets(1'000'000)},
         {QStringLiteral("date-texts-1000"),
          QStringLiteral("1,000 tasks whose date cells hold 32,767-character texts with spaces"),
-         Use::DataSource,
-         edited(kSample,
-                [](Parts& parts, Repeats&) {
-                    const std::string words = repeatedTo("x ", 32'766) + "x";
-                    std::string& sheet = parts[kSampleTaskSheet];
-                    const std::vector<TaskRowCells> rows = sampleTaskRows(sheet);
-                    std::string data = taskRow(1, rows.front());
-                    for (int r = 2; r <= 1001; ++r) {
-                        TaskRowCells cells = rows[1 + size_t(r - 2) % (rows.size() - 1)];
-                        for (auto& [column, rest] : cells) {
-                            if (column == "E" || column == "F" || column == "I" || column == "J") {
-                                rest = " t=\"inlineStr\"><is><t>" + words + "</t></is></c>";
-                            }
-                        }
-                        data += taskRow(r, cells);
-                    }
-                    sheet = withSheetData(sheet, data, "A1:M1001");
-                })},
+         Use::DataSource, dateTexts(1'000, 32'767)},
+        {QStringLiteral("date-texts-100000"),
+         QStringLiteral("100,000 tasks whose date cells hold 2,000-character texts with spaces"),
+         Use::DataSource, dateTexts(100'000, 2'000)},
         // Each part 1,000 elements, deflated to a few bytes: together they would take more than
         // the file may, so the projection counts them one by one.
         {QStringLiteral("tiny-parts-100000"),

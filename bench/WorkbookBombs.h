@@ -25,6 +25,10 @@ struct BombInput {
     // The address-space caps in GiB it runs under, a row of the table each; none: the
     // benchmark's default. An opened input runs without a cap.
     std::vector<double> capsGiB = {};
+    // The memory limit in MiB of a control group the run is in, as the run reads what is
+    // available (bench_run's KRV_BENCH_CONTROL_GROUP_MIB); 0: none. Its peak shows whether it
+    // fits such a group.
+    int controlGroupMiB = 0;
 };
 
 // The sample as it is installed, and inputs of a few megabytes at most that inflate to
@@ -46,10 +50,17 @@ std::vector<BombInput> timeBombs();
 // Real workbooks of large sheets the run reads or does not read, run under caps of 2 and 4 GiB.
 std::vector<BombInput> realWorkbooks();
 
+// Real projects whose memory the file's size does not decide, run under a cap of 4 GiB: 60 tasks
+// over 80 to 100 years (and with a template a megabyte larger), the sample with a finish typed
+// a century or two late, or with a formatted cell at the foot of its task sheet, and 200,000
+// tasks in a control group of 1.25 GiB.
+std::vector<BombInput> realProjects();
+
 // How the inputs are run.
 struct BombRunOptions {
     double capGiB = 6.0;       // the address-space cap of an input that names none
     int deadlineSeconds = 600; // what has not ended by then is killed
+    QString runner;            // the bench_run that runs them: the one beside this one if empty
 };
 
 // Writes each input into `folder` (in a process of its own: `bench_workbook write-input`),

@@ -43,6 +43,7 @@
 #include "model/ovDF.h"
 #include "model/ovDSM.h"
 #include "model/ovSD.h"
+#include "platform/AvailableMemory.h"
 #include "platform/Registry.h"
 #include "program/GlobalObjects.h"
 #ifdef KRV_BENCH_WINDOW
@@ -71,6 +72,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -325,6 +327,23 @@ RunTiming TimedRun(TovProcess& process, Globals& globals, int definition) {
         return 2;
     }
     TovProcess process;
+    // KRV_BENCH_CONTROL_GROUP_MIB: the run reads what a control group of that many MiB leaves
+    // it, what the process holds counted as the group's usage (its peak shows whether it fits).
+    if (const int group = qEnvironmentVariableIntValue("KRV_BENCH_CONTROL_GROUP_MIB"); group > 0) {
+        process.setAvailableMemory([group]() -> std::optional<uint64_t> {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            uint64_t resident = 0;
+            if (statm.open(QIODevice::ReadOnly)) {
+                resident = statm.readAll().split(' ').value(1).toULongLong() *
+                           uint64_t(sysconf(_SC_PAGESIZE));
+            }
+            const uint64_t limit = uint64_t(group) << 20;
+            const uint64_t left = limit - std::min(limit, resident);
+            const std::optional<uint64_t> machine = platform::availableMemory();
+            return machine ? std::min(*machine, left) : left;
+        });
+        std::printf("in a control group of %d MiB\n", group);
+    }
     std::printf("%s, definition %d: %s\n", qPrintable(dataFile), definition,
                 qPrintable(SDs->getItems(definition)->getDescription()));
     const double runStart = bench::SecondsSinceSpawn();

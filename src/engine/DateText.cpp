@@ -178,6 +178,17 @@ bool Padded(const QString& text) {
 
 } // namespace
 
+QString KeptDateText(QString text) {
+    if (text.size() <= LongestDateTimeText()) {
+        return text;
+    }
+    const auto space = [](QChar c) { return c.isSpace(); };
+    const auto first = std::find_if_not(text.cbegin(), text.cend(), space);
+    const auto last = std::find_if_not(text.crbegin(), std::make_reverse_iterator(first), space);
+    const qsizetype length = last.base() - first;
+    return length <= LongestDateTimeText() ? text.mid(first - text.cbegin(), length) : QString();
+}
+
 std::optional<double> ParseDateText(const QString& text) {
     if (Padded(text)) {
         return ParseDateText(text.trimmed());

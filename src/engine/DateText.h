@@ -11,6 +11,11 @@ namespace engine {
 // ISO "yyyy-MM-dd", and the user locale's date formats, each optionally followed by a time.
 std::optional<double> ParseDateText(const QString& text);
 
+// What a task keeps of a date cell's text, judged as it is read: nothing when it is longer, white
+// space at either end aside, than any date and time of day can be written (it is no date however
+// it is read), else the text, its white space cut when it made the text longer than that.
+QString KeptDateText(QString text);
+
 // The date test of the task validation: the trimmed text has at least 3 characters and the
 // text converts to a date-time.
 std::optional<double> DateOfText(const QString& text);

@@ -1,6 +1,7 @@
 #include "ProjectSpan.h"
 
 #include "engine/DateText.h"
+#include "engine/ProjectMemory.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "services/SheetLimits.h"
@@ -217,10 +218,13 @@ void CalcProjectSpan(const RunOptions& options, RunResults& results, StageProgre
         results.ProjectStart = span.start;
         results.ProjectFinish = span.finish;
         results.ProjectDays = static_cast<int>(days);
-        // The days and their series take memory for each day of the span, which one task's
-        // dates decide: it is charged to the project before it is taken.
-        platform::MemoryUse* use = results.memoryUse(
-            QStringLiteral("the days and daily series of their %1 days").arg(days));
+        // The days take memory for each day of the span, which one task's dates decide: what
+        // they will take, here and in the template, is refused at once when the machine has not
+        // got it, and what is taken here charged before it is.
+        platform::MemoryUse* use = DaysMemory(options, results, span.start, span.finish);
+        if (use != nullptr) {
+            use->require(platform::saturatingProduct(uint64_t(days) + 1, DayMemory(options)));
+        }
         results.DaysCharge =
             platform::MemoryCharge(use, (static_cast<std::size_t>(days) + 1) * sizeof(int));
         results.Series.reset(results.ProjectDays, use);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 
 namespace engine {
 
@@ -43,6 +44,9 @@ struct RunOptions {
     // Together they bound the number of project days.
     int ChartDataFirstRow = 8;
     int ChartDataMaxRows = 1048576;
+    // What each day of the project takes in the template: its Chart Data row and the chart
+    // points that read it (learned from the template when it is checked; 0: unknown).
+    uint64_t ChartDataDayMemory = 0;
 
     bool generates(DataSet set) const { return Generate[Index(set)]; }
 };

@@ -150,14 +150,13 @@ struct RunResults {
     platform::MemoryCharge DaysCharge;
 
     // What the run's arrays take is charged, before they are taken, to the project of the data
-    // source file (none in a computation of its own); the arrays of the tasks hold their charges.
+    // source file (none in a computation of its own, see ProjectMemory.h): its task rows' and
+    // its days' uses, made when they are known; the arrays of the tasks hold their charges.
     std::shared_ptr<platform::MemoryLedger> Memory;
+    platform::MemoryUse* RowsMemory = nullptr;
+    platform::MemoryUse* DaysMemory = nullptr;
     platform::MemoryCharge TasksCharge;
     std::array<platform::MemoryCharge, 3> SetTasksCharges;
-    // The use `what` of the project's memory, or null without one.
-    platform::MemoryUse* memoryUse(const QString& what) const {
-        return Memory ? &Memory->use(what) : nullptr;
-    }
 
     GrowthSlippage Growth;
 

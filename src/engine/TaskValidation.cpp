@@ -118,18 +118,19 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
         const bool checkPct = ChecksPctComplete(set, options);
         const bool convertToTotals = !baseline;
         DataSetResult& out = results.set(set);
-        platform::MemoryUse* use = results.memoryUse(QStringLiteral("their task rows"));
         if (results.Tasks.size() != table.Rows.size()) {
             results.TasksCharge =
-                platform::MemoryCharge(use, table.Rows.size() * sizeof(TaskState));
+                platform::MemoryCharge(results.RowsMemory, table.Rows.size() * sizeof(TaskState));
             results.Tasks.resize(table.Rows.size());
         }
 
         progress.beginCount(kSetTexts[s].validating, taskCount);
         out.Tasks.clear();
-        results.SetTasksCharges[static_cast<std::size_t>(s)] =
-            platform::MemoryCharge(use, static_cast<std::size_t>(taskCount) * sizeof(ValidTask));
-        out.Tasks.reserve(static_cast<std::size_t>(taskCount));
+        out.Tasks.shrink_to_fit();
+        // Room for the valid tasks as they are found: most rows of a sheet whose extent a stray
+        // cell made large are blank.
+        platform::MemoryCharge& charge = results.SetTasksCharges[static_cast<std::size_t>(s)];
+        charge = platform::MemoryCharge(results.RowsMemory, 0);
         out.ValidTasks = 0;
         out.InvalidTasks = 0;
         QuantitySum manHours;
@@ -183,6 +184,7 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
                 if (task) {
                     manHours.add(task->ManHours, k);
                     cost.add(task->Cost, k);
+                    platform::reserveCharged(out.Tasks, out.Tasks.size() + 1, charge);
                     out.Tasks.push_back(*task);
                     ++out.ValidTasks;
                     state.Valid[static_cast<std::size_t>(s)] = true;

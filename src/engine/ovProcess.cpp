@@ -20,6 +20,7 @@
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
 
+#include "platform/AvailableMemory.h"
 #include "platform/MemoryAllowance.h"
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +83,15 @@ void TovProcess::setClock(std::function<QDate()> today) {
     Today = std::move(today);
 }
 
+void TovProcess::setAvailableMemory(std::function<std::optional<uint64_t>()> available) {
+    AvailableMemory = std::move(available);
+}
+
+std::shared_ptr<platform::MemoryAllowance> TovProcess::OperationMemory() const {
+    return platform::MemoryAllowance::forMachine(AvailableMemory ? AvailableMemory()
+                                                                 : platform::availableMemory());
+}
+
 void TovProcess::setOnCutOffDateMoved(std::function<void()> handler) {
     OnCutOffDateMoved = std::move(handler);
 }
@@ -112,7 +122,7 @@ bool TovProcess::Run(int index) {
     OutputUnflushed.clear();
     OutputSaved = false;
     // The run's workbooks and arrays share what the machine has available as the run begins.
-    const platform::MemoryAllowance::Scope memory(platform::MemoryAllowance::forThisMachine());
+    const platform::MemoryAllowance::Scope memory(OperationMemory());
     // Each input workbook is opened twice, checked and then used: an .xls one is converted once.
     const automation::KeptConversions conversions;
     try {
@@ -132,8 +142,13 @@ bool TovProcess::Run(int index) {
         PrepareExcel();
         Calculate();
         DeleteTemporaryData();
-        WriteOutputWorkbook();
-        SaveOutputFile();
+        {
+            // What the run writes into the template (the rows of its days, the chart points of
+            // them) is its project's, not the template's.
+            const platform::MemoryUse::RequestScope written(Results.DaysMemory);
+            WriteOutputWorkbook();
+            SaveOutputFile();
+        }
     } catch (const platform::EAbort&) {
         if (!OutputSaved) {
             ReportRunEnd(QStringLiteral("UP001"), QString());
@@ -326,6 +341,7 @@ void TovProcess::FreeRunData() {
     Tasks.FilterValues.clear();
     Tasks.FilterValues.shrink_to_fit();
     TaskTableCharge = platform::MemoryCharge();
+    TaskTextsCharge = platform::MemoryCharge();
     FilterRows.clear();
     if (XL != nullptr) {
         XL->Values.clear();

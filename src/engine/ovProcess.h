@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TovSD;
@@ -44,6 +46,11 @@ public:
 
     // The clock that gives the report date ("today"); tests set a fixed one.
     void setClock(std::function<QDate()> today);
+    // What the machine has available as a run or an import begins (platform::availableMemory);
+    // tests set what a control group of theirs leaves.
+    void setAvailableMemory(std::function<std::optional<uint64_t>()> available);
+    // What a run or an import may take, from what the machine has available as it begins.
+    std::shared_ptr<platform::MemoryAllowance> OperationMemory() const;
     // Runs after a moved cut off date was written into the definition, so that the main window
     // can show it and refresh its data file status.
     void setOnCutOffDateMoved(std::function<void()> handler);
@@ -171,6 +178,7 @@ private:
     QString SubLineFormat = QStringLiteral(" [--] %s ");
 
     std::function<QDate()> Today;
+    std::function<std::optional<uint64_t>()> AvailableMemory;
     std::function<void()> OnCutOffDateMoved;
     std::unique_ptr<TovProcessProgress> ProgressOfStages;
     std::unique_ptr<engine::StageProgress> Stages;
@@ -211,7 +219,8 @@ private:
 
     engine::RunOptions Options;
     engine::TaskTable Tasks;
-    platform::MemoryCharge TaskTableCharge; // what Tasks takes
+    platform::MemoryCharge TaskTableCharge; // what Tasks takes for its rows
+    platform::MemoryCharge TaskTextsCharge; // and for the texts of their cells
     std::vector<engine::FilterRow> FilterRows;
     engine::RunResults Results;
 };

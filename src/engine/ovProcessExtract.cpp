@@ -2,7 +2,10 @@
 // worksheets the definition names, and the tasks are read out of the Data Source File.
 #include "ovProcess.h"
 
+#include "engine/ChartData.h"
+#include "engine/DateText.h"
 #include "engine/ProcessExcel.h"
+#include "engine/ProjectMemory.h"
 #include "engine/StageProgress.h"
 #include "excel/ovXL.h"
 #include "model/ovSD.h"
@@ -97,15 +100,24 @@ private:
     std::vector<Slot> slots_;
 };
 
-// Stores one column's cells (rows past the end of `values` are empty) in the task rows and marks
-// the rows where a cell shows text. A number is stored as it stands: its text, never blank, is
-// not made (a large task sheet holds hundreds of thousands of them); in a text field it takes the
-// shared text of the number.
-void ReadColumn(const MapField& field, const automation::Column& values, NumberTexts& numberTexts,
-                std::vector<engine::TaskRow>& rows, std::vector<bool>& filled) {
+// The rows of a column read at a time: a date cell's text is judged as it is read, and no column
+// of long texts is held whole.
+constexpr int kRowsReadAtOnce = 4096;
+
+// Stores the cells of one column read from `values` in the task rows from `from` on (rows past
+// the end of `values` are empty) and marks the rows where a cell shows text; returns what the
+// texts kept take. A number is stored as it stands: its text, never blank, is not made (a large
+// task sheet holds hundreds of thousands of them); in a text field it takes the shared text of
+// the number. A text field keeps what KeptDateText leaves of a text: a task without a date is as
+// invalid as one whose text is no date.
+uint64_t ReadColumn(const MapField& field, const automation::Column& values, std::size_t from,
+                    std::size_t count, NumberTexts& numberTexts, std::vector<engine::TaskRow>& rows,
+                    std::vector<bool>& filled) {
     static const automation::Value kEmpty;
-    for (std::size_t t = 0; t < rows.size(); ++t) {
-        const automation::Value& value = t < values.size() ? values[t] : kEmpty;
+    uint64_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t t = from + i;
+        const automation::Value& value = i < values.size() ? values[i] : kEmpty;
         engine::TaskRow& row = rows[t];
         if (const double* number = std::get_if<double>(&value)) {
             if (field.number != nullptr) {
@@ -123,9 +135,14 @@ void ReadColumn(const MapField& field, const automation::Column& values, NumberT
         if (field.number != nullptr) {
             row.*field.number = NumberOf(value, text);
         } else if (field.text != nullptr) {
-            row.*field.text = std::move(text);
+            QString& keep = row.*field.text;
+            keep = engine::KeptDateText(std::move(text));
+            // A text shared with the workbook's table counts as the row's own: a few dozen bytes
+            // at most.
+            kept += keep.isEmpty() ? 0 : platform::textMemory(keep.size());
         }
     }
+    return kept;
 }
 
 // Raises unless the header row leaves a task row within the sheet of the open workbook. The
@@ -155,8 +172,8 @@ void RequireTaskRowsInSheet(int headerRow, const QString& fileDesc, const QStrin
 // written by a script): they read as empty, so a date would leave its task out and a quantity
 // count as 0, where a spreadsheet program shows their results. `field` names the column's task
 // field ("Man Hours Task Field").
-void RequireFormulaResults(const QString& field, const QString& letters) {
-    const automation::UncalculatedCells& cells = xl().UncalculatedValues;
+void RequireFormulaResults(const QString& field, const QString& letters,
+                           const automation::UncalculatedCells& cells) {
     if (cells.count == 0) {
         return;
     }
@@ -243,6 +260,11 @@ void TovProcess::CheckTemplateFile() {
         OpenInputWorkbook(TFDesc, TFPath, TFPassword);
         CheckWorksheet(PSWSDesc, PSWSName, TFDesc, TFPath);
         CheckWorksheet(CDWSDesc, CDWSName, TFDesc, TFPath);
+        // What each day will take in the template (its Chart Data row, copied and written, and
+        // the chart points that read it): a project the machine cannot hold is refused as soon
+        // as its days are known, before anything is written.
+        Options.ChartDataDayMemory =
+            xl().FilledRowMemory(Options.ChartDataFirstRow, engine::kChartDataColumns);
         CloseInputWorkbook(TFDesc);
     });
 }
@@ -290,11 +312,16 @@ void TovProcess::ExtractMapFields() {
         Results.TaskCount = count;
         Tasks.FilterValues.clear();
         Tasks.FirstRow = first;
-        // A task row holds its four date texts beside its numbers; what the texts take is
-        // charged as they are read.
-        TaskTableCharge =
-            platform::MemoryCharge(Results.memoryUse(QStringLiteral("their task rows")),
-                                   static_cast<std::size_t>(count) * sizeof(engine::TaskRow));
+        // The rows up to the sheet's last take what the machine may give them: refused at once,
+        // the rows named, when their arrays would not fit. A task row holds its date texts beside
+        // its numbers; what the texts take is charged as they are kept.
+        platform::MemoryUse* rowsMemory = engine::TaskRowsMemory(Options, Results, first, last);
+        if (rowsMemory != nullptr) {
+            rowsMemory->require(uint64_t(count) *
+                                (sizeof(engine::TaskRow) + sizeof(engine::TaskState)));
+        }
+        TaskTableCharge = platform::MemoryCharge(rowsMemory, static_cast<std::size_t>(count) *
+                                                                 sizeof(engine::TaskRow));
         Tasks.Rows.assign(static_cast<std::size_t>(count), engine::TaskRow());
 
         const TovDSM& dsm = *sd()->DSM;
@@ -317,10 +344,29 @@ void TovProcess::ExtractMapFields() {
         }
         for (int entry : required) {
             const QString& letters = Tasks.MapColumns.at(static_cast<std::size_t>(entry));
-            xl().ExtractRawValues(letters, first, last);
+            // Read a block of rows at a time, so that what a cell's text can never be is dropped
+            // before the next block is read; the formulas without results are told for the
+            // whole column.
+            automation::UncalculatedCells uncalculated;
+            for (int from = first; from <= last;) {
+                int to = std::min(last, from + kRowsReadAtOnce - 1);
+                if (to == last - 1) {
+                    to = last; // a block of one row would read as one cell's text
+                }
+                xl().ExtractRawValues(letters, from, to);
+                const automation::UncalculatedCells& block = xl().UncalculatedValues;
+                if (uncalculated.count == 0) {
+                    uncalculated.firstRow = block.firstRow;
+                }
+                uncalculated.count += block.count;
+                const uint64_t kept =
+                    ReadColumn(MapFieldOf(entry), xl().Values, std::size_t(from - first),
+                               std::size_t(to - from + 1), numberTexts, Tasks.Rows, filled);
+                TaskTableCharge.hold(TaskTableCharge.bytes() + kept);
+                from = to + 1;
+            }
             RequireFormulaResults(Format(UIT(txt::TaskField_779), {dsm.getItems(entry)->getName()}),
-                                  letters);
-            ReadColumn(MapFieldOf(entry), xl().Values, numberTexts, Tasks.Rows, filled);
+                                  letters, uncalculated);
             stages().countItem(++done);
         }
         stages().endCount();
@@ -343,6 +389,9 @@ void TovProcess::ExtractFilterFields() {
         TaskTableCharge.hold(TaskTableCharge.bytes() + static_cast<std::size_t>(f) *
                                                            static_cast<std::size_t>(count) *
                                                            sizeof(QString));
+        // The texts a filter compares are the data source's cells as the worksheet shows them,
+        // which a number format may make long: held to what its file justifies.
+        TaskTextsCharge = platform::MemoryCharge(engine::TaskTextsMemory(Results), 0);
         Tasks.FilterValues.assign(static_cast<std::size_t>(f),
                                   std::vector<QString>(static_cast<std::size_t>(count)));
 
@@ -350,16 +399,15 @@ void TovProcess::ExtractFilterFields() {
         for (int j = 1; j <= f; ++j) {
             const QString letters = dsf.getItems(j)->getTaskFldXL();
             xl().ExtractFmtValues(letters, first, last);
-            RequireFormulaResults(UIT(txt::TaskField_777), letters);
+            RequireFormulaResults(UIT(txt::TaskField_777), letters, xl().UncalculatedValues);
             std::vector<QString>& column = Tasks.FilterValues[static_cast<std::size_t>(j - 1)];
             uint64_t texts = 0;
             for (int k = 1; k <= count; ++k) {
                 QString& text = column[static_cast<std::size_t>(k - 1)];
                 text = automation::valueToText(xl().getValues(k));
-                texts += text.isEmpty() ? 0 : 2 * uint64_t(text.size() + 1);
+                texts += text.isEmpty() ? 0 : platform::textMemory(text.size());
             }
-            // The texts a filter compares stay for the run, shown as the worksheet shows them.
-            TaskTableCharge.hold(TaskTableCharge.bytes() + texts);
+            TaskTextsCharge.hold(TaskTextsCharge.bytes() + texts);
             stages().countItem(j);
         }
         stages().endCount();

@@ -114,7 +114,7 @@ bool RunImport(TovProcess& process, const ImportKind& kind, const QString& fileD
     bool cancelled = false;
     QString details;
     // The workbook an import opens takes what the machine has available as it begins.
-    const platform::MemoryAllowance::Scope memory(platform::MemoryAllowance::forThisMachine());
+    const platform::MemoryAllowance::Scope memory(process.OperationMemory());
     try {
         frame.Begin(process);
         return body(frame);

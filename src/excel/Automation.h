@@ -127,6 +127,10 @@ public:
     // The rows of every cell or block of the worksheet that a chart of the workbook reads; none
     // where the program cannot tell.
     virtual std::vector<RowSpan> chartRowSpans() { return {}; }
+    // What each copy of `row` takes in memory when rows are inserted after it and the first
+    // `columns` cells of each are written, with the chart points that read it; 0 where the
+    // program cannot tell.
+    virtual uint64_t filledRowMemory(int /*row*/, int /*columns*/) { return 0; }
 };
 
 class Workbook {

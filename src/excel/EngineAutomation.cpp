@@ -184,6 +184,9 @@ public:
             return spans;
         });
     }
+    uint64_t filledRowMemory(int row, int columns) override {
+        return guarded([&] { return sheet_->filledRowMemory(row, columns); });
+    }
 
 private:
     std::unique_ptr<Range> wrap(workbook::Range range) {

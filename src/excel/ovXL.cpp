@@ -367,6 +367,13 @@ std::vector<automation::RowSpan> TovXL::ChartRowSpans() {
     return {};
 }
 
+uint64_t TovXL::FilledRowMemory(int intRow, int intColumns) {
+    if (TovXLAdapter* a = dispatch()) {
+        return a->FilledRowMemory(intRow, intColumns);
+    }
+    return 0;
+}
+
 void TovXL::SelectCell(const QString& cell) {
     if (TovXLAdapter* a = dispatch()) {
         a->SelectCell(cell);

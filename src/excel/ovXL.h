@@ -83,6 +83,9 @@ public:
     void InsertRows(int intFirstRow, int intLastRow);
     // The rows of the current worksheet that the workbook's charts read (Automation.h).
     std::vector<automation::RowSpan> ChartRowSpans();
+    // What each row of a block filled from `intRow` on takes in memory, `intColumns` of its cells
+    // written (Automation.h); 0 where the program cannot tell.
+    uint64_t FilledRowMemory(int intRow, int intColumns);
     void SelectCell(const QString& cell);
     void ExtractRawValues(const QString& letters, int intFirstRow, int intLastRow);
     void ExtractFmtValues(const QString& letters, int intFirstRow, int intLastRow);

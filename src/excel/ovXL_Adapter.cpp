@@ -177,11 +177,15 @@ void TovXLAdapter::InitWorksheet() {
             Owner.setUsedColCount(sheet().usedRangeLastColumn(LCID));
             Owner.setUsedRowCount(sheet().usedRangeLastRow(LCID));
         },
-        [&](platform::Exception&) {
-            return QStringList{Format(UIT(txt::UnableToInitialise),
-                                      {Owner.getWorksheetDesc(), Owner.getFileDesc()})} +
-                   ContextLines();
-        });
+        InitialiseLines());
+}
+
+TovXLAdapter::Lines TovXLAdapter::InitialiseLines() const {
+    return [this](platform::Exception&) {
+        return QStringList{Format(UIT(txt::UnableToInitialise),
+                                  {Owner.getWorksheetDesc(), Owner.getFileDesc()})} +
+               ContextLines();
+    };
 }
 
 void TovXLAdapter::UnhideColumns() {
@@ -253,13 +257,14 @@ void TovXLAdapter::InsertRows(int intFirstRow, int intLastRow) {
 
 std::vector<automation::RowSpan> TovXLAdapter::ChartRowSpans() {
     std::vector<automation::RowSpan> spans;
-    Frame([&] { spans = sheet().chartRowSpans(); },
-          [&](platform::Exception&) {
-              return QStringList{Format(UIT(txt::UnableToInitialise),
-                                        {Owner.getWorksheetDesc(), Owner.getFileDesc()})} +
-                     ContextLines();
-          });
+    Frame([&] { spans = sheet().chartRowSpans(); }, InitialiseLines());
     return spans;
+}
+
+uint64_t TovXLAdapter::FilledRowMemory(int intRow, int intColumns) {
+    uint64_t bytes = 0;
+    Frame([&] { bytes = sheet().filledRowMemory(intRow, intColumns); }, InitialiseLines());
+    return bytes;
 }
 
 void TovXLAdapter::SelectCell(const QString& cell) {

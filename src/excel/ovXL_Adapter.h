@@ -46,6 +46,7 @@ public:
     void DeleteRows(int intFirstRow, int intLastRow);
     void InsertRows(int intFirstRow, int intLastRow);
     std::vector<automation::RowSpan> ChartRowSpans();
+    uint64_t FilledRowMemory(int intRow, int intColumns);
     void SelectCell(const QString& cell);
     void ExtractRawValues(const QString& letters, int intFirstRow, int intLastRow);
     void ExtractFmtValues(const QString& letters, int intFirstRow, int intLastRow);
@@ -68,6 +69,8 @@ private:
                const std::function<void()>& recordContext = {});
     // The two context lines that end most operations' error lines.
     QStringList ContextLines() const;
+    // The lines of a failure to initialise the worksheet, or to learn what its charts read.
+    Lines InitialiseLines() const;
     QStringList ExtractMessageLines(platform::Exception& e, const QString& letters, int hint) const;
     automation::Application& app();
     automation::Workbook& book();

@@ -8,12 +8,15 @@ namespace platform {
 
 namespace {
 
-// Room for the rest of the program: what it takes beside the structures its inputs decide.
-constexpr uint64_t kProgramRoom = uint64_t(512) << 20;
-constexpr uint64_t kProgramShare = 8; // or an eighth of what is available, when that is more
+// Room for the rest of the program, what it takes beside the structures its inputs decide: a
+// share of what is available, which grows with the work a machine of that size is given (a
+// fixed share of a small control group refused runs that fitted), and a little at least.
+constexpr uint64_t kProgramShare = 8;
+constexpr uint64_t kProgramRoomFloor = uint64_t(64) << 20;
 
 thread_local std::shared_ptr<MemoryAllowance> currentAllowance;
 thread_local MemoryUse* currentUse = nullptr;
+thread_local MemoryUse* currentRequester = nullptr;
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 
@@ -34,7 +37,7 @@ std::shared_ptr<MemoryAllowance> MemoryAllowance::forMachine(std::optional<uint6
     if (!available) {
         return std::make_shared<MemoryAllowance>(UINT64_MAX);
     }
-    const uint64_t room = std::max(kProgramRoom, *available / kProgramShare);
+    const uint64_t room = std::max(kProgramRoomFloor, *available / kProgramShare);
     const uint64_t usable = *available - std::min(*available, room);
     return std::make_shared<MemoryAllowance>(std::max(usable, kMemoryFloor));
 }
@@ -61,11 +64,12 @@ void MemoryUse::charge(uint64_t bytes) {
 
 void MemoryUse::release(uint64_t bytes) {
     held_.fetch_sub(std::min(bytes, held()), std::memory_order_relaxed);
-    ledger_.release(bytes);
+    ledger_.release(bytes, *this);
 }
 
 void MemoryUse::require(uint64_t bytes) const {
-    if (saturatingSum(ledger_.used(), bytes) > ledger_.limit()) {
+    if (bound_ == MemoryBound::File &&
+        saturatingSum(ledger_.usedOfFile(), bytes) > ledger_.limit()) {
         ledger_.refuse(bytes, *this, false);
     }
     const MemoryAllowance& operation = *ledger_.operation_;
@@ -82,6 +86,21 @@ MemoryUse::Scope::Scope(MemoryUse* use) : previous_(std::exchange(currentUse, us
 
 MemoryUse::Scope::~Scope() {
     currentUse = previous_;
+}
+
+MemoryUse* MemoryUse::requester() {
+    return currentRequester;
+}
+
+MemoryUse* MemoryUse::requesterOrCurrent() {
+    return currentRequester != nullptr ? currentRequester : currentUse;
+}
+
+MemoryUse::RequestScope::RequestScope(MemoryUse* use)
+    : previous_(std::exchange(currentRequester, use)) {}
+
+MemoryUse::RequestScope::~RequestScope() {
+    currentRequester = previous_;
 }
 
 std::shared_ptr<MemoryLedger> MemoryLedger::create(std::shared_ptr<MemoryAllowance> operation,
@@ -101,11 +120,11 @@ MemoryLedger::MemoryLedger(std::shared_ptr<MemoryAllowance> operation, QString s
     : operation_(std::move(operation)), subject_(std::move(subject)), fileSize_(fileSize),
       limit_(limit), raise_(raise) {}
 
-MemoryUse& MemoryLedger::use(const QString& what) {
+MemoryUse& MemoryLedger::use(const QString& what, MemoryBound bound, MachineRefusal refusal) {
     const std::lock_guard<std::mutex> lock(usesMutex_);
     std::unique_ptr<MemoryUse>& use = uses_[what];
     if (!use) {
-        use = std::make_unique<MemoryUse>(*this, what);
+        use = std::make_unique<MemoryUse>(*this, what, bound, std::move(refusal));
     }
     return *use;
 }
@@ -113,40 +132,53 @@ MemoryUse& MemoryLedger::use(const QString& what) {
 void MemoryLedger::charge(uint64_t bytes, const MemoryUse& use) {
     // Taken first and given back when over, so that charges on several threads never pass a
     // bound together.
-    const uint64_t before = used_.fetch_add(bytes, std::memory_order_relaxed);
-    if (saturatingSum(before, bytes) > limit_) {
-        used_.fetch_sub(bytes, std::memory_order_relaxed);
-        refuse(bytes, use, false);
+    const bool byFile = use.bound() == MemoryBound::File;
+    if (byFile) {
+        const uint64_t before = fileUsed_.fetch_add(bytes, std::memory_order_relaxed);
+        if (saturatingSum(before, bytes) > limit_) {
+            fileUsed_.fetch_sub(bytes, std::memory_order_relaxed);
+            refuse(bytes, use, false);
+        }
     }
     const uint64_t operationBefore = operation_->used_.fetch_add(bytes, std::memory_order_relaxed);
     if (saturatingSum(operationBefore, bytes) > operation_->limit_) {
         operation_->used_.fetch_sub(bytes, std::memory_order_relaxed);
-        used_.fetch_sub(bytes, std::memory_order_relaxed);
+        if (byFile) {
+            fileUsed_.fetch_sub(bytes, std::memory_order_relaxed);
+        }
         refuse(bytes, use, true);
     }
+    used_.fetch_add(bytes, std::memory_order_relaxed);
 }
 
-void MemoryLedger::release(uint64_t bytes) {
+void MemoryLedger::release(uint64_t bytes, const MemoryUse& use) {
+    if (use.bound() == MemoryBound::File) {
+        fileUsed_.fetch_sub(std::min(bytes, usedOfFile()), std::memory_order_relaxed);
+    }
     used_.fetch_sub(std::min(bytes, used()), std::memory_order_relaxed);
     operation_->used_.fetch_sub(std::min(bytes, operation_->used()), std::memory_order_relaxed);
 }
 
 void MemoryLedger::refuse(uint64_t bytes, const MemoryUse& use, bool byMachine) const {
-    const uint64_t total = saturatingSum(used(), bytes);
     const QString forUse = mebibytes(saturatingSum(use.held(), bytes), true);
     QString message;
-    if (byMachine) {
+    if (byMachine && use.refusal_) {
+        // What the rest of the operation holds is not this use's to give back.
+        const uint64_t others = operation_->used() - std::min(operation_->used(), use.held());
+        const uint64_t room = operation_->limit() - std::min(operation_->limit(), others);
+        message = use.refusal_(memoryAmounts(saturatingSum(use.held(), bytes), room));
+    } else if (byMachine) {
         // What the rest of the operation holds is not this input's to give back.
         const uint64_t others = operation_->used() - std::min(operation_->used(), used());
         const uint64_t room = operation_->limit() - std::min(operation_->limit(), others);
-        const MemoryAmounts amounts = memoryAmounts(total, room);
+        const MemoryAmounts amounts = memoryAmounts(saturatingSum(used(), bytes), room);
         message =
             QStringLiteral("%1 would need more memory than this computer has available: it would "
                            "take %2 or more (%3 or more for %4), where %5 are available for it. "
                            "Close other programs, or use a computer with more memory.")
                 .arg(subject_, amounts.needed, forUse, use.what(), amounts.bound);
     } else {
-        const MemoryAmounts amounts = memoryAmounts(total, limit_);
+        const MemoryAmounts amounts = memoryAmounts(saturatingSum(usedOfFile(), bytes), limit_);
         message =
             QStringLiteral("%1 would need more memory than a file of its size can justify: it "
                            "would take %2 or more (%3 or more for %4), where a file of %5 KB may "

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,9 +21,12 @@
 //
 // Two bounds hold. An operation (a run, an import, a workbook opened on its own) may take what
 // the machine had available when it began, less room for the rest of the program
-// (MemoryAllowance). An input may take what its file's size can justify: real workbooks take
-// under 100 bytes of memory for each byte of their file, files built to exhaust memory thousands
-// (MemoryLedger). Under a floor, every input fits either bound.
+// (MemoryAllowance). What grows with the bytes read from an input's file (the trees of its parts,
+// their texts, tables and indexes) may also take no more than the file's size can justify: real
+// workbooks take under 100 bytes of memory for each byte of their file, files built to exhaust
+// memory thousands (MemoryLedger). Under a floor, every input fits either bound. What the file's
+// size does not decide (a project's days, the rows a sheet's extent makes tasks of, what the
+// program writes into a workbook) is held to the operation's allowance only (MemoryBound).
 namespace platform {
 
 // Sums and products of byte counts that stay at the largest count rather than wrap.
@@ -31,6 +35,13 @@ inline uint64_t saturatingSum(uint64_t a, uint64_t b) {
 }
 inline uint64_t saturatingProduct(uint64_t a, uint64_t b) {
     return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+
+// What a text of `length` UTF-16 units takes on the heap beside its handle: its block's header,
+// as the string class lays it out, and its characters with their terminator.
+inline uint64_t textMemory(qsizetype length) {
+    constexpr uint64_t kHeader = 32;
+    return kHeader + 2 * uint64_t(length + 1);
 }
 
 inline constexpr uint64_t kMemoryFloor = uint64_t(256) << 20;
@@ -47,8 +58,8 @@ public:
 class MemoryAllowance {
 public:
     // What the machine leaves an operation when `available` is free (nullopt: unknown, which sets
-    // no bound): all of it less room for the rest of the program (512 MiB, or an eighth when that
-    // is more), never less than the floor.
+    // no bound): all of it less room for the rest of the program (an eighth, and 64 MiB at
+    // least), never less than the floor.
     static std::shared_ptr<MemoryAllowance> forMachine(std::optional<uint64_t> available);
     // forMachine with what this machine has available now.
     static std::shared_ptr<MemoryAllowance> forThisMachine();
@@ -82,17 +93,35 @@ private:
 };
 
 class MemoryLedger;
+struct MemoryAmounts;
+
+// Which bounds a use's memory counts against. Both count against the operation's allowance.
+enum class MemoryBound {
+    // What grows with the bytes read from the input's file, or is copied from them: also held to
+    // what the file's size justifies, the one test of a damaged or hostile file.
+    File,
+    // What the file's size does not decide: the values the program writes, the days of a
+    // project, the rows of a sheet's extent.
+    Machine,
+};
+
+// The words of a use's refusal by the machine, given what it would take and what is available
+// (a need in its user's terms: "The project spans 36525 days ..."); without them a refusal names
+// the input and the use.
+using MachineRefusal = std::function<QString(const MemoryAmounts& amounts)>;
 
 // One thing an input's memory goes to, as a refusal names it ("the part xl/styles.xml"), with
 // what it holds now. Owned by its ledger.
 class MemoryUse {
 public:
-    MemoryUse(MemoryLedger& ledger, QString what) : ledger_(ledger), what_(std::move(what)) {}
+    MemoryUse(MemoryLedger& ledger, QString what, MemoryBound bound, MachineRefusal refusal)
+        : ledger_(ledger), what_(std::move(what)), bound_(bound), refusal_(std::move(refusal)) {}
     MemoryUse(const MemoryUse&) = delete;
     MemoryUse& operator=(const MemoryUse&) = delete;
 
     MemoryLedger& ledger() const { return ledger_; }
     const QString& what() const { return what_; }
+    MemoryBound bound() const { return bound_; }
     uint64_t held() const { return held_.load(std::memory_order_relaxed); }
 
     // Takes `bytes` for it, or raises MemoryRefused when its input or the operation would pass
@@ -106,6 +135,12 @@ public:
     // The use this thread's work is charged to (the innermost Scope), or null: the trees of
     // workbook parts are charged to it as their memory is taken.
     static MemoryUse* current();
+    // The use what this thread builds at its caller's request is charged to (the innermost
+    // RequestScope), or null: what a run writes into its template (the rows of its days, the
+    // chart points of them) is its project's, not the template's.
+    static MemoryUse* requester();
+    // The requester, or the current use when there is none.
+    static MemoryUse* requesterOrCurrent();
 
     // Makes a use the current one of this thread while it lives (null: none).
     class Scope {
@@ -119,9 +154,24 @@ public:
         MemoryUse* previous_;
     };
 
+    // Makes a use the requester of this thread while it lives (null: none).
+    class RequestScope {
+    public:
+        explicit RequestScope(MemoryUse* use);
+        ~RequestScope();
+        RequestScope(const RequestScope&) = delete;
+        RequestScope& operator=(const RequestScope&) = delete;
+
+    private:
+        MemoryUse* previous_;
+    };
+
 private:
+    friend class MemoryLedger;
     MemoryLedger& ledger_;
     const QString what_;
+    const MemoryBound bound_;
+    const MachineRefusal refusal_;
     std::atomic<uint64_t> held_{0};
 };
 
@@ -145,18 +195,22 @@ public:
 
     const QString& subject() const { return subject_; }
     uint64_t limit() const { return limit_; }
+    // All it holds, and of that what counts against its file's bound.
     uint64_t used() const { return used_.load(std::memory_order_relaxed); }
+    uint64_t usedOfFile() const { return fileUsed_.load(std::memory_order_relaxed); }
     MemoryAllowance& operation() const { return *operation_; }
 
-    // The use named `what`, made on first asking; it lives as long as the ledger.
-    MemoryUse& use(const QString& what);
+    // The use named `what`, made on first asking with `bound` and `refusal`; it lives as long as
+    // the ledger.
+    MemoryUse& use(const QString& what, MemoryBound bound = MemoryBound::File,
+                   MachineRefusal refusal = {});
 
 private:
     friend class MemoryUse;
     MemoryLedger(std::shared_ptr<MemoryAllowance> operation, QString subject, uint64_t fileSize,
                  uint64_t limit, Raise raise);
     void charge(uint64_t bytes, const MemoryUse& use);
-    void release(uint64_t bytes);
+    void release(uint64_t bytes, const MemoryUse& use);
     [[noreturn]] void refuse(uint64_t bytes, const MemoryUse& use, bool byMachine) const;
 
     std::shared_ptr<MemoryAllowance> operation_;
@@ -165,6 +219,7 @@ private:
     const uint64_t limit_;
     const Raise raise_;
     std::atomic<uint64_t> used_{0};
+    std::atomic<uint64_t> fileUsed_{0};
     std::mutex usesMutex_;
     std::map<QString, std::unique_ptr<MemoryUse>> uses_;
 };
@@ -187,6 +242,7 @@ public:
     // Takes over what `other` holds on the same use (charges made on other threads).
     void absorb(MemoryCharge&& other);
     uint64_t bytes() const { return bytes_; }
+    MemoryUse* use() const { return use_; }
 
 private:
     std::shared_ptr<MemoryLedger> ledger_; // keeps the use alive

@@ -184,7 +184,7 @@ void writeBlock(detail::SheetModel& sheet, int firstRow, int firstColumn, int la
 } // namespace
 
 void Range::setValue(const CellValue& value) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     model_->changedCells().written(sheet_, {firstRow_, firstColumn_, lastRow_, lastColumn_});
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_,
@@ -196,7 +196,7 @@ void Range::setValues(const std::vector<CellValue>& values) const {
 }
 
 void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valueAt) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     if (count != size_t(rowCount()) * size_t(columnCount())) {
         throw Error(kRejectedReference, QStringLiteral("%1 values do not fit the %2 cells of %3.")
@@ -246,7 +246,7 @@ void Range::copy() const {
         const qsizetype needed = text.size() + piece.size();
         if (needed > text.capacity()) {
             const qsizetype capacity = std::max(needed, 2 * text.capacity());
-            held.hold(detail::textMemory(capacity));
+            held.hold(platform::textMemory(capacity));
             text.reserve(capacity);
         }
         text += piece;
@@ -285,7 +285,7 @@ Range Range::entireColumn() const {
 }
 
 void Range::setHidden(bool hidden) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     const bool allColumns = firstColumn_ == 1 && lastColumn_ == kMaxColumns;
     const bool allRows = firstRow_ == 1 && lastRow_ == kMaxRows;
@@ -300,7 +300,7 @@ void Range::setHidden(bool hidden) const {
 }
 
 void Range::setColor(bool fill, int32_t color) const {
-    const auto charged = model_->chargeTo(sheet_);
+    const auto charged = model_->chargeWritesTo(sheet_);
     detail::SheetModel& sheet = model_->sheet(sheet_);
     const detail::StyleColor styleColor = detail::colorFromBgr(color);
     detail::Styles& styles = model_->styles();

@@ -3,7 +3,10 @@
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/detail/RowOps.h"
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/WorkbookModel.h"
+
+#include <algorithm>
 
 namespace workbook {
 
@@ -95,8 +98,22 @@ std::vector<std::pair<int, int>> Worksheet::chartRowSpans() const {
     return detail::chartRowSpans(*model_, index_);
 }
 
-void Worksheet::insertRows(int firstRow, int lastRow) const {
+uint64_t Worksheet::filledRowMemory(int row, int columns) const {
     const auto charged = model_->chargeTo(index_);
+    if (row < 1 || row >= kMaxRows || columns < 0 || columns > kMaxColumns) {
+        throw Error(kRejectedReference, {});
+    }
+    const int caches = detail::chartCachesOver(*model_, index_, row);
+    const int cells = std::max(columns, model_->sheet(index_).cellCount(row));
+    return detail::kRowMemory + uint64_t(cells) * detail::kWrittenCellMemory +
+           uint64_t(caches) * detail::kChartPointMemory;
+}
+
+void Worksheet::insertRows(int firstRow, int lastRow) const {
+    // What the rows inserted take is written; what the file's formulas and parts are shifted by,
+    // the file's.
+    const auto charged = model_->chargeTo(index_);
+    const auto written = model_->requestWritesTo(index_);
     model_->ensureOpen();
     changeRowsRecorded(*model_, index_,
                        detail::RowChange::insert(firstRow, lastRow - firstRow + 1));
@@ -104,6 +121,7 @@ void Worksheet::insertRows(int firstRow, int lastRow) const {
 
 void Worksheet::deleteRows(int firstRow, int lastRow) const {
     const auto charged = model_->chargeTo(index_);
+    const auto written = model_->requestWritesTo(index_);
     model_->ensureOpen();
     changeRowsRecorded(*model_, index_,
                        detail::RowChange::remove(firstRow, lastRow - firstRow + 1));

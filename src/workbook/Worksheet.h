@@ -3,6 +3,7 @@
 #include "workbook/Range.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,6 +41,12 @@ public:
     // The rows (first, last) of every cell or block of this worksheet that a chart of the
     // workbook reads.
     std::vector<std::pair<int, int>> chartRowSpans() const;
+
+    // What each copy of `row` takes when rows are inserted after it and the first `columns` cells
+    // of each are written: its cells, copied and written, and the chart points that read it
+    // (those of every chart cache over it and the next row, which inserted rows stretch).
+    // For a caller that fills a block of rows, to know beforehand what the block will take.
+    uint64_t filledRowMemory(int row, int columns) const;
 
     // Whole-row insertion and deletion with reference adjustment.
     void insertRows(int firstRow, int lastRow) const;

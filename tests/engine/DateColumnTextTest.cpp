@@ -6,7 +6,19 @@ namespace {
 // The date columns keep the texts of their cells; the texts of numbers are made once and shared
 // between the rows that hold the same number. Numbers that meet in one place of the shared
 // texts (days 64 apart in a short table, 0 and -0, a day and its half) must each keep their own.
-class DateColumnText : public RunFixture {};
+class DateColumnText : public RunFixture {
+protected:
+    // Reads the tasks of `sheet`, the Task Worksheet, whose cells run to `lastRow` and column G.
+    void ExtractFrom(fake::Sheet sheet, int lastRow) {
+        sheet.lastColumn = 7;
+        sheet.lastRow = lastRow;
+        fake::program().sheets = {sheet, fake::Sheet(QStringLiteral("Project Summary")),
+                                  fake::Sheet(QStringLiteral("Chart Data"))};
+        process.LoadRunSettings(1);
+        XL->StartExcel(false);
+        process.ExtractTasks();
+    }
+};
 
 TEST_F(DateColumnText, EveryCellKeepsTheTextOfItsOwnValue) {
     Configure(true, true, false, false, false); // both dates of Baseline and of the current data
@@ -45,13 +57,7 @@ TEST_F(DateColumnText, EveryCellKeepsTheTextOfItsOwnValue) {
             }
         }
     }
-    sheet.lastColumn = 7;
-    sheet.lastRow = rows + 1;
-    fake::program().sheets = {sheet, fake::Sheet(QStringLiteral("Project Summary")),
-                              fake::Sheet(QStringLiteral("Chart Data"))};
-    process.LoadRunSettings(1);
-    XL->StartExcel(false);
-    process.ExtractTasks();
+    ExtractFrom(sheet, rows + 1);
 
     const engine::TaskTable& table = process.getTasks();
     ASSERT_EQ(table.taskCount(), rows);
@@ -65,6 +71,38 @@ TEST_F(DateColumnText, EveryCellKeepsTheTextOfItsOwnValue) {
         EXPECT_EQ(row.BLFinishText, cell(k, 3)) << k;
         EXPECT_EQ(row.StartText, cell(k, 6)) << k;
         EXPECT_EQ(row.FinishText, cell(k, 7)) << k;
+    }
+}
+
+// A date cell's text is judged as it is read, a few thousand rows at a time: a text no date can
+// be is not kept (a hundred thousand of 2,000 characters took gigabytes), one that is a date once
+// its white space is cut keeps the date.
+TEST_F(DateColumnText, TextsNoDateCanBeAreDroppedAsTheyAreRead) {
+    Configure(true, true, false, false, false);
+    const QString words = QString(2000, u'x');
+    const QString padded =
+        QString(1000, u' ') + QStringLiteral("01-Mar-2021") + QString(1000, u' ');
+    fake::Sheet sheet(QStringLiteral("Tasks"));
+    sheet.cells[{1, 1}] = QStringLiteral("Task");
+    constexpr int kRows = 10'001; // read in blocks of 4,096, 4,096 and 1,809 rows
+    for (int r = 2; r <= kRows + 1; ++r) {
+        sheet.cells[{r, 2}] = words;
+        sheet.cells[{r, 3}] = padded;
+        sheet.cells[{r, 6}] = 46027.0;
+        sheet.cells[{r, 7}] = QStringLiteral("01-Mar-2021");
+    }
+    ExtractFrom(sheet, kRows + 1);
+
+    // The four dates and the percent complete, three blocks each.
+    EXPECT_EQ(fake::program().calls.count(QStringLiteral("Range.Value2")), 5 * 3);
+    const engine::TaskTable& table = process.getTasks();
+    ASSERT_EQ(table.taskCount(), kRows);
+    for (const engine::TaskRow& row : table.Rows) {
+        ASSERT_TRUE(row.BLStartText.isEmpty());
+        ASSERT_EQ(row.BLFinishText, QStringLiteral("01-Mar-2021"));
+        ASSERT_EQ(row.StartText, QStringLiteral("46027"));
+        ASSERT_EQ(row.FinishText, QStringLiteral("01-Mar-2021"));
+        ASSERT_FALSE(row.Blank);
     }
 }
 

@@ -170,23 +170,6 @@ TEST_F(RunDriver, TheSmallerWorkbookRowLimitBoundsTheProjectSpan) {
     }
 }
 
-// A span of a million days from one task's dates takes more for its daily series than a data
-// source of a few kilobytes justifies: the run is refused before the series are taken, the days
-// named, and the template is never opened.
-TEST_F(RunDriver, ASpanBeyondWhatTheTasksJustifyIsRefusedBeforeItsSeriesAreTaken) {
-    const int finish = 1'000'000;
-    fake::program().sheets = Workbook({{"Long", 1, finish, 10, 100, 1, finish, 10, 100, 0}});
-    Configure(true, false, false, true, true);
-    EXPECT_FALSE(process.Run(1));
-    ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")});
-    const QString message = last().lines.join(QLatin1Char('\n'));
-    EXPECT_TRUE(message.contains(QStringLiteral("The tasks of the workbook")) &&
-                message.contains(QStringLiteral("more memory than a file of its size")) &&
-                message.contains(QStringLiteral("daily series of their %1 days").arg(finish)))
-        << message.toStdString();
-    EXPECT_EQ(results().Series.days(), 0);
-}
-
 TEST_F(RunDriver, AStageErrorEndsTheRunWithItsDetails) {
     // Without blank rows, which always pass the filter, no task matches.
     fake::program().sheets = Workbook({kTasks[0], kTasks[1], kTasks[3]});

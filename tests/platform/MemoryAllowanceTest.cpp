@@ -32,8 +32,10 @@ TEST(MemoryAllowance, AnOperationMayTakeWhatTheMachineHasLessRoomForTheProgram) 
         uint64_t limit;
     } cases[] = {
         {"an_eighth_kept_for_the_program", 16 * kGiB, 14 * kGiB},
-        {"half_a_gibibyte_kept_at_least", 2 * kGiB, 3 * kGiB / 2},
-        {"never_less_than_the_floor", kGiB / 2, kMemoryFloor},
+        // A control group of 1.25 GiB keeps 160 MiB, where a fixed 512 MiB refused runs that fit.
+        {"an_eighth_of_a_small_control_group", 1280 * kMiB, 1120 * kMiB},
+        {"64_MiB_kept_at_least", 400 * kMiB, 336 * kMiB},
+        {"never_less_than_the_floor", 300 * kMiB, kMemoryFloor},
         {"nothing_available_still_the_floor", 0, kMemoryFloor},
         {"an_unknown_machine_sets_no_bound", std::nullopt, UINT64_MAX},
     };
@@ -86,6 +88,31 @@ TEST(MemoryAllowance, ChargesStayWithinTheInputsAndTheOperationsBounds) {
     EXPECT_EQ(operation->used(), 0u);
 }
 
+// What the file does not decide counts against the operation's allowance only, beside what the
+// file does within its bound; its refusal reads as its use words it.
+TEST(MemoryAllowance, WhatTheFileDoesNotDecideIsHeldToTheMachineOnly) {
+    const auto operation = std::make_shared<MemoryAllowance>(kGiB);
+    const auto tasks = MemoryLedger::create(operation, QStringLiteral("The tasks of a.xlsx"), 0);
+    MemoryUse& days = tasks->use(QStringLiteral("their days"), MemoryBound::Machine,
+                                 [](const MemoryAmounts& amounts) {
+                                     return QStringLiteral("The days would take %1, where %2 are "
+                                                           "available.")
+                                         .arg(amounts.needed, amounts.bound);
+                                 });
+    MemoryUse& texts = tasks->use(QStringLiteral("their texts"));
+    MemoryCharge series(&days, 600 * kMiB);
+    MemoryCharge copies(&texts, 200 * kMiB);
+    EXPECT_EQ(tasks->usedOfFile(), 200 * kMiB);
+    EXPECT_EQ(tasks->used(), 800 * kMiB);
+    EXPECT_THAT(refusalOf([&] { MemoryCharge more(&texts, 57 * kMiB); }).toStdString(),
+                HasSubstr("more memory than a file of its size can justify"));
+    EXPECT_EQ(refusalOf([&] { days.require(300 * kMiB); }),
+              QStringLiteral("The days would take 900 MiB, where 824 MiB are available."));
+    series = MemoryCharge();
+    EXPECT_EQ(tasks->usedOfFile(), 200 * kMiB);
+    EXPECT_EQ(operation->used(), 200 * kMiB);
+}
+
 // A charge keeps its input's ledger alive, so that what outlives the input's owner (a tree's
 // pages, a table) gives back what it holds to the right ledger.
 TEST(MemoryAllowance, AChargeOutlivesTheLedgersOwner) {
@@ -125,7 +152,7 @@ TEST(MemoryAllowance, ChargesOnSeveralThreadsNeverPassTheBoundTogether) {
     EXPECT_EQ(refused, 7000);
 }
 
-TEST(MemoryAllowance, ScopesNameTheCurrentOperationAndUse) {
+TEST(MemoryAllowance, ScopesNameTheCurrentOperationUseAndRequester) {
     EXPECT_EQ(MemoryAllowance::current(), nullptr);
     EXPECT_EQ(MemoryUse::current(), nullptr);
     const auto operation = std::make_shared<MemoryAllowance>(UINT64_MAX);
@@ -138,6 +165,13 @@ TEST(MemoryAllowance, ScopesNameTheCurrentOperationAndUse) {
             EXPECT_EQ(MemoryUse::current()->what(), QStringLiteral("inner"));
         }
         EXPECT_EQ(MemoryUse::current()->what(), QStringLiteral("outer"));
+        EXPECT_EQ(MemoryUse::requesterOrCurrent()->what(), QStringLiteral("outer"));
+        {
+            const MemoryUse::RequestScope caller(&ledger->use(QStringLiteral("caller")));
+            EXPECT_EQ(MemoryUse::requesterOrCurrent()->what(), QStringLiteral("caller"));
+            EXPECT_EQ(MemoryUse::current()->what(), QStringLiteral("outer"));
+        }
+        EXPECT_EQ(MemoryUse::requester(), nullptr);
         EXPECT_EQ(MemoryAllowance::current(), operation);
     }
     EXPECT_EQ(MemoryAllowance::current(), nullptr);

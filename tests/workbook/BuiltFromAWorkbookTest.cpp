@@ -99,13 +99,15 @@ TEST(BuiltFromAWorkbook, ChartCachesOfLongTextsAreChargedToTheChart) {
 // one cell: its caches take nothing for the empty cells, however many series there are.
 TEST(BuiltFromAWorkbook, ChartCachesOverEmptyCellsTakeNothing) {
     QTemporaryDir dir;
-    std::vector<std::string> series;
+    // Two charts of 150, within what a chart may have.
+    std::vector<std::vector<std::string>> charts(2);
     for (int s = 0; s < 300; ++s) {
-        series.push_back(wbtest::cellName("Sheet1!$" + columnLetters(s + 1).toStdString() + ":$" +
-                                              columnLetters(s + 1).toStdString(),
-                                          "x"));
+        charts[size_t(s / 150)].push_back(
+            wbtest::cellName("Sheet1!$" + columnLetters(s + 1).toStdString() + ":$" +
+                                 columnLetters(s + 1).toStdString(),
+                             "x"));
     }
-    Parts parts = wbtest::chartWorkbookParts({series});
+    Parts parts = wbtest::chartWorkbookParts(charts);
     parts["xl/styles.xml"] = R"(<styleSheet xmlns=")" + wbtest::kMainNamespace +
                              R"("><cellXfs count="2"><xf/><xf numFmtId="2"/></cellXfs>)"
                              R"(</styleSheet>)";

@@ -49,11 +49,15 @@ CachePoints::CachePoints(const std::string& prefix)
 CachePoints::Values& CachePoints::own() {
     if (!values_) {
         values_ = std::make_shared<Values>();
-        values_->charge = platform::MemoryCharge(platform::MemoryUse::current(), 0);
+        values_->pointsCharge =
+            platform::MemoryCharge(platform::MemoryUse::requesterOrCurrent(), 0);
+        values_->textsCharge = platform::MemoryCharge(platform::MemoryUse::current(), 0);
     } else if (values_.use_count() > 1) {
         auto copy = std::make_shared<Values>();
-        copy->charge =
-            platform::MemoryCharge(platform::MemoryUse::current(), values_->charge.bytes());
+        copy->pointsCharge = platform::MemoryCharge(platform::MemoryUse::requesterOrCurrent(),
+                                                    values_->pointsCharge.bytes());
+        copy->textsCharge =
+            platform::MemoryCharge(platform::MemoryUse::current(), values_->textsCharge.bytes());
         copy->indexes = values_->indexes;
         copy->numbers = values_->numbers;
         copy->texts = values_->texts;
@@ -64,19 +68,20 @@ CachePoints::Values& CachePoints::own() {
 
 void CachePoints::addNumber(int index, double value) {
     Values& v = own();
-    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.charge);
-    platform::reserveCharged(v.numbers, v.numbers.size() + 1, v.charge);
+    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.pointsCharge);
+    platform::reserveCharged(v.numbers, v.numbers.size() + 1, v.pointsCharge);
     v.indexes.push_back(index);
     v.numbers.push_back(value);
 }
 
 void CachePoints::addText(int index, std::string text) {
     Values& v = own();
-    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.charge);
-    platform::reserveCharged(v.texts, v.texts.size() + 1, v.charge);
-    // A text longer than the string keeps in place takes a block of its own.
+    platform::reserveCharged(v.indexes, v.indexes.size() + 1, v.pointsCharge);
+    platform::reserveCharged(v.texts, v.texts.size() + 1, v.pointsCharge);
+    // A text longer than the string keeps in place takes a block of its own: a copy of a cell's
+    // text, which its workbook holds (and may make long).
     if (text.capacity() > std::string().capacity()) {
-        v.charge.hold(v.charge.bytes() + text.capacity() + 1);
+        v.textsCharge.hold(v.textsCharge.bytes() + text.capacity() + 1);
     }
     v.indexes.push_back(index);
     v.texts.push_back(std::move(text));

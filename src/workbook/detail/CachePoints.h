@@ -18,7 +18,9 @@ using TextSink = std::function<void(std::string_view)>;
 // part is serialised (on the threads that deflate the parts): a chart over thousands of days
 // then holds neither three nodes per point nor the text of its points. Copies share the values
 // (the charts of a workbook share their categories); a copy changed takes its own. What the
-// values take is charged, as they are added, to the memory use current when they were begun.
+// values take is charged as they are added: the texts' blocks to the memory use current when
+// they were begun, the points themselves to the requester of that moment when there was one
+// (the points of a run's days are its project's), else to that use too.
 class CachePoints {
 public:
     CachePoints() = default;
@@ -43,9 +45,10 @@ public:
 private:
     struct Values {
         std::vector<int> indexes;
-        std::vector<double> numbers;    // of a number cache
-        std::vector<std::string> texts; // of a text cache
-        platform::MemoryCharge charge;  // what the above take
+        std::vector<double> numbers;         // of a number cache
+        std::vector<std::string> texts;      // of a text cache
+        platform::MemoryCharge pointsCharge; // what the above take
+        platform::MemoryCharge textsCharge;  // what the texts' own blocks take
     };
     // The values, this copy's own, to be changed.
     Values& own();

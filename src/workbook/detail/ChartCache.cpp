@@ -1,6 +1,8 @@
 #include "workbook/detail/ChartCache.h"
 
+#include "workbook/Error.h"
 #include "workbook/detail/FormulaRefs.h"
+#include "workbook/detail/Package.h"
 #include "workbook/detail/XmlEdit.h"
 
 #include <charconv>
@@ -357,6 +359,29 @@ bool refreshChartCaches(pugi::xml_document& chart, const ChartCellSource& cells,
     if (points)
         *points = std::move(newRuns);
     return modified;
+}
+
+void requireOpenableChart(Package& package, const std::string& part) {
+    const int series = chartSeriesCount(package.xml(part));
+    if (series > kMaxChartSeries) {
+        throw Error(kRejectedReference,
+                    QStringLiteral("The chart %1 of %2 has %3 series, more than the %4 a chart may "
+                                   "have: spreadsheet programs could not open the workbook.")
+                        .arg(QString::fromStdString(part), package.fileName())
+                        .arg(series)
+                        .arg(kMaxChartSeries));
+    }
+}
+
+int chartSeriesCount(const pugi::xml_document& chart) {
+    int series = 0;
+    const pugi::xml_node plotArea = child(child(chart.document_element(), "chart"), "plotArea");
+    for (pugi::xml_node type : plotArea.children()) {
+        for (pugi::xml_node ser : type.children()) {
+            series += isNamed(ser, "ser") ? 1 : 0;
+        }
+    }
+    return series;
 }
 
 } // namespace workbook::detail

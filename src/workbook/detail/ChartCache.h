@@ -11,6 +11,8 @@
 
 namespace workbook::detail {
 
+class Package;
+
 // One cell as a chart cache needs it: the value for number caches, the displayed text for text
 // caches (category labels, series titles).
 struct ChartCell {
@@ -71,5 +73,13 @@ inline constexpr const char* kPointsMarker = "krv-points";
 using KnownPoints = std::map<std::string, CachePoints>;
 bool refreshChartCaches(pugi::xml_document& chart, const ChartCellSource& cells,
                         std::vector<CachePoints>* points = nullptr, KnownPoints* known = nullptr);
+
+// The most series a chart may have: spreadsheet programs open no chart of more.
+inline constexpr int kMaxChartSeries = 255;
+// How many series a chart part's plot area holds, of all its chart types.
+int chartSeriesCount(const pugi::xml_document& chart);
+// Raises workbook::Error, the chart and the workbook named, when the chart part has more series
+// than that: a template those programs could not open is refused before any work on it.
+void requireOpenableChart(Package& package, const std::string& part);
 
 } // namespace workbook::detail

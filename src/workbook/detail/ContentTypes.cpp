@@ -1,5 +1,6 @@
 #include "workbook/detail/ContentTypes.h"
 
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/XmlEdit.h"
 
 #include <algorithm>
@@ -38,8 +39,7 @@ ContentTypeIndex::ContentTypeIndex(pugi::xml_node types, platform::MemoryUse* us
 }
 
 uint64_t ContentTypeIndex::entryMemory(const std::string& key) {
-    constexpr uint64_t kEntry = 96; // a map node: its links, the key's header and the node
-    return kEntry + key.size();
+    return kNameMapEntryMemory + key.size();
 }
 
 pugi::xml_node ContentTypeIndex::overrideOf(const std::string& partName) const {

@@ -92,7 +92,8 @@ Package::Package(std::string archiveBytes, const QString& fileName,
           platform::MemoryAllowance::current(), QStringLiteral("The workbook %1").arg(fileName),
           archiveBytes_.size(), memoryLimit,
           [](const QString& message) { throw Error(kRejectedReference, message); })),
-      archiveCharge_(&ledger_->use(QStringLiteral("its file")), archiveBytes_.size()) {
+      archiveCharge_(&ledger_->use(QStringLiteral("its file")), archiveBytes_.size()),
+      partsCharge_(&ledger_->use(QStringLiteral("the list of its parts")), 0) {
     useTreeMemory();
     zip_error_t error;
     zip_error_init(&error);
@@ -130,6 +131,16 @@ Package::Package(std::string archiveBytes, const QString& fileName,
                         QStringLiteral("The file %1 is not a valid workbook package: it holds the "
                                        "part %2 twice.")
                             .arg(fileName, QString::fromStdString(part)));
+        }
+        try {
+            // The part's entry and its name, twice, charged before they are made.
+            partsCharge_.hold(partsCharge_.bytes() + kNameMapEntryMemory + sizeof(Entry) +
+                              2 * (part.capacity() + 1));
+            platform::reserveCharged(order_, order_.size() + 1, partsCharge_);
+        } catch (...) {
+            zip_discard(archive_);
+            archive_ = nullptr;
+            throw;
         }
         order_.push_back(part);
         Entry& entry = entries_[part];
@@ -192,11 +203,11 @@ void Package::checkAhead(const Entry& entry, const std::string& part) const {
         return;
     }
     // A part whose tree is charged is refused as soon as what it was counted to make so far, with
-    // what its use builds, passes what its ledger allows.
-    const platform::MemoryUse* use = entry.memoryUse;
+    // what its role builds, passes what its ledger allows.
+    const platform::MemoryUse* use = entry.memory;
     entry.countedAhead = reader.readThrough([&reader, &entry, use] {
         if (use != nullptr) {
-            use->require(projectedMemory(reader.total(), reader.counted(), entry.use));
+            use->require(projectedMemory(reader.total(), reader.counted(), entry.role));
         }
     });
 }
@@ -302,7 +313,7 @@ pugi::xml_document& Package::xml(const std::string& part) {
 }
 
 void Package::parse(Entry& entry, const std::string& part) {
-    const platform::MemoryUse::Scope charged(&partUse(entry, part));
+    const platform::MemoryUse::Scope charged(&memoryOf(entry, part));
     try {
         parseCharged(entry, part);
     } catch (const std::bad_alloc&) {
@@ -311,7 +322,7 @@ void Package::parse(Entry& entry, const std::string& part) {
 }
 
 void Package::parseCharged(Entry& entry, const std::string& part) {
-    platform::MemoryUse& use = partUse(entry, part);
+    platform::MemoryUse& use = memoryOf(entry, part);
     auto doc = std::make_unique<pugi::xml_document>();
     std::unique_ptr<std::string> text;
     platform::MemoryCharge textCharge(&use, 0);
@@ -525,7 +536,7 @@ void Package::forgetIndexesOf(const std::string& part) {
 
 ContentTypeIndex& Package::contentTypeIndex() {
     const std::string part = "[Content_Types].xml";
-    return ContentTypeIndex::of(contentTypes_, xml(part).document_element(), &partUse(part));
+    return ContentTypeIndex::of(contentTypes_, xml(part).document_element(), &memoryOf(part));
 }
 
 std::string Package::contentType(const std::string& part) {

@@ -2,8 +2,8 @@
 
 #include "platform/MemoryAllowance.h"
 #include "workbook/Error.h"
-#include "workbook/detail/MemoryBudget.h"
 #include "workbook/detail/PartText.h"
+#include "workbook/detail/StructureMemory.h"
 
 #include <pugixml.hpp>
 
@@ -49,13 +49,12 @@ struct PartNameLess {
 // element and the value's text): 95.4 million. Each limit is about half as much again; all
 // parts together may hold such a sheet and a gigabyte beside it. The 160 million empty cells an
 // inflation bomb packs into about a megabyte stay beyond the node limit.
-// A tree takes 64 bytes a node and 40 an attribute beside its text; opened and indexed, a sheet
-// takes about 78 bytes for each empty cell and 46 for each attribute, their text included
-// (measured). So these limits bound what a part's tree takes, whatever its XML holds, to about
-// 19 GiB (as many nodes and attributes as allowed in the fewest bytes, and the rest of the
-// part's text beside them), where the largest sheet above takes about 10 GiB as Calc writes it
-// and 8.4 GiB as Excel does (bench_workbook largest). Nodes are counted as the text is
-// inflated: every '<' that does not close an element and every '>' followed by text; attributes
+// Opened and indexed, a sheet takes about 78 bytes for each empty cell and 46 for each attribute,
+// their text included (StructureMemory.h). So these limits bound what a part's tree takes, whatever
+// its XML holds, to about 19 GiB (as many nodes and attributes as allowed in the fewest bytes, and
+// the rest of the part's text beside them), where the largest sheet above takes about 10 GiB as
+// Calc writes it and 8.4 GiB as Excel does (bench_workbook largest). Nodes are counted as the text
+// is inflated: every '<' that does not close an element and every '>' followed by text; attributes
 // as every '=' (see MarkupCounts). No part may inflate to more than kMaxPartSize, nor all parts
 // together to more than kMaxInflatedTotal: both are checked against the sizes the zip directory
 // declares before a part is inflated, and a part may not inflate to more than its declared size.
@@ -94,6 +93,8 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
+    // The name of the workbook's file, as messages name it.
+    const QString& fileName() const { return fileName_; }
     bool has(const std::string& part) const;
     // Part names in archive order (added parts last).
     std::vector<std::string> partNames() const;
@@ -118,12 +119,16 @@ public:
 
     // What the package's parts and what is built from them take, and may take.
     platform::MemoryLedger& ledger() const { return *ledger_; }
-    // The use of the ledger the part's text and tree are charged to.
-    platform::MemoryUse& partUse(const std::string& part);
-    // The part will be used as `use` (see PartUse): a part large enough to be counted before it
-    // is parsed is refused then when its tree and what its use builds would plainly take more
-    // than the ledger allows.
-    void setPartUse(const std::string& part, PartUse use);
+    // The memory use the part's text and tree are charged to ("the part P" of its ledger).
+    platform::MemoryUse& memoryOf(const std::string& part);
+    // The memory use what the program writes into the part (values, rows, what grows with them)
+    // is charged to: its caller's, when the thread has a requester (a run's project), else the
+    // part's own, held to the operation's allowance only, as the file does not decide it.
+    platform::MemoryUse& writtenMemoryOf(const std::string& part);
+    // The part will be read as `role`: a part large enough to be counted before it is parsed is
+    // refused then when its tree and what its role builds would plainly take more than the
+    // ledger allows.
+    void setRole(const std::string& part, PartRole role);
     // The failure of running out of memory while the part is read or used.
     Error outOfMemory(const std::string& part) const;
 
@@ -177,11 +182,11 @@ private:
         mutable bool counted = false; // its inflated size is in inflatedTotal_
         // Read through within the limits before it was parsed: what its text makes.
         mutable std::optional<MarkupCounts> countedAhead;
-        PartUse use = PartUse::Tree;
-        platform::MemoryUse* memoryUse = nullptr; // made on first use
-        platform::MemoryCharge textCharge;        // the text its tree was parsed from
+        PartRole role = PartRole::Tree;
+        platform::MemoryUse* memory = nullptr; // made on first use
+        platform::MemoryCharge textCharge;     // the text its tree was parsed from
     };
-    platform::MemoryUse& partUse(Entry& entry, const std::string& part);
+    platform::MemoryUse& memoryOf(Entry& entry, const std::string& part);
     std::string readOriginal(const Entry& entry, const std::string& part) const;
     // Reads a large part through once without keeping it, so that it is refused before any
     // memory is taken when it passes the limits, or when what it makes would pass what its
@@ -211,6 +216,7 @@ private:
     QString fileName_;
     std::shared_ptr<platform::MemoryLedger> ledger_;
     platform::MemoryCharge archiveCharge_; // the file itself, held in memory
+    platform::MemoryCharge partsCharge_;   // its list of parts
     zip* archive_ = nullptr;
     std::vector<std::string> order_;
     std::map<std::string, Entry, PartNameLess> entries_;

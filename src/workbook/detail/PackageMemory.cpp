@@ -5,26 +5,35 @@
 // The memory uses of a package's parts.
 namespace workbook::detail {
 
-platform::MemoryUse& Package::partUse(const std::string& part) {
+platform::MemoryUse& Package::memoryOf(const std::string& part) {
     const auto it = entries_.find(part);
     if (it == entries_.end()) {
         return ledger_->use(QStringLiteral("the part %1").arg(QString::fromStdString(part)));
     }
-    return partUse(it->second, part);
+    return memoryOf(it->second, part);
 }
 
-platform::MemoryUse& Package::partUse(Entry& entry, const std::string& part) {
-    if (entry.memoryUse == nullptr) {
-        entry.memoryUse =
+platform::MemoryUse& Package::memoryOf(Entry& entry, const std::string& part) {
+    if (entry.memory == nullptr) {
+        entry.memory =
             &ledger_->use(QStringLiteral("the part %1").arg(QString::fromStdString(part)));
     }
-    return *entry.memoryUse;
+    return *entry.memory;
 }
 
-void Package::setPartUse(const std::string& part, PartUse use) {
+platform::MemoryUse& Package::writtenMemoryOf(const std::string& part) {
+    if (platform::MemoryUse* requester = platform::MemoryUse::requester()) {
+        return *requester;
+    }
+    return ledger_->use(
+        QStringLiteral("what is written into the part %1").arg(QString::fromStdString(part)),
+        platform::MemoryBound::Machine);
+}
+
+void Package::setRole(const std::string& part, PartRole role) {
     const auto it = entries_.find(part);
     if (it != entries_.end()) {
-        it->second.use = use;
+        it->second.role = role;
     }
 }
 

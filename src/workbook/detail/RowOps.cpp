@@ -24,11 +24,14 @@ bool relationIs(const Relationship& rel, const char* kind) {
            rel.type.compare(rel.type.size() - n - 1, n + 1, std::string("/") + kind) == 0;
 }
 
+// The workbook's chart parts; a chart spreadsheet programs could not open is refused.
 std::vector<std::string> chartParts(Package& package) {
     std::vector<std::string> charts;
     for (const std::string& part : package.partNames()) {
-        if (package.contentType(part) == kChartType)
+        if (package.contentType(part) == kChartType) {
+            requireOpenableChart(package, part);
             charts.push_back(part);
+        }
     }
     return charts;
 }
@@ -307,6 +310,30 @@ std::vector<std::pair<int, int>> chartRowSpans(WorkbookModel& workbook, int work
         }
     }
     return spans;
+}
+
+int chartCachesOver(WorkbookModel& workbook, int worksheet, int row) {
+    workbook.ensureOpen();
+    Package& package = workbook.package();
+    const std::string name = workbook.sheetName(worksheet).toStdString();
+    std::set<std::string> formulas; // by kind and text, as the caches share them
+    for (const std::string& chart : chartParts(package)) {
+        for (const pugi::xpath_node& f : package.xml(chart).select_nodes("//*[local-name()='f']")) {
+            bool over = false;
+            const char* text = f.node().text().get();
+            rewriteReferences(text, [&](const Reference& ref) -> std::optional<std::string> {
+                // Whole columns read every row.
+                const bool rows = ref.kind == Reference::Kind::Columns ||
+                                  (ref.firstRow <= row && ref.lastRow > row);
+                over = over ||
+                       (rows && !ref.foreign && ref.qualified && sameSheetName(ref.sheet, name));
+                return std::nullopt;
+            });
+            if (over)
+                formulas.insert(std::string(localName(f.node().parent())) + ' ' + text);
+        }
+    }
+    return int(formulas.size());
 }
 
 void refreshAllChartCaches(WorkbookModel& workbook,

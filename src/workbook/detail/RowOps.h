@@ -22,6 +22,11 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
 // that a chart of the workbook reads: its series' values, categories and titles.
 std::vector<std::pair<int, int>> chartRowSpans(WorkbookModel& workbook, int worksheet);
 
+// How many chart caches read the rows `row` and `row + 1` of one worksheet (0-based among the
+// worksheets), those of one formula and kind counted once as the caches share them: the caches a
+// block of rows filled from `row` on grows.
+int chartCachesOver(WorkbookModel& workbook, int worksheet, int row);
+
 // Refreshes the cached values of every chart of the workbook from the cells (before saving);
 // `changed` is told of each chart part whose caches changed, as soon as they have.
 void refreshAllChartCaches(WorkbookModel& workbook,

@@ -1,5 +1,6 @@
 #include "workbook/detail/RowShift.h"
 
+#include "platform/MemoryAllowance.h"
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
 #include "workbook/detail/RowShiftInternal.h"
@@ -259,6 +260,8 @@ bool shiftSheetData(pugi::xml_node sheetData, bool own, const std::string& host,
         row = next;
     }
     if (own && ch.isInsert() && ch.count > 0 && above && rowIsFormatted(above)) {
+        // The rows inserted are their caller's: what they take is charged to its requester.
+        const platform::MemoryUse::Scope inserted(platform::MemoryUse::requesterOrCurrent());
         const FormattedRowPattern pattern(above);
         for (int k = 0; k < ch.count && ch.at + k <= kMaxRows; ++k) {
             wait.step();

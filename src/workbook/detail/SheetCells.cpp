@@ -289,7 +289,9 @@ int SheetModel::styleOf(int row, int column) {
 }
 
 void SheetModel::findSharedGroups() {
-    platform::MemoryCharge charge(&indexUse(), 0);
+    ensureIndex();
+    // The groups are the file's own formulas, charged with the index that finds them.
+    platform::MemoryCharge charge(indexCharge_.use(), 0);
     SharedGroups groups;
     const char* const formulaTag = tag("f");
     WaitCounter wait;
@@ -319,6 +321,9 @@ void SheetModel::findSharedGroups() {
 }
 
 void SheetModel::expandSharedFormula(const std::string& group) {
+    // The members take copies of the file's own formula: charged to the part, within what the
+    // file justifies, whoever writes the cell that made them written out.
+    const platform::MemoryUse::Scope charged(&workbook_.package().memoryOf(part_));
     if (!sharedGroups_) {
         findSharedGroups();
     }

@@ -7,6 +7,7 @@
 #include "workbook/WaitHook.h"
 #include "workbook/detail/A1Reference.h"
 #include "workbook/detail/Package.h"
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/WorkbookModel.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ QString rowFault(const pugi::xml_attribute& r, int previous) {
     return QStringLiteral("holds the row %1, outside the worksheet")
         .arg(QString::fromUtf8(r.value()));
 }
+
+static_assert(sizeof(CellSlot) == kCellSlotMemory, "an index's projection counts its slots");
 
 // Sheets of fewer rows are indexed on one thread.
 constexpr size_t kRowsIndexedInParallel = 4096;
@@ -81,7 +84,10 @@ bool indexCells(pugi::xml_node row, std::vector<CellSlot>& cells, std::vector<Ce
         }
         gathered.erase(kept, gathered.end());
     }
-    charge.hold(charge.bytes() + gathered.size() * sizeof(CellSlot));
+    // A row met again (its number repeated) reuses its slots: only more room is charged.
+    if (gathered.size() > cells.capacity()) {
+        charge.hold(charge.bytes() + (gathered.size() - cells.capacity()) * sizeof(CellSlot));
+    }
     cells.assign(gathered.begin(), gathered.end());
     return true;
 }
@@ -100,9 +106,19 @@ const CellSlot* SheetModel::findCell(const std::vector<CellSlot>& cells, int col
     return it != cells.end() && it->column == column ? &*it : nullptr;
 }
 
-platform::MemoryUse& SheetModel::indexUse() {
+platform::MemoryUse& SheetModel::indexMemory() {
     return workbook_.package().ledger().use(
         QStringLiteral("the index of the cells of the part %1").arg(QString::fromStdString(part_)));
+}
+
+platform::MemoryCharge& SheetModel::writtenIndexCharge() {
+    platform::MemoryUse& use = workbook_.package().writtenMemoryOf(part_);
+    for (platform::MemoryCharge& charge : writtenIndexCharges_) {
+        if (charge.use() == &use) {
+            return charge;
+        }
+    }
+    return writtenIndexCharges_.emplace_back(&use, 0);
 }
 
 void SheetModel::ensureIndex() {
@@ -115,9 +131,11 @@ void SheetModel::ensureIndex() {
     formulas_ = false;
     hintRow_ = pugi::xml_node();
     hintRowNumber_ = 0;
+    writtenIndexCharges_.clear();
     sharedGroups_.reset();
-    indexCharge_ = platform::MemoryCharge(&indexUse(), 0);
-    workbook_.package().setPartUse(part_, PartUse::IndexedCells);
+    indexCharge_ = platform::MemoryCharge(
+        rowsMoved_ ? &workbook_.package().writtenMemoryOf(part_) : &indexMemory(), 0);
+    workbook_.package().setRole(part_, PartRole::IndexedCells);
     pugi::xml_node worksheet = root();
     sheetData_ = worksheet.child(tag("sheetData"));
     if (!sheetData_) {
@@ -205,7 +223,7 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
     std::vector<char> formulas(threads, 0);
     std::vector<char> faulty(threads, 0);
     std::vector<platform::MemoryCharge> charges(threads);
-    platform::MemoryUse& use = indexUse();
+    platform::MemoryUse* use = indexCharge_.use();
     // What this thread's wait hook raised (a Cancel): the other threads stop at their next row,
     // and it is raised again once they have.
     std::atomic<bool> stop{false};
@@ -223,7 +241,7 @@ bool SheetModel::indexRowsInParallel(const char* rowTag, const char* cellTag,
         bool found = false;
         WaitCounter partWait;
         try {
-            charges[part] = platform::MemoryCharge(&use, 0);
+            charges[part] = platform::MemoryCharge(use, 0);
             std::vector<CellSlot> gathered;
             for (size_t i = rows.size() * part / threads; i < rows.size() * (part + 1) / threads;
                  ++i) {
@@ -398,7 +416,7 @@ pugi::xml_node SheetModel::makeRow(int row) {
     wait_.step();
     // The row's page is made before the tree changes: a refusal of its memory leaves both as
     // they were.
-    rows_.make(row, indexCharge_);
+    rows_.make(row, writtenIndexCharge());
     // The row goes before the first row after it: the one after the row made last, when that
     // comes after it, else the next the index holds.
     pugi::xml_node next;
@@ -418,7 +436,7 @@ pugi::xml_node SheetModel::makeRow(int row) {
     pugi::xml_node node = next ? sheetData_.insert_child_before(tag("row"), next)
                                : sheetData_.append_child(tag("row"));
     node.append_attribute("r").set_value(row);
-    rows_.hold(row, node, indexCharge_);
+    rows_.hold(row, node, writtenIndexCharge());
     lastRow_ = std::max(lastRow_, row);
     hintRow_ = node;
     hintRowNumber_ = row;
@@ -448,9 +466,15 @@ pugi::xml_node SheetModel::cellAfter(int row, int column) const {
     return at != cells.end() ? at->node : pugi::xml_node();
 }
 
+int SheetModel::cellCount(int row) {
+    ensureIndex();
+    const RowSlot* slot = rows_.find(row);
+    return slot != nullptr ? int(slot->cells.size()) : 0;
+}
+
 void SheetModel::indexNewCell(int row, int column, pugi::xml_node cell) {
     std::vector<CellSlot>& cells = rows_.find(row)->cells;
-    platform::reserveCharged(cells, std::max<size_t>(4, cells.size() + 1), indexCharge_);
+    platform::reserveCharged(cells, std::max<size_t>(4, cells.size() + 1), writtenIndexCharge());
     const auto at =
         std::lower_bound(cells.begin(), cells.end(), column,
                          [](const CellSlot& slot, int wanted) { return slot.column < wanted; });

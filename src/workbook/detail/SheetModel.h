@@ -38,8 +38,12 @@ public:
     pugi::xml_document& doc();
     void markModified();
     bool isModified() const;
-    // Rebuilds the index after the sheet's XML was changed from outside (row shifting).
-    void invalidateIndex() { indexed_ = false; }
+    // Rebuilds the index after the sheet's XML was changed from outside (row shifting): the rows
+    // were moved at a caller's request, and the index of them is charged as what is written.
+    void invalidateIndex() {
+        indexed_ = false;
+        rowsMoved_ = true;
+    }
 
     CellValue value(int row, int column);
     // Whether the cell holds a formula whose result the file does not store (written by a
@@ -57,6 +61,8 @@ public:
     void prefetchDownColumn(int row, int column) const;
 
     CellRect usedRange();
+    // How many cells the row holds.
+    int cellCount(int row);
     // Visits the cells the sheet holds in the block, row by row and in each row by column, in
     // time that grows with the rows and cells held there, not with the block's size.
     void eachCellIn(const CellRect& block, const std::function<void(int row, int column)>& visit);
@@ -86,7 +92,10 @@ public:
 
 private:
     static const CellSlot* findCell(const std::vector<CellSlot>& cells, int column);
-    platform::MemoryUse& indexUse();
+    platform::MemoryUse& indexMemory();
+    // The charge of what the index grows by as cells and rows are written: with what is written
+    // into the part (see Package::writtenUse), not with what the file holds.
+    platform::MemoryCharge& writtenIndexCharge();
     // The styles of the columns from the cols element (the last of those naming a column).
     void readColumnStyles(pugi::xml_node cols);
     // The row's cell after `column`, before which a new cell of that column goes.
@@ -140,7 +149,9 @@ private:
     bool formulas_ = false;
     pugi::xml_node sheetData_;
     RowIndex rows_;
-    platform::MemoryCharge indexCharge_; // what rows_ and its rows' cells take
+    platform::MemoryCharge indexCharge_; // what rows_ and its rows' cells take as built
+    std::vector<platform::MemoryCharge> writtenIndexCharges_; // what they grew by, by use
+    bool rowsMoved_ = false;
     int lastRow_ = 0;
     pugi::xml_node hintRow_;
     int hintRowNumber_ = 0;

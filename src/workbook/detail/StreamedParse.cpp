@@ -2,6 +2,7 @@
 
 #include "workbook/WaitHook.h"
 #include "workbook/detail/PartReader.h"
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/TreeMemory.h"
 #include "workbook/detail/XmlEdit.h"
 
@@ -35,11 +36,9 @@ constexpr size_t kMeasuredRows = size_t(256) << 10;
 // under the projection, so that no page is zeroed for nothing (the first rows of a sheet take
 // more memory for their text than later ones).
 constexpr double kPrefaultShare = 0.8;
-// What a tree node and an attribute take at most: a tree takes 64 bytes a node and 40 an
-// attribute in its pages (the text is held beside them); an opened sheet, its text included,
-// about 78 and 46 (see Package.h). An eighth more than that.
-constexpr uint64_t kTreeBytesPerNode = 88;
-constexpr uint64_t kTreeBytesPerAttribute = 52;
+// What a tree node and an attribute take at most: an eighth more than in an opened sheet.
+constexpr uint64_t kTreeBytesPerNode = kOpenedNodeMemory * 9 / 8;
+constexpr uint64_t kTreeBytesPerAttribute = kOpenedAttributeMemory * 9 / 8;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isSpace(char c) {

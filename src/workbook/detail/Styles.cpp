@@ -79,7 +79,7 @@ void Styles::load() {
     fonts_.clear();
     customFormats_.clear();
     // What the tables take is charged with the part's tree, as they are built.
-    charge_ = platform::MemoryCharge(&package_.partUse(part_), 0);
+    charge_ = platform::MemoryCharge(&package_.memoryOf(part_), 0);
     for (pugi::xml_node xf : root.child(names_("cellXfs")).children(names_("xf"))) {
         platform::reserveCharged(xfs_, xfs_.size() + 1, charge_);
         xfs_.push_back(xf);
@@ -88,11 +88,10 @@ void Styles::load() {
         platform::reserveCharged(fonts_, fonts_.size() + 1, charge_);
         fonts_.push_back(font);
     }
-    // A format's entry: its node in the map and its code's text.
-    constexpr uint64_t kFormatEntry = 64;
     for (pugi::xml_node format : root.child(names_("numFmts")).children(names_("numFmt"))) {
         const char* code = format.attribute("formatCode").value();
-        charge_.hold(charge_.bytes() + kFormatEntry + textMemory(qsizetype(std::strlen(code))));
+        charge_.hold(charge_.bytes() + kNumberMapEntryMemory +
+                     platform::textMemory(qsizetype(std::strlen(code))));
         customFormats_[format.attribute("numFmtId").as_int()] = QString::fromUtf8(code);
     }
     loaded_ = true;

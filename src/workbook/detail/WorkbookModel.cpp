@@ -95,7 +95,7 @@ void WorkbookModel::load() {
     // parsed is refused then when its tree and its tables would pass what the workbook may take.
     for (const std::string& tables : {stylesPart, sharedStringsPart_}) {
         if (!tables.empty()) {
-            package_->setPartUse(tables, PartUse::Tables);
+            package_->setRole(tables, PartRole::Tables);
         }
     }
     try {
@@ -104,11 +104,23 @@ void WorkbookModel::load() {
         throw package_->outOfMemory(stylesPart);
     }
 
+    // What each sheet takes beside the workbook part's tree (its entry, its model, its name in
+    // the map of names) is charged with the tree before it is taken: a workbook part lists a
+    // million sheets in a hundred kilobytes.
+    sheetsCharge_ = platform::MemoryCharge(&package_->memoryOf(workbookPart_), 0);
     WaitCounter wait;
     for (pugi::xml_node sheet : workbook.child(names("sheets")).children(names("sheet"))) {
         wait.step();
+        const char* name = sheet.attribute("name").value();
+        // Its name, and for a worksheet its model and its name in upper case in the map.
+        const uint64_t nameBytes = platform::textMemory(qsizetype(std::strlen(name)));
+        sheetsCharge_.hold(sheetsCharge_.bytes() + nameBytes + sizeof(SheetModel) + nameBytes +
+                           kHashMapEntryMemory);
+        platform::reserveCharged(sheets_, sheets_.size() + 1, sheetsCharge_);
+        platform::reserveCharged(worksheetOfSheet_, worksheetOfSheet_.size() + 1, sheetsCharge_);
+        platform::reserveCharged(worksheets_, worksheets_.size() + 1, sheetsCharge_);
         SheetEntry entry;
-        entry.name = QString::fromUtf8(sheet.attribute("name").value());
+        entry.name = QString::fromUtf8(name);
         const std::string state = sheet.attribute("state").value();
         entry.visible = state != "hidden" && state != "veryHidden";
         const auto byId = relationshipById.find(relationshipAttribute(sheet, "id").value());
@@ -118,6 +130,7 @@ void WorkbookModel::load() {
                                  QStringLiteral("names no part for the sheet %1").arg(entry.name));
         }
         entry.part = found->target;
+        sheetsCharge_.hold(sheetsCharge_.bytes() + 2 * (entry.part.capacity() + 1)); // and model
         entry.worksheet = endsWith(found->type, "/worksheet");
         if (entry.worksheet && !package_->has(entry.part)) {
             throw unreadablePart(entry.part, QStringLiteral("is missing"));
@@ -162,9 +175,9 @@ const SharedStrings& WorkbookModel::sharedStrings() {
                                      QStringLiteral("does not hold shared strings"));
             }
             try {
-                const platform::MemoryUse::Scope charged(&package_->partUse(sharedStringsPart_));
+                const platform::MemoryUse::Scope charged(&package_->memoryOf(sharedStringsPart_));
                 sharedStrings_ =
-                    std::make_unique<SharedStrings>(sst, &package_->partUse(sharedStringsPart_));
+                    std::make_unique<SharedStrings>(sst, &package_->memoryOf(sharedStringsPart_));
             } catch (const std::bad_alloc&) {
                 throw package_->outOfMemory(sharedStringsPart_);
             }
@@ -179,12 +192,24 @@ platform::MemoryUse::Scope WorkbookModel::chargeTo(int worksheet) {
         return chargeToWorkbook();
     }
     return platform::MemoryUse::Scope(
-        &package_->partUse(sheets_[size_t(worksheets_[size_t(worksheet)])].part));
+        &package_->memoryOf(sheets_[size_t(worksheets_[size_t(worksheet)])].part));
+}
+
+platform::MemoryUse::Scope WorkbookModel::chargeWritesTo(int worksheet) {
+    ensureOpen();
+    return platform::MemoryUse::Scope(
+        &package_->writtenMemoryOf(sheets_[size_t(worksheets_.at(size_t(worksheet)))].part));
+}
+
+platform::MemoryUse::RequestScope WorkbookModel::requestWritesTo(int worksheet) {
+    ensureOpen();
+    return platform::MemoryUse::RequestScope(
+        &package_->writtenMemoryOf(sheets_[size_t(worksheets_.at(size_t(worksheet)))].part));
 }
 
 platform::MemoryUse::Scope WorkbookModel::chargeToWorkbook() {
     ensureOpen();
-    return platform::MemoryUse::Scope(&package_->partUse(workbookPart_));
+    return platform::MemoryUse::Scope(&package_->memoryOf(workbookPart_));
 }
 
 SheetModel& WorkbookModel::sheet(int index) {
@@ -207,17 +232,16 @@ std::optional<int> WorkbookModel::findSheet(const QString& name) const {
 
 const SheetNameFinder& WorkbookModel::sheetNameFinder() {
     if (!sheetNameFinder_) {
-        // The finder takes a state for each byte of a needle (a name's last bytes) with a few
-        // dozen bytes beside it, charged before it is built, with the names it is built from.
-        constexpr uint64_t kStateMemory = 48;
+        // The finder takes a state for each byte of a needle (a name's last bytes), charged
+        // before it is built, with the names it is built from.
         uint64_t bytes = 0;
         std::vector<std::string> names;
         names.reserve(worksheets_.size());
         for (const int sheet : worksheets_) {
             names.push_back(sheets_[size_t(sheet)].name.toStdString());
-            bytes +=
-                names.back().capacity() + sizeof(std::string) +
-                kStateMemory * (std::min(names.back().size(), SheetNameFinder::kNeedleReach) + 1);
+            bytes += names.back().capacity() + sizeof(std::string) +
+                     kFinderStateMemory *
+                         (std::min(names.back().size(), SheetNameFinder::kNeedleReach) + 1);
         }
         sheetNameFinderCharge_ = platform::MemoryCharge(
             &package_->ledger().use(QStringLiteral("the sheet names of the part %1")
@@ -448,6 +472,8 @@ void WorkbookModel::close() {
     worksheetByName_.clear();
     textMarks_.clear();
     sheetNameFinder_.reset();
+    sheetNameFinderCharge_ = platform::MemoryCharge();
+    sheetsCharge_ = platform::MemoryCharge();
     styles_.reset();
     sharedStrings_.reset();
     package_.reset();

@@ -72,6 +72,13 @@ public:
     // its part; the work on the workbook as a whole, to the workbook part.
     platform::MemoryUse::Scope chargeTo(int worksheet);
     platform::MemoryUse::Scope chargeToWorkbook();
+    // While the scope lives, what is written into the worksheet (values, styles, rows inserted
+    // or deleted) is charged as Package::writtenUse says; what that copies of the file (a shared
+    // formula written out), to its part (SheetModel does so).
+    platform::MemoryUse::Scope chargeWritesTo(int worksheet);
+    // While the scope lives, what the work on the worksheet builds at its caller's request (the
+    // rows inserted, the index of rows moved) is charged so too, the rest as chargeTo says.
+    platform::MemoryUse::RequestScope requestWritesTo(int worksheet);
 
     // The failure of reading a part that is missing or cannot be understood: "The part P of F
     // <fault>."
@@ -113,6 +120,7 @@ private:
     std::string sharedStringsPart_;
     bool date1904_ = false;
     std::vector<SheetEntry> sheets_;
+    platform::MemoryCharge sheetsCharge_; // what the sheets' entries, models and names take
     std::vector<int> worksheets_;
     // For each sheet (in tab order) its index among the worksheets, -1 for another sheet.
     std::vector<int> worksheetOfSheet_;

@@ -101,7 +101,7 @@ SharedStrings::SharedStrings(pugi::xml_node sst, platform::MemoryUse* use) : cha
         wait.step();
         QString text = stringItemText(item);
         platform::reserveCharged(items_, items_.size() + 1, charge_);
-        charge_.hold(charge_.bytes() + textMemory(text.size()));
+        charge_.hold(charge_.bytes() + platform::textMemory(text.size()));
         items_.push_back(std::move(text));
     }
 }

@@ -31,10 +31,4 @@ private:
     platform::MemoryCharge charge_;
 };
 
-// What a text of `length` UTF-16 units takes on the heap beside its handle.
-inline uint64_t textMemory(qsizetype length) {
-    constexpr uint64_t kHeader = 32; // the text's block header, as the string class lays it out
-    return kHeader + 2 * uint64_t(length + 1);
-}
-
 } // namespace workbook::detail

@@ -11,9 +11,10 @@
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
-#include "workbook/detail/MemoryBudget.h"
+#include "workbook/Range.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/PartReader.h"
+#include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/TreeMemory.h"
 #include "workbook/detail/WorkbookModel.h"
 
@@ -76,7 +77,7 @@ std::string repeat(const std::string& unit, int count) {
 // A text held as its element's value takes no node of its own: the projection counts the nodes
 // a tree holds, not every text between tags, and never less than the tree's pages and its text
 // take.
-TEST(MemoryBudget, ProjectionOfATreeIsWhatItsPagesAndTextTake) {
+TEST(WorkbookMemory, ProjectionOfATreeIsWhatItsPagesAndTextTake) {
 #ifdef KRV_TREE_MEMORY_SANITIZED
     GTEST_SKIP() << "sanitized builds give the trees the general allocator";
 #endif
@@ -116,7 +117,7 @@ TEST(MemoryBudget, ProjectionOfATreeIsWhatItsPagesAndTextTake) {
             doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8));
         const double taken = double(treeMemoryStats().pagesInUse - before + text.size());
         const double projected =
-            double(projectedMemory(text.size(), countsOf(c.text), PartUse::Tree));
+            double(projectedMemory(text.size(), countsOf(c.text), PartRole::Tree));
         EXPECT_GE(projected, taken) << c.name;
         EXPECT_LE(projected, taken * 1.15) << c.name;
     }
@@ -193,7 +194,7 @@ QString failureOf(const QString& path) {
 
 // Files of a few kilobytes whose parts would take hundreds of megabytes, each kind of content
 // in each part a run reads: refused, the file and the part named, before the memory is taken.
-TEST(MemoryBudget, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) {
+TEST(WorkbookMemory, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) {
     const struct {
         const char* name;
         Parts parts;
@@ -230,7 +231,7 @@ TEST(MemoryBudget, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) {
 
 // What the parts that are read take is summed: parts that each fit what the workbook may take
 // are refused when together they pass it, and a part that is not read takes nothing.
-TEST(MemoryBudget, WhatThePartsThatAreReadTakeTogetherIsChecked) {
+TEST(WorkbookMemory, WhatThePartsThatAreReadTakeTogetherIsChecked) {
     // 20,000 cells in rows of a sheet's width at most.
     const std::string cells = repeat("<row>" + repeat("<c/>", 4'000) + "</row>", 5);
     const Parts parts =
@@ -274,8 +275,9 @@ TEST(MemoryBudget, WhatThePartsThatAreReadTakeTogetherIsChecked) {
 
 // A row's index takes a slot for each cell the row holds, whatever column its cells stand in and
 // whatever else the row holds: rows of one cell in the last column, or of another element there,
-// take what rows of one cell in the first do.
-TEST(MemoryBudget, TheIndexTakesASlotForEachCellHeld) {
+// take what rows of one cell in the first do. A row written again and again under one number
+// takes its slots once.
+TEST(WorkbookMemory, TheIndexTakesASlotForEachCellHeld) {
     constexpr int kRows = 40'000;
     const auto indexTakes = [](const std::string& row) {
         WorkbookModel model(
@@ -294,34 +296,53 @@ TEST(MemoryBudget, TheIndexTakesASlotForEachCellHeld) {
     EXPECT_EQ(indexTakes(R"(<row><c r="XFD1"><v>1</v></c></row>)"), first);
     EXPECT_LE(indexTakes(R"(<row><x r="XFD1"/></row>)"), first);
     EXPECT_LE(indexTakes(R"(<row><c r="XFD1"/><c r="A1"/></row>)"), first * 2);
+    EXPECT_LT(indexTakes("<row r=\"1\">" + repeat("<c><v>1</v></c>", 10) + "</row>"), 64 * 1024);
 }
 
-// What editing a sheet grows its tree by is charged to the sheet's part: a workbook written
-// beyond what it may take is refused, the part named.
-TEST(MemoryBudget, WhatASheetGrowsByIsChargedToItsPart) {
-    const std::string bytes =
-        packageBytes(withSheetRows(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("small.xlsx"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes.data(), qint64(bytes.size()));
+// Values the program writes into a sheet are not the file's: they take what the operation may
+// take, however small the file. What they copy of the file (a shared formula written out) stays
+// within what the file justifies.
+TEST(WorkbookMemory, ValuesWrittenTakeWhatTheOperationAllowsNotWhatTheFileJustifies) {
+    static constexpr uint64_t kFileBound = 4 * kMiB;
+    const auto write = [](uint64_t operationLimit, const std::string& rows, const QString& block,
+                          const CellValue& value) {
+        const platform::MemoryAllowance::Scope operation(
+            std::make_shared<platform::MemoryAllowance>(operationLimit));
+        return wbtest::errorOf([&] {
+            auto model = std::make_shared<WorkbookModel>(
+                std::make_unique<Package>(packageBytes(withSheetRows(rows)),
+                                          QStringLiteral("small.xlsx"), kFileBound),
+                QStringLiteral("/small.xlsx"));
+            const std::optional<CellPos> first = parseCellRef(block.section(u':', 0, 0));
+            const std::optional<CellPos> last = parseCellRef(block.section(u':', 1, 1));
+            Range(model, 0, first->row, first->column, last->row, last->column).setValue(value);
+        });
+    };
+    const std::string one = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    const CellValue text = CellValue::text(QStringLiteral("Excavation, Area 4"));
+    // About 20 MiB of cells, five times what the file may take.
+    EXPECT_EQ(write(256 * kMiB, one, QStringLiteral("A1:J10000"), text),
+              QStringLiteral("no error"));
+    EXPECT_THAT(write(16 * kMiB, one, QStringLiteral("A1:J10000"), text).toStdString(),
+                AllOf(HasSubstr("small.xlsx"), HasSubstr("more memory than this computer has"),
+                      HasSubstr("what is written into the part xl/worksheets/sheet1.xml")));
+    // A formula of 20,000 characters shared by 2,000 cells, written out into each when one of
+    // them is written: 40 MB copied from the file.
+    std::string shared = R"(<row r="1"><c r="A1"><f t="shared" ref="A1:A2000" si="0">)" +
+                         repeat("B1+", 6'666) + "1</f><v>1</v></c></row>";
+    for (int r = 2; r <= 2000; ++r) {
+        shared += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                  R"("><f t="shared" si="0"/><v>1</v></c></row>)";
     }
-    const QString failure = wbtest::errorOf([&path] {
-        Application app;
-        const Workbook book = app.workbooks().open(path);
-        const Range block = book.worksheets().item(1).range(QStringLiteral("A1:Z100000"));
-        block.setValue(CellValue::text(QStringLiteral("Excavation, Area 4")));
-    });
-    EXPECT_THAT(failure.toStdString(),
-                AllOf(HasSubstr("small.xlsx"), HasSubstr(kSheetPart),
-                      HasSubstr("more memory than a file of its size can justify")));
+    EXPECT_THAT(
+        write(256 * kMiB, shared, QStringLiteral("A2:A2"), CellValue::number(2)).toStdString(),
+        AllOf(HasSubstr("small.xlsx"), HasSubstr("more memory than a file of its size can justify"),
+              HasSubstr("for the part xl/worksheets/sheet1.xml")));
 }
 
 // A part the engine never reads takes nothing, however much it would take: the workbook opens
 // and is saved with the part copied as it was.
-TEST(MemoryBudget, PartsTheEngineNeverReadsCostNothing) {
+TEST(WorkbookMemory, PartsTheEngineNeverReadsCostNothing) {
     Parts parts = withSheetRows(R"(<row r="1"><c r="A1"><v>7</v></c></row>)");
     parts["docProps/custom.xml"] = "<Properties>" + kMark + "</Properties>";
     QTemporaryDir dir;
@@ -340,7 +361,7 @@ TEST(MemoryBudget, PartsTheEngineNeverReadsCostNothing) {
 
 // A worksheet that is never read takes nothing: a template whose extra sheet would take far
 // more than its file justifies is used as long as that sheet is left as it is.
-TEST(MemoryBudget, ASheetThatIsNotReadTakesNothing) {
+TEST(WorkbookMemory, ASheetThatIsNotReadTakesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("template.xlsx"));
     const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
@@ -361,7 +382,7 @@ TEST(MemoryBudget, ASheetThatIsNotReadTakesNothing) {
 
 // A sheet selected beside the one activated is unselected only when the workbook is saved: a
 // workbook that is only read (a data source) never builds the other sheets' trees for it.
-TEST(MemoryBudget, ActivatingASheetReadsNoOtherSelectedSheet) {
+TEST(WorkbookMemory, ActivatingASheetReadsNoOtherSelectedSheet) {
     Parts parts = withSheetAdded(withSheetRows(R"(<row r="1"><c r="A1"><v>7</v></c></row>)"),
                                  R"(<row r="1"><c r="A1"><v>8</v></c></row>)");
     std::string& padding = parts.at("xl/worksheets/padding.xml");
@@ -403,7 +424,7 @@ private:
 
 // Memory that runs out while a part is parsed is reported so, with the part and the file: not as
 // a fault of the part's XML, nor as a bare allocation failure.
-TEST(MemoryBudget, RunningOutOfMemoryWhileAPartIsParsedSaysSo) {
+TEST(WorkbookMemory, RunningOutOfMemoryWhileAPartIsParsedSaysSo) {
     std::string rows;
     for (int r = 1; rows.size() < (3u << 20); ++r) { // parsed while it is inflated
         rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
@@ -425,7 +446,7 @@ TEST(MemoryBudget, RunningOutOfMemoryWhileAPartIsParsedSaysSo) {
 
 // Memory the inflater could not have is told from damage: a healthy part whose inflating ran out
 // of memory is not blamed.
-TEST(MemoryBudget, AnInflaterOutOfMemoryIsNoDamage) {
+TEST(WorkbookMemory, AnInflaterOutOfMemoryIsNoDamage) {
     const struct {
         int zipCode;
         int systemCode;
@@ -444,4 +465,82 @@ TEST(MemoryBudget, AnInflaterOutOfMemoryIsNoDamage) {
         EXPECT_EQ(isOutOfMemory(&error), c.outOfMemory) << c.zipCode << " " << c.systemCode;
         zip_error_fini(&error);
     }
+}
+
+// What each sheet takes beside the workbook part's tree (its entry, its model, its name in the
+// map of names) is charged with the tree: a workbook part listing 100,000 sheets on one part is
+// refused, the part named, where its tree alone fits what the file may take.
+TEST(WorkbookMemory, WhatEachSheetTakesIsChargedWithTheWorkbookPart) {
+    std::string sheets;
+    for (int n = 1; n <= 100'000; ++n) {
+        sheets += "<sheet name=\"Extra " + std::to_string(n) + "\" sheetId=\"" +
+                  std::to_string(n + 1) + "\" r:id=\"rId1\"/>";
+    }
+    Parts parts = withSheetRows({});
+    std::string& workbook = parts["xl/workbook.xml"];
+    workbook.insert(workbook.find("</sheets>"), sheets);
+    const std::string bytes = packageBytes(parts);
+    const QString failure = wbtest::errorOf([&bytes] {
+        WorkbookModel(std::make_unique<Package>(bytes, QStringLiteral("sheets.xlsx"), 48 * kMiB),
+                      QStringLiteral("/sheets.xlsx"));
+    });
+    EXPECT_THAT(failure.toStdString(),
+                AllOf(HasSubstr("sheets.xlsx"), HasSubstr("the part xl/workbook.xml"),
+                      HasSubstr("more memory than a file of its size can justify")));
+}
+
+// A closed workbook holds nothing of what it took (its trees, its tables, the finder of its
+// sheets' names), however long its handle lives.
+TEST(WorkbookMemory, AClosedWorkbookHoldsNoCharge) {
+    const auto operation = std::make_shared<platform::MemoryAllowance>(UINT64_MAX);
+    const platform::MemoryAllowance::Scope scope(operation);
+    Application app;
+    const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
+    // Rows inserted look for the sheet's name in the formulas of every other sheet.
+    book.worksheets().item(QStringLiteral("Chart Data")).insertRows(9, 10);
+    EXPECT_GT(operation->used(), 0u);
+    book.close();
+    EXPECT_EQ(operation->used(), 0u);
+}
+
+// What a caller fills a block of rows with (rows inserted after the block's first, their cells
+// written, the chart points of them) is charged to the caller's use, not within what the
+// workbook's file justifies, and about as each row was projected to take beforehand.
+TEST(WorkbookMemory, ABlockFilledForACallerIsChargedToItAsProjected) {
+    const auto operation = std::make_shared<platform::MemoryAllowance>(UINT64_MAX);
+    const platform::MemoryAllowance::Scope scope(operation);
+    const auto project = platform::MemoryLedger::create(operation, QStringLiteral("project"), 0);
+    platform::MemoryUse& days =
+        project->use(QStringLiteral("the days"), platform::MemoryBound::Machine);
+    QFile file(wbtest::fixture("template.xlsx"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The file may take 16 MiB: the block takes four times as much.
+    auto model = std::make_shared<WorkbookModel>(
+        std::make_unique<Package>(file.readAll().toStdString(), QStringLiteral("template.xlsx"),
+                                  16 * kMiB),
+        QStringLiteral("/template.xlsx"));
+    const platform::MemoryLedger& book = model->package().ledger();
+    const Worksheet sheet(model, *model->findSheet(QStringLiteral("Chart Data")));
+    const uint64_t perRow = sheet.filledRowMemory(8, 37);
+    const uint64_t fileBefore = book.usedOfFile();
+    constexpr int kRows = 5000;
+    const QString failure = wbtest::errorOf([&] {
+        const platform::MemoryUse::RequestScope written(&days);
+        sheet.insertRows(9, 8 + kRows - 2);
+        std::vector<CellValue> values(static_cast<size_t>(kRows));
+        for (int c = 1; c <= 37; ++c) {
+            for (int i = 0; i < kRows; ++i) {
+                values[size_t(i)] = CellValue::number(i * 0.25 + c);
+            }
+            const QString letters = columnLetters(c);
+            sheet.range(letters + QStringLiteral("8"), letters + QString::number(8 + kRows - 1))
+                .setValues(values);
+        }
+        QTemporaryDir dir;
+        model->saveAs(dir.filePath(QStringLiteral("filled.xlsx")), FileFormat::Xlsx);
+    });
+    EXPECT_EQ(failure, QStringLiteral("no error"));
+    EXPECT_LT(book.usedOfFile(), fileBefore + kMiB);
+    EXPECT_GT(days.held(), kRows * perRow * 4 / 5);
+    EXPECT_LT(days.held(), kRows * perRow * 5 / 4);
 }
