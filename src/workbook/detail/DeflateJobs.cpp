@@ -73,7 +73,9 @@ void DeflateJobs::startThreads() {
     if (stopping_) {
         return; // the threads there are are being joined
     }
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    // Asked once: the system reads it from a file each time, and parts are added by the
+    // thousand.
+    static const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t wanted = std::min(cores, 1 + bytes_ / kBytesPerThread);
     try {
         while (threads_.size() < wanted) {

@@ -630,6 +630,9 @@ void Package::addDeflateJob(const std::string& part) {
 
 void Package::deflateAhead(const std::vector<std::string>& parts) {
     for (const std::string& part : parts) {
+        // A template may hold tens of thousands of charts; handing one over to the deflating
+        // threads may wait for them.
+        waitPoint();
         if (has(part) && isModified(part)) {
             addDeflateJob(part);
         }
