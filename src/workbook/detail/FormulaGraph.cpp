@@ -254,6 +254,9 @@ void FormulaGraph::readCell(int worksheet, pugi::xml_node cell, pugi::xml_node f
 
 void FormulaGraph::readSheet(int worksheet) {
     SheetModel& sheet = workbook_.sheet(worksheet);
+    if (!sheet.hasFormulas()) {
+        return; // a block the run filled holds no formula: nothing of it can be stale
+    }
     const auto charged = workbook_.chargeTo(worksheet);
     const pugi::xml_node sheetData = child(sheet.doc().document_element(), "sheetData");
     parts_.push_back({sheet.part(), targets_.size(), 0});
