@@ -1,7 +1,7 @@
 #include "TaskValidation.h"
 
 #include "engine/DateText.h"
-#include "engine/ProcessExcel.h"
+#include "engine/QuantityChecks.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "services/TextIds.h"
@@ -10,8 +10,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace engine {
 
@@ -30,70 +28,6 @@ struct NoValidTexts {
 };
 constexpr NoValidTexts kNoValidTexts[3] = {
     {1448, 1449, "UP005"}, {1450, 1451, "UP006"}, {1452, 1453, "UP007"}};
-
-// The sums the run takes of a data set's task quantities (daily series, S curves, totals) and the
-// differences of two such sums (To Run, growth against the Baseline) must stay numbers: a quarter
-// of the largest number leaves them room. No real project comes near it.
-constexpr double kQuantitySumLimit = std::numeric_limits<double>::max() / 4;
-
-// One quantity of a data set's valid tasks: the sum of their sizes and the task of the largest
-// (a value that is no number counts as the largest).
-struct QuantitySum {
-    double sum = 0.0;
-    double largest = 0.0;
-    int largestTask = 0;
-
-    void add(double value, int task) {
-        const double size = std::fabs(value);
-        sum += size;
-        if (std::isfinite(largest) && !(size <= largest)) {
-            largest = size;
-            largestTask = task;
-        }
-    }
-};
-
-// A quantity's column: its Data Source Map entry and where a task row holds its value.
-struct QuantityColumn {
-    int entry;
-    double TaskRow::*value;
-};
-constexpr QuantityColumn kManHoursColumns[2] = {{3, &TaskRow::BLManHours},
-                                                {7, &TaskRow::ManHoursValue}};
-constexpr QuantityColumn kCostColumns[2] = {{4, &TaskRow::BLCost}, {8, &TaskRow::CostValue}};
-constexpr int kPctCompleteEntry = 9;
-
-// Raises, naming the column and the row of the largest value, when the quantity's sum passes what
-// the calculations can hold; `expendedToDate` when its task totals were derived through the
-// % Complete column.
-void RequireQuantitySum(const QuantitySum& quantity, const QuantityColumn& column,
-                        bool expendedToDate, const RunOptions& options, const TaskTable& table) {
-    if (quantity.sum <= kQuantitySumLimit) {
-        return;
-    }
-    const auto fieldLine = [&table](int entry) {
-        return platform::Format(kPair,
-                                {platform::Format(UIT(txt::TaskField_779), {UIT(780 + entry)}),
-                                 table.MapColumns.at(static_cast<std::size_t>(entry))});
-    };
-    const std::size_t largest = static_cast<std::size_t>(quantity.largestTask - 1);
-    QStringList lines = {
-        platform::Format(UIT(txt::ValuesOfTasksInAdd),
-                         {UIT(780 + column.entry), options.TaskWSDesc}),
-        QString(),
-        fieldLine(column.entry),
-    };
-    if (expendedToDate) {
-        lines << fieldLine(kPctCompleteEntry);
-    }
-    lines << platform::Format(UIT(txt::LargestValueInRow),
-                              {QString::number(table.Rows.at(largest).*column.value, 'G', 15),
-                               table.FirstRow + quantity.largestTask - 1})
-          << QString() << platform::Format(kPair, {options.TaskWSDesc, options.TaskWSName})
-          << QString() << platform::Format(kPair, {options.DSFDesc, options.DSFPath}) << QString()
-          << platform::Format(UIT(txt::PleaseCheckAndorDataSourceMap), {options.DSFDesc});
-    throw platform::Exception(lines.join(QStringLiteral("\r\n")));
-}
 
 bool ChecksPctComplete(DataSet set, const RunOptions& o) {
     switch (set) {
@@ -205,10 +139,10 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
             progress.countItem(k);
         }
         progress.endCount();
-        RequireQuantitySum(manHours, kManHoursColumns[baseline ? 0 : 1],
-                           convertToTotals && options.MHExpendedToDate, options, table);
-        RequireQuantitySum(cost, kCostColumns[baseline ? 0 : 1],
-                           convertToTotals && options.CostExpendedToDate, options, table);
+        RequireQuantitySum(manHours, set, false, convertToTotals && options.MHExpendedToDate,
+                           options, table);
+        RequireQuantitySum(cost, set, true, convertToTotals && options.CostExpendedToDate, options,
+                           table);
 
         progress.step(UIT(kSetTexts[s].dates));
         out.FirstStart = options.ReportDate;

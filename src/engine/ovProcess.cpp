@@ -6,6 +6,7 @@
 #include "engine/ProcessProgress.h"
 #include "engine/ProcessWindows.h"
 #include "engine/ProjectSpan.h"
+#include "engine/QuantityChecks.h"
 #include "engine/StageProgress.h"
 #include "engine/TaskTotals.h"
 #include "engine/TaskValidation.h"
@@ -373,6 +374,7 @@ void TovProcess::Calculate() {
             }
         }
         CalcGrowthSlippage();
+        engine::RequireCalculablePercentages(Options, Tasks, Results, stages());
         PopulateProjectSummary();
         FormatProjectSummary();
         PopulateChartData();

@@ -1347,6 +1347,9 @@ constexpr EnglishText kEnglishTexts[] = {
     {1484, "Formulas without results: %d, the first in cell %s."},
     {1485, "Please open the %s in a spreadsheet program and save it, so that the results of its "
            "formulas are stored."},
+    {1486, "The %s values of the Tasks in the %s cannot be calculated as percentages of the %s "
+           "total, which is too small beside them."},
+    {1487, "Total of the %s values: %s."},
     {1496, "The %s is marked as open by the following lock file:"},
     {1497, "If no program has the %s open, delete the lock file and continue."},
     {1507, "Unable to access the Windows Registry."},

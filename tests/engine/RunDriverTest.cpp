@@ -207,6 +207,47 @@ TEST_F(RunDriver, QuantitiesWhoseSumOverflowsAreRefusedAsTheDataSourcesBeforeThe
     EXPECT_EQ(fake::program().calls.count(QStringLiteral("Workbooks.Open")), 3);
 }
 
+// Baseline quantities so small beside the current ones that the percentages of their total pass
+// the largest number stop the run before the template is opened, naming both columns, the rows
+// of their largest values and the total; ratios of quantities that stay numbers are processed.
+TEST_F(RunDriver, PercentagesOfATotalTooSmallToTakeThemAreRefusedAsTheDataSources) {
+    fake::program().sheets = Workbook({{"Design", 1, 5, 1e-300, 500, 2, 6, 1e300, 600, 1},
+                                       {"Build", 6, 15, 1e-300, 1000, 7, 18, 3e300, 1200, 0.5}});
+    EXPECT_FALSE(process.Run(1));
+    ASSERT_EQ(keys(), QStringList{QStringLiteral("UP002")});
+    EXPECT_EQ(last().lines.mid(4, 8),
+              (QStringList{Format(UIT(txt::Details_1423),
+                                  {QStringLiteral("The Man Hours values of the Tasks in the Task "
+                                                  "Worksheet cannot be calculated as percentages "
+                                                  "of the Baseline Man Hours total, which is too "
+                                                  "small beside them.")}),
+                           QString(), QStringLiteral("Man Hours Task Field: H"),
+                           QStringLiteral("Largest Value: 3E+300 in Row 3."),
+                           QStringLiteral("Baseline Man Hours Task Field: D"),
+                           QStringLiteral("Largest Value: 1E-300 in Row 2."),
+                           QStringLiteral("Total of the Baseline Man Hours values: 2E-300."),
+                           QString()}));
+    EXPECT_EQ(fake::program().calls.count(QStringLiteral("Workbooks.Open")), 3);
+
+    const struct {
+        const char* what;
+        double baseline;
+        double current;
+    } processed[] = {
+        {"quantities 300 orders of ten apart", 1e-150, 1e150},
+        {"a project of a billion billion hours", 1e18, 3e18},
+    };
+    for (const auto& c : processed) {
+        fake::program().sheets =
+            Workbook({{"Design", 1, 5, c.baseline, 500, 2, 6, c.current, 600, 1},
+                      {"Build", 6, 15, c.baseline, 1000, 7, 18, c.current, 1200, 0.5}});
+        dialogue.shown.clear();
+        EXPECT_TRUE(process.Run(1))
+            << c.what << ": " << keys().join(QLatin1Char(',')).toStdString();
+        EXPECT_DOUBLE_EQ(results().set(DataSet::Baseline).ManHoursTotal, 2 * c.baseline) << c.what;
+    }
+}
+
 TEST_F(RunDriver, ExcelErrorLinesComeBeforeTheDetailsAndSurviveAFailingQuit) {
     fake::program().failures[QStringLiteral("Range.Value2")] = QStringLiteral("Disk removed");
     fake::program().failures[QStringLiteral("Application.Quit")] = QStringLiteral("Server busy");

@@ -3,6 +3,7 @@
 #include "engine/DailySeries.h"
 #include "engine/PercentCurves.h"
 #include "engine/ProjectSpan.h"
+#include "engine/QuantityChecks.h"
 #include "engine/TaskFilter.h"
 #include "engine/TaskTotals.h"
 #include "engine/TaskValidation.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -325,6 +327,106 @@ TEST(TaskTotals, CutOffLeftOutsideTheSpanIsBroughtIntoIt) {
     EXPECT_EQ(r.ProjectStart, Mar(10));
     EXPECT_DOUBLE_EQ(r.set(DataSet::Actual).ManHoursToDate, 15.0);
     EXPECT_DOUBLE_EQ(r.set(DataSet::Actual).ManHoursToRun, 15.0);
+}
+
+// A percentage of a total is refused when the figures divided by it are so much larger that the
+// quotient is no number: the message names the columns of both quantities, the rows of their
+// largest values and the total. Where the total is 0 no percentage is taken.
+TEST(Percentages, TotalsTooSmallForThePercentagesTakenOfThemAreRefused) {
+    const struct {
+        const char* what;
+        std::array<bool, 3> generate;
+        bool graphCost;
+        bool mhExpendedToDate;
+        std::vector<TaskRow> rows;
+        QStringList lines; // of the message before the worksheet and file; empty: processed
+    } cases[] = {
+        {"the Baseline's cost total beside the current costs",
+         {true, true, true},
+         true,
+         false,
+         {Task(1, 4, 40, 1e-300, 1, 5, 50, 1e300, 1.0), Task(3, 3, 10, 0, 4, 6, 30, 60, 0.5)},
+         {QStringLiteral("The Cost values of the Tasks in the Task Worksheet cannot be calculated "
+                         "as percentages of the Baseline Cost total, which is too small beside "
+                         "them."),
+          QString(), QStringLiteral("Cost Task Field: I"),
+          QStringLiteral("Largest Value: 1E+300 in Row 2."),
+          QStringLiteral("Baseline Cost Task Field: E"),
+          QStringLiteral("Largest Value: 1E-300 in Row 2."),
+          QStringLiteral("Total of the Baseline Cost values: 1E-300.")}},
+        {"man hours derived through the percent complete",
+         {true, true, false},
+         false,
+         true,
+         {Task(1, 4, 1e-300, 1, 1, 5, 1e300, 1, 0.5), Task(3, 3, 0, 1, 4, 6, 30, 1, 0.5)},
+         {QStringLiteral("The Man Hours values of the Tasks in the Task Worksheet cannot be "
+                         "calculated as percentages of the Baseline Man Hours total, which is too "
+                         "small beside them."),
+          QString(), QStringLiteral("Man Hours Task Field: H"),
+          QStringLiteral("% Complete Task Field: J"),
+          QStringLiteral("Largest Value: 1E+300 in Row 2."),
+          QStringLiteral("Baseline Man Hours Task Field: D"),
+          QStringLiteral("Largest Value: 1E-300 in Row 2."),
+          QStringLiteral("Total of the Baseline Man Hours values: 1E-300.")}},
+        {"Actual alone, whose own total its values cancel",
+         {false, true, false},
+         false,
+         false,
+         {Task(0, 0, 0, 0, 1, 2, 1e300, 0, 1.0), Task(0, 0, 0, 0, 3, 4, -1e300, 0, 1.0),
+          Task(0, 0, 0, 0, 5, 6, 1e-300, 0, 1.0)},
+         {QStringLiteral("The Man Hours values of the Tasks in the Task Worksheet cannot be "
+                         "calculated as percentages of the Man Hours total, which is too small "
+                         "beside them."),
+          QString(), QStringLiteral("Man Hours Task Field: H"),
+          QStringLiteral("Largest Value: 1E+300 in Row 2."),
+          QStringLiteral("Total of the Man Hours values: 1E-300.")}},
+        {"quantities 300 orders of ten apart",
+         {true, true, true},
+         true,
+         false,
+         {Task(1, 4, 1e-150, 1e-150, 1, 5, 1e150, 1e150, 1.0)},
+         {}},
+        {"a Baseline total of 0, of which no percentage is taken",
+         {true, true, true},
+         true,
+         false,
+         {Task(1, 4, 0, 0, 1, 5, 1e300, 1e300, 1.0), Task(3, 3, 0, 0, 4, 6, -1e300, 5, 0.5)},
+         {}},
+    };
+    for (const auto& c : cases) {
+        TaskTable table;
+        table.Rows = c.rows;
+        table.FirstRow = 2;
+        for (std::size_t i = 1; i < table.MapColumns.size(); ++i) {
+            table.MapColumns[i] = QString(QLatin1Char(char('A' + i)));
+        }
+        RunOptions o = AllSetsOptions(5);
+        o.Generate = c.generate;
+        o.GraphCost = c.graphCost;
+        o.MHExpendedToDate = c.mhExpendedToDate;
+        o.TaskWSDesc = QStringLiteral("Task Worksheet");
+        o.TaskWSName = QStringLiteral("Tasks");
+        RunResults r;
+        TNullProgress sink;
+        StageProgress p(sink);
+        RunStages(o, table, r, p);
+        QStringList lines;
+        try {
+            RequireCalculablePercentages(o, table, r, p);
+        } catch (const platform::Exception& e) {
+            lines = e.message().split(QStringLiteral("\r\n"));
+            ASSERT_GT(lines.size(), 6) << c.what;
+            EXPECT_EQ(
+                lines.mid(lines.size() - 6),
+                (QStringList{QString(), QStringLiteral("Task Worksheet: Tasks"), QString(),
+                             QStringLiteral("Data Source File: /data/project.xlsx"), QString(),
+                             QStringLiteral("Please check the Data Source File, and/or Data "
+                                            "Source Map.")}))
+                << c.what;
+            lines = lines.mid(0, lines.size() - 6);
+        }
+        EXPECT_EQ(lines, c.lines) << c.what << ": " << lines.join(QLatin1Char('|')).toStdString();
+    }
 }
 
 } // namespace

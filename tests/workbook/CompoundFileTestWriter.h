@@ -9,33 +9,57 @@
 
 namespace testsupport {
 
-// Writes a small compound file (512-byte sectors, no small-sector stream) for tests: every stream
-// must be at least 4096 bytes long. Layout: allocation table sectors, then directory sectors, then
-// the streams one after another; `firstSector` tells where each stream starts.
+// Writes a small compound file (512-byte sectors) for tests. Streams of 4096 bytes and more are
+// held in sectors, shorter ones in 64-byte small sectors of the small-sector stream. Layout:
+// allocation table sectors, then directory sectors, then the small-sector table and the
+// small-sector stream (when a stream is short), then the long streams one after another.
+// `firstSector` tells where each stream starts (a small sector for a short stream).
 struct TestCompoundFile {
     QByteArray bytes;
     std::vector<uint32_t> firstSector;
     uint32_t fatSectors = 0;
+    uint32_t firstDirSector = 0;
+    uint32_t firstMiniFatSector = 0; // the small-sector table's sector, when there is one
 
     // Byte offset of the allocation table entry of sector s.
     qsizetype fatEntryOffset(uint32_t s) const { return 512 + qsizetype(s) * 4; }
+    // Byte offset of the small-sector table entry of small sector s.
+    qsizetype miniFatEntryOffset(uint32_t s) const {
+        return qsizetype(firstMiniFatSector + 1) * 512 + qsizetype(s) * 4;
+    }
 };
 
 inline TestCompoundFile
 writeTestCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams) {
     constexpr uint32_t kEnd = 0xFFFFFFFEu;
     constexpr uint32_t kFree = 0xFFFFFFFFu;
+    constexpr qsizetype kCutoff = 4096;
+    const auto sectorsOf = [](qsizetype size, qsizetype sector) {
+        return uint32_t((size + sector - 1) / sector);
+    };
     uint32_t dataSectors = 0;
-    for (const auto& s : streams)
-        dataSectors += uint32_t((s.second.size() + 511) / 512);
+    uint32_t miniSectors = 0;
+    for (const auto& s : streams) {
+        if (s.second.size() < kCutoff)
+            miniSectors += sectorsOf(s.second.size(), 64);
+        else
+            dataSectors += sectorsOf(s.second.size(), 512);
+    }
     const uint32_t dirSectors = uint32_t((streams.size() + 1 + 3) / 4);
+    const uint32_t miniFatSectors = sectorsOf(qsizetype(miniSectors) * 4, 512);
+    const uint32_t miniStreamSectors = sectorsOf(qsizetype(miniSectors) * 64, 512);
     uint32_t fatSectors = 1;
-    while (fatSectors * 128 < fatSectors + dirSectors + dataSectors)
+    while (fatSectors * 128 <
+           fatSectors + dirSectors + miniFatSectors + miniStreamSectors + dataSectors)
         ++fatSectors;
-    const uint32_t total = fatSectors + dirSectors + dataSectors;
+    const uint32_t total =
+        fatSectors + dirSectors + miniFatSectors + miniStreamSectors + dataSectors;
 
     TestCompoundFile out;
     out.fatSectors = fatSectors;
+    out.firstDirSector = fatSectors;
+    out.firstMiniFatSector = fatSectors + dirSectors;
+    const uint32_t firstMiniStreamSector = out.firstMiniFatSector + miniFatSectors;
     out.bytes = QByteArray(qsizetype(total + 1) * 512, '\0');
     char* d = out.bytes.data();
     auto put16 = [&](qsizetype off, uint16_t v) { qToLittleEndian<uint16_t>(v, d + off); };
@@ -49,8 +73,9 @@ writeTestCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams
     put16(0x20, 6);
     put32(0x2C, fatSectors);
     put32(0x30, fatSectors);
-    put32(0x38, 4096);
-    put32(0x3C, kEnd);
+    put32(0x38, uint32_t(kCutoff));
+    put32(0x3C, miniFatSectors > 0 ? out.firstMiniFatSector : kEnd);
+    put32(0x40, miniFatSectors);
     put32(0x44, kEnd);
     for (uint32_t i = 0; i < 109; ++i)
         put32(0x4C + 4 * i, i < fatSectors ? i : kFree);
@@ -58,9 +83,16 @@ writeTestCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams
     std::vector<uint32_t> fat(size_t(fatSectors) * 128, kFree);
     for (uint32_t i = 0; i < fatSectors; ++i)
         fat[i] = 0xFFFFFFFDu;
-    for (uint32_t i = 0; i < dirSectors; ++i)
-        fat[fatSectors + i] = i + 1 < dirSectors ? fatSectors + i + 1 : kEnd;
-    uint32_t next = fatSectors + dirSectors;
+    const auto chainSectors = [&](uint32_t first, uint32_t count) {
+        for (uint32_t k = 0; k < count; ++k)
+            fat[first + k] = k + 1 < count ? first + k + 1 : kEnd;
+    };
+    chainSectors(fatSectors, dirSectors);
+    chainSectors(out.firstMiniFatSector, miniFatSectors);
+    chainSectors(firstMiniStreamSector, miniStreamSectors);
+    std::vector<uint32_t> miniFat(size_t(miniFatSectors) * 128, kFree);
+    uint32_t next = firstMiniStreamSector + miniStreamSectors;
+    uint32_t nextMini = 0;
     auto entry = [&](uint32_t index) {
         const uint32_t sector = fatSectors + index / 4;
         return qsizetype(sector + 1) * 512 + qsizetype(index % 4) * 128;
@@ -76,16 +108,24 @@ writeTestCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams
     put32(root + 0x44, kFree);
     put32(root + 0x48, kFree);
     put32(root + 0x4C, streams.empty() ? kFree : 1);
-    put32(root + 0x74, kEnd);
+    put32(root + 0x74, miniSectors > 0 ? firstMiniStreamSector : kEnd);
+    put32(root + 0x78, miniSectors * 64);
     for (uint32_t i = 0; i < streams.size(); ++i) {
         const QByteArray& data = streams[i].second;
-        const uint32_t sectors = uint32_t((data.size() + 511) / 512);
-        out.firstSector.push_back(next);
+        const bool small = data.size() < kCutoff;
+        const qsizetype sectorSize = small ? 64 : 512;
+        const uint32_t sectors = sectorsOf(data.size(), sectorSize);
+        const uint32_t first = small ? nextMini : next;
+        out.firstSector.push_back(first);
         for (uint32_t k = 0; k < sectors; ++k) {
-            fat[next + k] = k + 1 < sectors ? next + k + 1 : kEnd;
-            std::copy(data.constData() + qsizetype(k) * 512,
-                      data.constData() + std::min<qsizetype>(data.size(), qsizetype(k + 1) * 512),
-                      d + qsizetype(next + k + 1) * 512);
+            (small ? miniFat : fat)[first + k] = k + 1 < sectors ? first + k + 1 : kEnd;
+            const qsizetype at =
+                small ? qsizetype(firstMiniStreamSector + 1) * 512 + qsizetype(first + k) * 64
+                      : qsizetype(first + k + 1) * 512;
+            std::copy(data.constData() + qsizetype(k) * sectorSize,
+                      data.constData() +
+                          std::min<qsizetype>(data.size(), qsizetype(k + 1) * sectorSize),
+                      d + at);
         }
         const qsizetype e = entry(i + 1);
         writeName(e, streams[i].first);
@@ -93,12 +133,14 @@ writeTestCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams
         put32(e + 0x44, kFree);
         put32(e + 0x48, i + 1 < streams.size() ? i + 2 : kFree);
         put32(e + 0x4C, kFree);
-        put32(e + 0x74, next);
+        put32(e + 0x74, first);
         put32(e + 0x78, uint32_t(data.size()));
-        next += sectors;
+        (small ? nextMini : next) += sectors;
     }
     for (size_t i = 0; i < fat.size(); ++i)
         put32(512 + qsizetype(i) * 4, fat[i]);
+    for (size_t i = 0; i < miniFat.size(); ++i)
+        put32(out.miniFatEntryOffset(uint32_t(i)), miniFat[i]);
     return out;
 }
 

@@ -195,6 +195,44 @@ const RefusedCase kRefusedCases[] = {
                              {{"xl/worksheets/sheet1.xml", 1u << 20}});
      },
      {"xl/worksheets/sheet1.xml", "damaged"}},
+    {"sheet_in_utf32",
+     writing([] {
+         Parts parts = oneSheet({});
+         std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+         std::string wide("\xFF\xFE\0\0", 4);
+         for (const char c : sheet) {
+             wide += std::string(1, c) + std::string(3, '\0');
+         }
+         sheet = wide;
+         return parts;
+     }),
+     {"xl/worksheets/sheet1.xml", "encoding UTF-32"}},
+    // Large enough to be parsed while it inflates, were it read as UTF-8.
+    {"large_sheet_declared_in_latin1",
+     writing([] {
+         std::string rows;
+         for (int r = 1; rows.size() < (3u << 20); ++r) {
+             rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
+         }
+         return wbtest::workbookParts(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)" +
+                                      wbtest::worksheetXml(rows));
+     }),
+     {"xl/worksheets/sheet1.xml", "encoding ISO-8859-1"}},
+    {"shared_strings_in_utf16_with_a_lone_surrogate",
+     writing([] {
+         Parts parts = withSharedString();
+         std::string& strings = parts["xl/sharedStrings.xml"];
+         strings.insert(strings.find("</t>"), "\xED\xA0\xB4"); // stands for the unit D834
+         std::string utf16("\xFF\xFE", 2);
+         for (size_t i = 0; i < strings.size(); ++i) {
+             const bool surrogate = strings.compare(i, 3, "\xED\xA0\xB4") == 0;
+             utf16 += surrogate ? std::string("\x34\xD8", 2) : std::string(1, strings[i]) + '\0';
+             i += surrogate ? 2 : 0;
+         }
+         strings = utf16;
+         return parts;
+     }),
+     {"xl/sharedStrings.xml", "not valid UTF-16"}},
     // An inflation bomb: a well-formed sheet of less than a megabyte whose tree would take
     // gigabytes, more than its file justifies long before it passes the part's limits.
     {"sheet_of_more_cells_than_a_workbook_holds",

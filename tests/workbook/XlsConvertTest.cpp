@@ -3,6 +3,7 @@
 #include "ChartWorkbook.h"
 #include "CompoundFileTestWriter.h"
 #include "WorkbookTestSupport.h"
+#include "workbook/Application.h"
 #include "workbook/Error.h"
 #include "workbook/detail/CompoundFile.h"
 
@@ -119,6 +120,46 @@ TEST(XlsConvertTest, PasswordProtectedXlsIsRefusedBeforeConverting) {
     const QString error = errorOf([&] { converter.toXlsx(path); });
     EXPECT_TRUE(error.contains(QStringLiteral("protected by a password"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+// A damaged container is refused as such, naming the file, before any conversion: converted, it
+// would open as a workbook without the sheets the user looks for.
+TEST(XlsConvertTest, AnXlsInADamagedContainerIsRefusedNamingTheFile) {
+    const auto good = testsupport::writeTestCompoundFile(
+        {{QStringLiteral("Workbook"), QByteArray(6000, '\x09')},
+         {QStringLiteral("\x05SummaryInformation"), QByteArray(5000, 'i')}});
+    const uint32_t workbookStream = good.firstSector[0];
+    const uint32_t summary = good.firstSector[1];
+    const struct {
+        const char* what;
+        std::function<void(QByteArray&)> damage;
+    } cases[] = {
+        {"truncated", [](QByteArray& b) { b.truncate(b.size() - 2048); }},
+        {"the workbook stream's chain loops",
+         [&](QByteArray& b) {
+             qToLittleEndian<quint32>(workbookStream,
+                                      b.data() + good.fatEntryOffset(workbookStream + 3));
+         }},
+        {"another stream's chain loops",
+         [&](QByteArray& b) {
+             qToLittleEndian<quint32>(summary, b.data() + good.fatEntryOffset(summary));
+         }},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Damaged.xls"));
+    for (const auto& c : cases) {
+        QByteArray bytes = good.bytes;
+        c.damage(bytes);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        workbook::Application app;
+        const QString error = errorOf([&] { app.workbooks().open(path); });
+        EXPECT_TRUE(error.contains(path)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("damaged compound file")))
+            << c.what << ": " << error.toStdString();
+    }
 }
 
 TEST(XlsConvertTest, FailedOrHangingConversionsCleanUp) {

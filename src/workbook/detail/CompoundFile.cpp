@@ -92,14 +92,17 @@ CompoundFile::CompoundFile(QByteArray data) : data_(std::move(data)) {
             fat_.push_back(u32(base + 4 * i));
     }
 
+    // Each sector belongs to one chain at most.
+    std::vector<bool> claimed(fat_.size(), false);
     if (miniFatSectors > 0 && firstMiniFat < kEndOfChain) {
-        const QByteArray bytes = readChain(firstMiniFat, uint64_t(miniFatSectors) * sectorSize_);
+        const QByteArray bytes = gatherChain(claimChain(fat_, firstMiniFat, sectorCount, claimed),
+                                             uint64_t(miniFatSectors) * sectorSize_);
         for (qsizetype i = 0; i + 4 <= bytes.size(); i += 4)
             miniFat_.push_back(qFromLittleEndian<uint32_t>(bytes.constData() + i));
     }
 
-    const auto dirChain = chain(fat_, firstDirSector, sectorCount);
-    const QByteArray dir = readChain(firstDirSector, uint64_t(dirChain.size()) * sectorSize_);
+    const auto dirChain = claimChain(fat_, firstDirSector, sectorCount, claimed);
+    const QByteArray dir = gatherChain(dirChain, uint64_t(dirChain.size()) * sectorSize_);
     for (qsizetype off = 0; off + 128 <= dir.size(); off += 128) {
         const char* e = dir.constData() + off;
         Entry entry;
@@ -120,10 +123,12 @@ CompoundFile::CompoundFile(QByteArray data) : data_(std::move(data)) {
     if (entries_.empty() || entries_[0].type != kTypeRoot)
         damaged(QStringLiteral("root entry"));
     if (entries_[0].size > 0)
-        miniStream_ = readChain(entries_[0].start, entries_[0].size);
+        miniStream_ = gatherChain(claimChain(fat_, entries_[0].start, sectorCount, claimed),
+                                  entries_[0].size);
     std::vector<bool> visited(entries_.size(), false);
     visited[0] = true;
     collectPaths(entries_[0].child, QString(), visited, 0);
+    checkStreamChains(claimed);
 }
 
 uint32_t CompoundFile::u32(qint64 offset) const {
@@ -137,9 +142,12 @@ std::vector<uint32_t> CompoundFile::chain(const std::vector<uint32_t>& table, ui
     std::vector<uint32_t> sectors;
     uint32_t s = start;
     while (s != kEndOfChain) {
-        if (s >= table.size() || s == kFreeSector || qint64(s) >= limit)
+        if (s >= table.size() || s == kFreeSector)
             damaged(QStringLiteral("sector chain"));
-        if (sectors.size() >= table.size())
+        if (qint64(s) >= limit)
+            damaged(QStringLiteral("truncated"));
+        // Past as many sectors as there are, the chain has come round to one of its own.
+        if (qint64(sectors.size()) >= std::min<qint64>(qint64(table.size()), limit))
             damaged(QStringLiteral("sector chain loop"));
         sectors.push_back(s);
         s = table[s];
@@ -147,10 +155,40 @@ std::vector<uint32_t> CompoundFile::chain(const std::vector<uint32_t>& table, ui
     return sectors;
 }
 
+std::vector<uint32_t> CompoundFile::claimChain(const std::vector<uint32_t>& table, uint32_t start,
+                                               qint64 limit, std::vector<bool>& claimed) const {
+    std::vector<uint32_t> sectors = chain(table, start, limit);
+    for (const uint32_t s : sectors) {
+        if (claimed[s])
+            damaged(QStringLiteral("sector in two chains"));
+        claimed[s] = true;
+    }
+    return sectors;
+}
+
+void CompoundFile::checkStreamChains(std::vector<bool>& claimed) const {
+    const qint64 sectorCount = (data_.size() + sectorSize_ - 1) / sectorSize_;
+    std::vector<bool> miniClaimed(miniFat_.size(), false);
+    for (const Entry& e : entries_) {
+        if (e.type != kTypeStream || e.path.isEmpty() || e.size == 0)
+            continue;
+        const bool small = e.size < miniCutoff_;
+        const auto sectors =
+            small ? claimChain(miniFat_, e.start, miniStream_.size() / miniSectorSize_, miniClaimed)
+                  : claimChain(fat_, e.start, sectorCount, claimed);
+        if (uint64_t(sectors.size()) * (small ? miniSectorSize_ : sectorSize_) < e.size)
+            damaged(QStringLiteral("stream shorter than its size"));
+    }
+}
+
+QByteArray CompoundFile::gatherChain(const std::vector<uint32_t>& sectors, uint64_t size) const {
+    // Sector 0 follows the header, which is one sector long.
+    return gatherSectors(data_, sectors, sectorSize_, sectorSize_, size);
+}
+
 QByteArray CompoundFile::readChain(uint32_t start, uint64_t size) const {
     const qint64 sectorCount = (data_.size() + sectorSize_ - 1) / sectorSize_;
-    // Sector 0 follows the header, which is one sector long.
-    return gatherSectors(data_, chain(fat_, start, sectorCount), sectorSize_, sectorSize_, size);
+    return gatherChain(chain(fat_, start, sectorCount), size);
 }
 
 QByteArray CompoundFile::readMiniChain(uint32_t start, uint64_t size) const {

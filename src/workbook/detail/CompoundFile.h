@@ -12,7 +12,9 @@ namespace workbook::detail {
 // Reads a compound file (the OLE2 container of .xls files and of encrypted workbook packages):
 // header, sector allocation table with its extension sectors, the small-sector table and the
 // directory. Streams are addressed by path, storages separated by "/". A damaged container raises
-// workbook::Error; no chain is followed past the end of the file or around a loop.
+// workbook::Error on opening: every chain (of the directory, the small-sector table and stream,
+// and each stream) is followed once, and none may leave the file, come round to a sector of its
+// own or of another chain, or hold fewer sectors than its stream's size needs.
 class CompoundFile {
 public:
     explicit CompoundFile(QByteArray data);
@@ -40,6 +42,13 @@ private:
     uint32_t u32(qint64 offset) const;
     std::vector<uint32_t> chain(const std::vector<uint32_t>& table, uint32_t start,
                                 qint64 limit) const;
+    // The chain's sectors, marked in `claimed`; raises when one is marked already.
+    std::vector<uint32_t> claimChain(const std::vector<uint32_t>& table, uint32_t start,
+                                     qint64 limit, std::vector<bool>& claimed) const;
+    // Follows the chain of every stream of the directory, so that a damaged one is found on
+    // opening, whichever stream it holds.
+    void checkStreamChains(std::vector<bool>& claimed) const;
+    QByteArray gatherChain(const std::vector<uint32_t>& sectors, uint64_t size) const;
     QByteArray readChain(uint32_t start, uint64_t size) const;
     QByteArray readMiniChain(uint32_t start, uint64_t size) const;
     void collectPaths(uint32_t index, const QString& prefix, std::vector<bool>& visited, int depth);

@@ -6,6 +6,7 @@
 #include "workbook/WaitHook.h"
 #include "workbook/detail/ContentTypes.h"
 #include "workbook/detail/DeflateJobs.h"
+#include "workbook/detail/PartEncoding.h"
 #include "workbook/detail/PartReader.h"
 #include "workbook/detail/PartText.h"
 #include "workbook/detail/StreamedParse.h"
@@ -278,9 +279,11 @@ void Package::scan(const std::string& part,
                    const std::function<void(std::string_view)>& take) const {
     const auto it = entries_.find(part);
     const Entry* entry = it == entries_.end() ? nullptr : &it->second;
+    Utf8Pieces utf8(QString::fromStdString(part), fileName_, take);
     if (entry == nullptr || entry->removed || (entry->doc && entry->modified) ||
         entry->replacement) {
-        take(bytes(part));
+        utf8(bytes(part));
+        utf8.finish();
         return;
     }
     // Nothing is kept, so a large part needs no count ahead: the reader counts as it goes.
@@ -289,7 +292,8 @@ void Package::scan(const std::string& part,
     if (entry->countedAhead) {
         reader.countedAhead(*entry->countedAhead);
     }
-    reader.readPieces(take);
+    reader.readPieces([&utf8](std::string_view piece) { utf8(piece); });
+    utf8.finish();
     countInflated(*entry, reader.total());
 }
 
@@ -349,6 +353,7 @@ void Package::parseCharged(Entry& entry, const std::string& part) {
                 std::make_unique<std::string>(readAll(entry, *openPart(entry, part), &textCharge));
         }
     }
+    convertToUtf8(*text, QString::fromStdString(part), fileName_, textCharge);
     // Parsed in place: the tree's names and values point into the part's text, which it keeps,
     // rather than into a copy of it.
     const pugi::xml_parse_result result =

@@ -101,10 +101,12 @@ public:
 
     // The part's current bytes (serialised again when its XML was edited).
     std::string bytes(const std::string& part) const;
-    // Hands the part's current text to `take` piece by piece, in order, without keeping it: an
-    // untouched part is inflated once, within the limits a parse of it would meet.
+    // Hands the part's current text to `take` piece by piece, in order, in UTF-8 whatever it is
+    // written in, without keeping it: an untouched part is inflated once, within the limits a
+    // parse of it would meet.
     void scan(const std::string& part, const std::function<void(std::string_view)>& take) const;
-    // The part's XML tree, parsed on first use with whitespace-only text kept.
+    // The part's XML tree, parsed on first use with whitespace-only text kept (a part written in
+    // UTF-16 is converted to UTF-8 first, and is written in UTF-8 when saved edited).
     pugi::xml_document& xml(const std::string& part);
     bool isParsed(const std::string& part) const;
     // The chart points that markers in the part's XML tree stand for (see ChartCache.h), put in

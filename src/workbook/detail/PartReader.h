@@ -46,6 +46,8 @@ public:
     PartReader(const PartReader&) = delete;
     PartReader& operator=(const PartReader&) = delete;
 
+    const QString& partName() const { return partName_; }
+    const QString& fileName() const { return fileName_; }
     // The size the directory declares; 0 when it declares none.
     uint64_t declaredSize() const { return declared_; }
     // The compressed size the directory declares, at most the archive's size.

@@ -1,6 +1,7 @@
 #include "workbook/detail/StreamedParse.h"
 
 #include "workbook/WaitHook.h"
+#include "workbook/detail/PartEncoding.h"
 #include "workbook/detail/PartReader.h"
 #include "workbook/detail/StructureMemory.h"
 #include "workbook/detail/TreeMemory.h"
@@ -331,6 +332,12 @@ public:
             if (found == HeadFound::Never || piece.last || start.size() > kMaxHead) {
                 return false;
             }
+        }
+        // The pieces are parsed as UTF-8; a part in another encoding is converted whole, or
+        // refused here as it would be there.
+        if (partEncoding(start, reader_.partName(), reader_.fileName()) != PartEncoding::Utf8) {
+            inflater_.release(piece);
+            return false;
         }
         if (!parseShell(start, head)) {
             inflater_.release(piece);

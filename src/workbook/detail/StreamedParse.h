@@ -38,8 +38,10 @@ size_t treeMemoryAhead(uint64_t projected, uint64_t taken,
 // (a worksheet's rows into its sheetData, the string items into the shared strings' document
 // element), then what follows the items: the tree is the one a parse of the whole text gives.
 // Returns false, `doc` then empty, when the part is not laid out so (no list, anything but
-// items in it, a piece that does not parse, a NUL byte) or cannot be read: the caller then reads
-// and parses the part whole, which reports any fault as a parse of the whole part does.
+// items in it, a piece that does not parse, a NUL byte), is written in UTF-16 or cannot be read:
+// the caller then reads and parses the part whole, which reports any fault as a parse of the
+// whole part does. A part in an encoding the program does not read is refused as that parse
+// refuses it (PartEncoding.h).
 // `pieceSize`: how much is inflated at a time (smaller in tests, to cut rows everywhere).
 inline constexpr size_t kStreamedPiece = size_t(512) << 10;
 bool parseStreamed(PartReader& reader, unsigned options, pugi::xml_document& doc,

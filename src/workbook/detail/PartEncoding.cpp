@@ -1,0 +1,254 @@
+#include "workbook/detail/PartEncoding.h"
+
+#include "workbook/Error.h"
+
+#include <algorithm>
+
+namespace workbook::detail {
+
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+Error unreadEncoding(const QString& partName, const QString& fileName, const QString& encoding) {
+    return Error(kRejectedReference,
+                 QStringLiteral("The part %1 of %2 is written in the encoding %3, which the "
+                                "program does not read: the parts of a workbook are written in "
+                                "UTF-8 or UTF-16.")
+                     .arg(partName, fileName, encoding));
+}
+
+Error notUtf16(const QString& partName, const QString& fileName) {
+    return Error(kRejectedReference,
+                 QStringLiteral("The part %1 of %2 is damaged: its text is not valid UTF-16.")
+                     .arg(partName, fileName));
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Where the value of the encoding that the XML declaration at the start of `text` names is
+// written; size 0 when there is no declaration or it names none.
+struct Span {
+    size_t at = 0;
+    size_t size = 0;
+};
+
+Span declaredEncoding(std::string_view text) {
+    if (text.size() < 6 || text.substr(0, 5) != "<?xml" || !isSpace(text[5])) {
+        return {};
+    }
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    if (declaration.size() == text.size()) {
+        return {}; // not closed within the head: not looked into
+    }
+    size_t i = declaration.find("encoding");
+    if (i == std::string_view::npos) {
+        return {};
+    }
+    i += 8;
+    const auto skipSpace = [&] {
+        while (i < declaration.size() && isSpace(declaration[i])) {
+            ++i;
+        }
+    };
+    skipSpace();
+    if (i >= declaration.size() || declaration[i] != '=') {
+        return {};
+    }
+    ++i;
+    skipSpace();
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) {
+        return {};
+    }
+    const size_t close = declaration.find(declaration[i], i + 1);
+    if (close == std::string_view::npos) {
+        return {};
+    }
+    return {i + 1, close - i - 1};
+}
+
+// Whether a text in an encoding that writes ASCII as ASCII may be read as UTF-8: its declaration
+// names UTF-8 or ASCII, or UTF-16, which its bytes belie (as it was always read).
+bool readsAsUtf8(const QString& declared) {
+    static const char* const kNames[] = {"UTF-8", "UTF8", "US-ASCII", "ASCII", "UTF-16", "UTF16"};
+    return std::any_of(std::begin(kNames), std::end(kNames), [&declared](const char* name) {
+        return declared.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    });
+}
+
+void appendUtf8(uint32_t codePoint, char* out, size_t& n) {
+    const auto put = [out, &n](uint32_t byte) {
+        if (out != nullptr) {
+            out[n] = static_cast<char>(byte);
+        }
+        ++n;
+    };
+    if (codePoint < 0x80) {
+        put(codePoint);
+    } else if (codePoint < 0x800) {
+        put(0xC0 | (codePoint >> 6));
+        put(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        put(0xE0 | (codePoint >> 12));
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    } else {
+        put(0xF0 | (codePoint >> 18));
+        put(0x80 | ((codePoint >> 12) & 0x3F));
+        put(0x80 | ((codePoint >> 6) & 0x3F));
+        put(0x80 | (codePoint & 0x3F));
+    }
+}
+
+// Writes the UTF-8 of the UTF-16 units in `raw` to `out`, or only counts its bytes when `out` is
+// null; returns their number. A unit cut at the end, or a high surrogate, waits in `units`.
+size_t utf8OfUnits(std::string_view raw, Utf16Units& units, char* out) {
+    size_t n = 0;
+    for (const char c : raw) {
+        const uint32_t byte = static_cast<unsigned char>(c);
+        if (units.pendingByte < 0) {
+            units.pendingByte = int(byte);
+            continue;
+        }
+        const uint32_t first = uint32_t(units.pendingByte);
+        const uint32_t unit = units.bigEndian ? (first << 8 | byte) : (byte << 8 | first);
+        units.pendingByte = -1;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            units.invalid = units.invalid || units.highSurrogate != 0;
+            units.highSurrogate = unit;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (units.highSurrogate == 0) {
+                units.invalid = true;
+            } else {
+                appendUtf8(0x10000 + ((units.highSurrogate - 0xD800) << 10) + (unit - 0xDC00), out,
+                           n);
+                units.highSurrogate = 0;
+            }
+        } else {
+            units.invalid = units.invalid || units.highSurrogate != 0;
+            units.highSurrogate = 0;
+            appendUtf8(unit, out, n);
+        }
+    }
+    return n;
+}
+
+// The text without the byte-order mark of its UTF-16 encoding, when it starts with one.
+std::string_view withoutByteOrderMark(std::string_view text, PartEncoding encoding) {
+    const std::string_view mark =
+        encoding == PartEncoding::Utf16LE ? std::string_view("\xFF\xFE", 2) : "\xFE\xFF";
+    return text.substr(0, 2) == mark ? text.substr(2) : text;
+}
+
+} // namespace
+
+PartEncoding partEncoding(std::string_view head, const QString& partName, const QString& fileName) {
+    head = head.substr(0, kEncodingHead);
+    const auto startsWith = [head](std::string_view bytes) {
+        return head.substr(0, bytes.size()) == bytes;
+    };
+    using namespace std::string_view_literals;
+    // By its byte-order mark, or by the zero bytes around its first '<'.
+    if (startsWith("\0\0\xFE\xFF"sv) || startsWith("\xFF\xFE\0\0"sv) || startsWith("\0\0\0<"sv) ||
+        startsWith("<\0\0\0"sv)) {
+        throw unreadEncoding(partName, fileName, QStringLiteral("UTF-32"));
+    }
+    if (startsWith("\xFE\xFF"sv) || startsWith("\0<"sv)) {
+        return PartEncoding::Utf16BE;
+    }
+    if (startsWith("\xFF\xFE"sv) || startsWith("<\0"sv)) {
+        return PartEncoding::Utf16LE;
+    }
+    std::string_view text = head;
+    if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+        text.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    const Span named = declaredEncoding(text);
+    const QString declared = QString::fromUtf8(text.data() + named.at, qsizetype(named.size));
+    if (named.size > 0 && !readsAsUtf8(declared)) {
+        throw unreadEncoding(partName, fileName, declared);
+    }
+    return PartEncoding::Utf8;
+}
+
+void convertToUtf8(std::string& text, const QString& partName, const QString& fileName,
+                   platform::MemoryCharge& charge) {
+    const PartEncoding encoding = partEncoding(text, partName, fileName);
+    if (encoding == PartEncoding::Utf8) {
+        return;
+    }
+    const std::string_view raw = withoutByteOrderMark(text, encoding);
+    Utf16Units counting;
+    counting.bigEndian = encoding == PartEncoding::Utf16BE;
+    Utf16Units writing = counting;
+    const size_t size = utf8OfUnits(raw, counting, nullptr);
+    if (!counting.complete()) {
+        throw notUtf16(partName, fileName);
+    }
+    const size_t oldCapacity = text.capacity();
+    charge.hold(charge.bytes() + size + 1);
+    std::string converted(size, '\0');
+    utf8OfUnits(raw, writing, converted.data());
+    const Span named = declaredEncoding(std::string_view(converted).substr(0, kEncodingHead));
+    if (named.size > 0) {
+        converted.replace(named.at, named.size, "UTF-8");
+    }
+    text.swap(converted);
+    std::string().swap(converted);
+    charge.hold(charge.bytes() - std::min<uint64_t>(charge.bytes(), oldCapacity));
+}
+
+Utf8Pieces::Utf8Pieces(QString partName, QString fileName,
+                       std::function<void(std::string_view)> take)
+    : partName_(std::move(partName)), fileName_(std::move(fileName)), take_(std::move(take)) {}
+
+void Utf8Pieces::operator()(std::string_view piece) {
+    if (known_) {
+        convert(piece);
+        return;
+    }
+    head_.append(piece);
+    if (head_.size() >= kEncodingHead) {
+        decide();
+    }
+}
+
+void Utf8Pieces::finish() {
+    if (!known_) {
+        decide();
+    }
+    if (encoding_ != PartEncoding::Utf8 && !units_.complete()) {
+        throw notUtf16(partName_, fileName_);
+    }
+}
+
+void Utf8Pieces::decide() {
+    encoding_ = partEncoding(head_, partName_, fileName_);
+    units_.bigEndian = encoding_ == PartEncoding::Utf16BE;
+    known_ = true;
+    const std::string head = std::move(head_);
+    head_.clear();
+    convert(head);
+}
+
+void Utf8Pieces::convert(std::string_view piece) {
+    if (encoding_ == PartEncoding::Utf8) {
+        take_(piece);
+        return;
+    }
+    if (!started_) {
+        started_ = true;
+        piece = withoutByteOrderMark(piece, encoding_);
+    }
+    // Two bytes make at most three, and a unit cut before the piece one more.
+    converted_.resize(piece.size() / 2 * 3 + 3);
+    const size_t size = utf8OfUnits(piece, units_, converted_.data());
+    if (units_.invalid) {
+        throw notUtf16(partName_, fileName_);
+    }
+    take_(std::string_view(converted_.data(), size));
+}
+
+} // namespace workbook::detail
