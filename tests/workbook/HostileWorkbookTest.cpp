@@ -208,16 +208,16 @@ const RefusedCase kRefusedCases[] = {
      }),
      {"xl/worksheets/sheet1.xml", "encoding UTF-32"}},
     // Large enough to be parsed while it inflates, were it read as UTF-8.
-    {"large_sheet_declared_in_latin1",
+    {"large_sheet_declared_in_shift_jis",
      writing([] {
          std::string rows;
          for (int r = 1; rows.size() < (3u << 20); ++r) {
              rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
          }
-         return wbtest::workbookParts(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)" +
+         return wbtest::workbookParts(R"(<?xml version="1.0" encoding="Shift_JIS"?>)" +
                                       wbtest::worksheetXml(rows));
      }),
-     {"xl/worksheets/sheet1.xml", "encoding ISO-8859-1"}},
+     {"xl/worksheets/sheet1.xml", "encoding Shift_JIS"}},
     {"shared_strings_in_utf16_with_a_lone_surrogate",
      writing([] {
          Parts parts = withSharedString();

@@ -1,6 +1,7 @@
 // Parts written in UTF-16 (either byte order, with a byte-order mark or told by their first
-// character) are read, searched and saved as the same parts in UTF-8; parts in an encoding the
-// program does not read are refused naming the part, the file and the encoding.
+// character) or declared in a Western single-byte encoding are read, searched and saved as the
+// same parts in UTF-8; parts in an encoding the program does not read are refused naming the
+// part, the file and the encoding.
 #include "WorkbookTestSupport.h"
 
 #include "platform/Exception.h"
@@ -95,10 +96,14 @@ TEST(PartEncoding, TextsAreReadInUtf8OrRefusedNamingTheEncoding) {
          "UTF-32"},
         {"declared ISO-8859-1",
          R"(<?xml version="1.0" encoding="ISO-8859-1"?><a>)"
-         "\xE9</a>",
-         "encoding ISO-8859-1,"},
+         "\xE9\x80</a>",
+         R"(<?xml version="1.0" encoding="UTF-8"?><a>)"
+         "\xC3\xA9\xC2\x80</a>"},
         {"declared windows-1252 in single quotes",
-         "<?xml version='1.0' encoding = 'windows-1252' ?><a/>", "encoding windows-1252,"},
+         "<?xml version='1.0' encoding = 'windows-1252' ?><a>\x80\xE9\x81</a>",
+         "<?xml version='1.0' encoding = 'UTF-8' ?><a>\xE2\x82\xAC\xC3\xA9\xC2\x81</a>"},
+        {"declared Shift_JIS", R"(<?xml version="1.0" encoding="Shift_JIS"?><a/>)",
+         "encoding Shift_JIS,"},
     };
     for (const auto& c : cases) {
         const std::string text = converted(c.bytes);
@@ -257,6 +262,38 @@ TEST(PartEncoding, AWorkbookWrittenInUtf16OpensAndSavesInUtf8) {
         EXPECT_EQ(sheet.range(QStringLiteral("B1")).text(),
                   QStringLiteral("Gr\u00F6\u00DFe \U0001D11E"))
             << c.what;
+    }
+}
+
+// A sheet its declaration says is in a Western single-byte encoding, large enough to be parsed
+// while it inflates were it UTF-8, reads its texts as they were written.
+TEST(PartEncoding, ASheetDeclaredInASingleByteEncodingReadsItsTexts) {
+    std::string rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)"
+                       "Gr\xF6\xDF"
+                       "e \x80"
+                       R"(</t></is></c></row>)";
+    for (int r = 2; r <= 40000; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string(r) + "</v></c></row>";
+    }
+    const struct {
+        const char* encoding;
+        const char16_t* text;
+    } cases[] = {{"ISO-8859-1", u"Gr\u00F6\u00DFe \u0080"},
+                 {"windows-1252", u"Gr\u00F6\u00DFe \u20AC"}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("single-byte.xlsx"));
+    for (const auto& c : cases) {
+        wbtest::writeZip(path,
+                         wbtest::workbookParts(std::string("<?xml version=\"1.0\" encoding=\"") +
+                                               c.encoding + "\"?>" + wbtest::worksheetXml(rows)));
+        Application app;
+        const Worksheet sheet =
+            app.workbooks().open(path).worksheets().item(QStringLiteral("Sheet1"));
+        EXPECT_EQ(sheet.range(QStringLiteral("A1")).text(), QString::fromUtf16(c.text))
+            << c.encoding;
+        EXPECT_EQ(sheet.range(QStringLiteral("A40000")).value2(), CellValue::number(40000))
+            << c.encoding;
     }
 }
 

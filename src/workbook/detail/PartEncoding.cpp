@@ -3,6 +3,7 @@
 #include "workbook/Error.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace workbook::detail {
 
@@ -69,13 +70,28 @@ Span declaredEncoding(std::string_view text) {
     return {i + 1, close - i - 1};
 }
 
-// Whether a text in an encoding that writes ASCII as ASCII may be read as UTF-8: its declaration
-// names UTF-8 or ASCII, or UTF-16, which its bytes belie (as it was always read).
-bool readsAsUtf8(const QString& declared) {
-    static const char* const kNames[] = {"UTF-8", "UTF8", "US-ASCII", "ASCII", "UTF-16", "UTF16"};
-    return std::any_of(std::begin(kNames), std::end(kNames), [&declared](const char* name) {
-        return declared.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-    });
+// The encoding a declaration names, of those read: UTF-8 or ASCII, or UTF-16, which the text's
+// bytes belie (it was always read as UTF-8), and the Western single-byte encodings. Nothing for
+// any other.
+std::optional<PartEncoding> namedEncoding(const QString& declared) {
+    static const struct {
+        const char* name;
+        PartEncoding encoding;
+    } kNames[] = {
+        {"UTF-8", PartEncoding::Utf8},         {"UTF8", PartEncoding::Utf8},
+        {"US-ASCII", PartEncoding::Utf8},      {"ASCII", PartEncoding::Utf8},
+        {"UTF-16", PartEncoding::Utf8},        {"UTF16", PartEncoding::Utf8},
+        {"ISO-8859-1", PartEncoding::Latin1},  {"ISO8859-1", PartEncoding::Latin1},
+        {"ISO_8859-1", PartEncoding::Latin1},  {"Latin1", PartEncoding::Latin1},
+        {"Latin-1", PartEncoding::Latin1},     {"windows-1252", PartEncoding::Windows1252},
+        {"cp1252", PartEncoding::Windows1252},
+    };
+    for (const auto& known : kNames) {
+        if (declared.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0) {
+            return known.encoding;
+        }
+    }
+    return std::nullopt;
 }
 
 void appendUtf8(uint32_t codePoint, char* out, size_t& n) {
@@ -100,6 +116,29 @@ void appendUtf8(uint32_t codePoint, char* out, size_t& n) {
         put(0x80 | ((codePoint >> 6) & 0x3F));
         put(0x80 | (codePoint & 0x3F));
     }
+}
+
+// The characters Windows-1252 writes in 0x80..0x9F, where ISO-8859-1 has control characters (the
+// five bytes Windows-1252 leaves unused stand for themselves).
+constexpr uint16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Writes the UTF-8 of the bytes of a single-byte encoding in `raw` to `out`, or only counts its
+// bytes when `out` is null; returns their number.
+size_t utf8OfBytes(std::string_view raw, PartEncoding encoding, char* out) {
+    size_t n = 0;
+    for (const char c : raw) {
+        const uint32_t byte = static_cast<unsigned char>(c);
+        const bool remapped = encoding == PartEncoding::Windows1252 && byte >= 0x80 && byte < 0xA0;
+        appendUtf8(remapped ? kWindows1252High[byte - 0x80] : byte, out, n);
+    }
+    return n;
+}
+
+bool isSingleByte(PartEncoding encoding) {
+    return encoding == PartEncoding::Latin1 || encoding == PartEncoding::Windows1252;
 }
 
 // Writes the UTF-8 of the UTF-16 units in `raw` to `out`, or only counts its bytes when `out` is
@@ -166,11 +205,15 @@ PartEncoding partEncoding(std::string_view head, const QString& partName, const 
         text.remove_prefix(kUtf8ByteOrderMark.size());
     }
     const Span named = declaredEncoding(text);
+    if (named.size == 0) {
+        return PartEncoding::Utf8;
+    }
     const QString declared = QString::fromUtf8(text.data() + named.at, qsizetype(named.size));
-    if (named.size > 0 && !readsAsUtf8(declared)) {
+    const std::optional<PartEncoding> encoding = namedEncoding(declared);
+    if (!encoding) {
         throw unreadEncoding(partName, fileName, declared);
     }
-    return PartEncoding::Utf8;
+    return *encoding;
 }
 
 void convertToUtf8(std::string& text, const QString& partName, const QString& fileName,
@@ -179,18 +222,25 @@ void convertToUtf8(std::string& text, const QString& partName, const QString& fi
     if (encoding == PartEncoding::Utf8) {
         return;
     }
-    const std::string_view raw = withoutByteOrderMark(text, encoding);
+    const bool singleByte = isSingleByte(encoding);
+    const std::string_view raw =
+        singleByte ? std::string_view(text) : withoutByteOrderMark(text, encoding);
     Utf16Units counting;
     counting.bigEndian = encoding == PartEncoding::Utf16BE;
     Utf16Units writing = counting;
-    const size_t size = utf8OfUnits(raw, counting, nullptr);
+    const size_t size =
+        singleByte ? utf8OfBytes(raw, encoding, nullptr) : utf8OfUnits(raw, counting, nullptr);
     if (!counting.complete()) {
         throw notUtf16(partName, fileName);
     }
     const size_t oldCapacity = text.capacity();
     charge.hold(charge.bytes() + size + 1);
     std::string converted(size, '\0');
-    utf8OfUnits(raw, writing, converted.data());
+    if (singleByte) {
+        utf8OfBytes(raw, encoding, converted.data());
+    } else {
+        utf8OfUnits(raw, writing, converted.data());
+    }
     const Span named = declaredEncoding(std::string_view(converted).substr(0, kEncodingHead));
     if (named.size > 0) {
         converted.replace(named.at, named.size, "UTF-8");
@@ -236,6 +286,13 @@ void Utf8Pieces::decide() {
 void Utf8Pieces::convert(std::string_view piece) {
     if (encoding_ == PartEncoding::Utf8) {
         take_(piece);
+        return;
+    }
+    if (isSingleByte(encoding_)) {
+        // A byte makes at most three.
+        converted_.resize(piece.size() * 3);
+        take_(
+            std::string_view(converted_.data(), utf8OfBytes(piece, encoding_, converted_.data())));
         return;
     }
     if (!started_) {

@@ -11,10 +11,11 @@
 
 namespace workbook::detail {
 
-// The encodings a part's text may be written in (the only two a package allows), told from its
-// first bytes as XML tells them: UTF-16 by its byte-order mark, or by the zero byte beside its
-// first '<'; anything else is UTF-8.
-enum class PartEncoding { Utf8, Utf16LE, Utf16BE };
+// The encodings a part's text is read in, told from its first bytes as XML tells them: UTF-16 by
+// its byte-order mark, or by the zero byte beside its first '<'; else what its declaration names,
+// UTF-8 when it names none. A package allows UTF-8 and UTF-16 only, but some programs that write
+// workbooks declare the Western single-byte encodings, which are read rather than garbled.
+enum class PartEncoding { Utf8, Utf16LE, Utf16BE, Latin1, Windows1252 };
 
 // Enough of a part's start to hold its byte-order mark and its XML declaration.
 inline constexpr size_t kEncodingHead = 1024;
@@ -22,14 +23,14 @@ inline constexpr size_t kEncodingHead = 1024;
 // The encoding of the part whose text starts with `head` (its first kEncodingHead bytes, or the
 // whole text when it is shorter). Raises, naming the part, the file and the encoding, when the
 // part is written in one the program does not read: UTF-32, or one its declaration names that is
-// neither UTF-8 (nor ASCII, part of it) nor UTF-16.
+// none of UTF-8 (nor ASCII, part of it), UTF-16, ISO-8859-1 and Windows-1252.
 PartEncoding partEncoding(std::string_view head, const QString& partName, const QString& fileName);
 
-// Rewrites the whole text of a part written in UTF-16 in UTF-8, without its byte-order mark and
-// with a declaration that names UTF-8; a text in UTF-8 is left as it is. What the new text takes
-// is charged to `charge` before it is made, and what the old one took given back after. Raises,
-// naming the part and the file, when the text is no UTF-16 (a surrogate without its pair, half a
-// character at the end).
+// Rewrites the whole text of a part written in another encoding in UTF-8, without its byte-order
+// mark and with a declaration that names UTF-8; a text in UTF-8 is left as it is. What the new text
+// takes is charged to `charge` before it is made, and what the old one took given back after.
+// Raises, naming the part and the file, when the text is no UTF-16 (a surrogate without its pair,
+// half a character at the end).
 void convertToUtf8(std::string& text, const QString& partName, const QString& fileName,
                    platform::MemoryCharge& charge);
 
