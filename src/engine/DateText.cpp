@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -75,6 +76,94 @@ std::optional<QTime> ParseTime(const QString& text) {
     return std::nullopt;
 }
 
+// A locale's short date written with numbers only ("M/d/yy", "dd.MM.yyyy", "yyyy/MM/dd"): the
+// order of its day, month and year and the texts before, between and after them.
+struct NumericShortDate {
+    bool numeric = false; // false: the short date names its month or day, or lacks a field
+    std::array<char16_t, 3> fields{}; // u'd', u'M', u'y' in the locale's order
+    std::array<QString, 4> literals;
+
+    explicit NumericShortDate(const QString& format) {
+        int field = 0;
+        for (qsizetype i = 0; i < format.size();) {
+            const char16_t c = format[i].unicode();
+            if (c == u'\'') {
+                // Quoted text; two quotes stand for one.
+                qsizetype end = i + 1;
+                while (end < format.size()) {
+                    if (format[end] == u'\'' && end + 1 < format.size() &&
+                        format[end + 1] == u'\'') {
+                        literals[std::size_t(field)] += u'\'';
+                        end += 2;
+                    } else if (format[end] == u'\'') {
+                        break;
+                    } else {
+                        literals[std::size_t(field)] += format[end++];
+                    }
+                }
+                i = end + 1;
+                continue;
+            }
+            qsizetype run = 1;
+            while (i + run < format.size() && format[i + run] == format[i]) {
+                ++run;
+            }
+            const bool dayOrMonth = c == u'd' || c == u'M';
+            if (dayOrMonth || c == u'y') {
+                if ((dayOrMonth && run > 2) || field == 3 ||
+                    std::find(fields.begin(), fields.begin() + field, c) !=
+                        fields.begin() + field) {
+                    return;
+                }
+                fields[std::size_t(field++)] = c;
+            } else {
+                literals[std::size_t(field)] += format.mid(i, run);
+            }
+            i += run;
+        }
+        numeric = field == 3;
+    }
+
+    // The date a text written in this order gives, with one- or two-digit days and months and two-
+    // or four-digit years; when it gives none, the date with the day and the month swapped; else
+    // an invalid date. The text after the last number may be left out.
+    QDate read(QStringView text) const {
+        if (!numeric || !text.startsWith(literals[0])) {
+            return QDate();
+        }
+        qsizetype at = literals[0].size();
+        int day = 0;
+        int month = 0;
+        int year = 0;
+        for (std::size_t f = 0; f < 3; ++f) {
+            qsizetype digits = 0;
+            int value = 0;
+            while (at + digits < text.size() && digits < 4 && text[at + digits].isDigit()) {
+                value = value * 10 + text[at + digits].digitValue();
+                ++digits;
+            }
+            at += digits;
+            const bool isYear = fields[f] == u'y';
+            if (isYear ? digits != 2 && digits != 4 : digits < 1 || digits > 2) {
+                return QDate();
+            }
+            int& target = fields[f] == u'd' ? day : fields[f] == u'M' ? month : year;
+            // Two-digit years in the window that ends in 2029, as the short date reads them.
+            target = isYear && digits == 2 ? (value < 30 ? 2000 : 1900) + value : value;
+            const QStringView rest = text.mid(at);
+            if (f == 2 && (rest.isEmpty() || rest == literals[3])) {
+                break;
+            }
+            if (f == 2 || !rest.startsWith(literals[f + 1])) {
+                return QDate();
+            }
+            at += literals[f + 1].size();
+        }
+        const QDate date(year, month, day);
+        return date.isValid() ? date : QDate(year, day, month);
+    }
+};
+
 QDate ParseDate(const QString& text) {
     for (const QString& format : kDateFormats) {
         const QDate date = QLocale::c().toDate(text, format);
@@ -93,7 +182,10 @@ QDate ParseDate(const QString& text) {
             return date;
         }
     }
-    return QDate();
+    // The platform's reading of the short date wants as many digits as the format shows; a user
+    // writes the day and month with one digit or two, and the year with two or four.
+    static const NumericShortDate shortDate(system.dateFormat(QLocale::ShortFormat));
+    return shortDate.read(text);
 }
 
 // The number of a plain decimal text ("46027", "-0.25"), the form a date cell's serial value takes

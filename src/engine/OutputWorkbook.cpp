@@ -60,7 +60,7 @@ void WriteReportField(TovXL& xl, const TovRF& field) {
         xl.InsertNumber(cell, field.getFloatValue());
         break;
     case vtDate:
-        xl.InsertNumber(cell, field.getDateValue());
+        xl.InsertDate(cell, field.getDateValue());
         break;
     default:
         break;
@@ -136,8 +136,8 @@ void ClearChartData(TovXL& xl, const TovRHs& headers, const TovRFs& fields, cons
     double placeholder = ReportDates::ToSerial(QDate(today.year(), today.month(), 1));
     if (fields.getCount() >= 5) {
         xl.InsertText(fields.getItems(1)->getCell(), QString());
-        xl.InsertNumber(fields.getItems(2)->getCell(), placeholder);
-        xl.InsertNumber(fields.getItems(3)->getCell(), placeholder);
+        xl.InsertDate(fields.getItems(2)->getCell(), placeholder);
+        xl.InsertDate(fields.getItems(3)->getCell(), placeholder);
         xl.InsertNumber(fields.getItems(4)->getCell(), 0);
         xl.InsertNumber(fields.getItems(5)->getCell(), 1);
     }
@@ -166,7 +166,7 @@ void ClearChartData(TovXL& xl, const TovRHs& headers, const TovRFs& fields, cons
     // every chart would show a second, false day.
     const int placeholderRows = n >= 2 ? 2 : 1;
     for (int r = f; r < f + placeholderRows; ++r) {
-        xl.InsertNumber(QStringLiteral("A") + QString::number(r), placeholder);
+        xl.InsertDate(QStringLiteral("A") + QString::number(r), placeholder);
         placeholder += 1.0;
     }
     SelectHome(xl);

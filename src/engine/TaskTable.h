@@ -3,9 +3,18 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
+
+// The date fields of a task row, as the bits of TaskRow::NumberDates.
+enum TaskDateField : std::uint8_t {
+    tdBLStart = 1,
+    tdBLFinish = 2,
+    tdStart = 4,
+    tdFinish = 8,
+};
 
 // One task row of the Task Worksheet as the extraction reads it: the texts of the four date
 // columns, the lenient numbers of the quantity columns (percent complete as a fraction) and
@@ -20,6 +29,10 @@ struct TaskRow {
     double ManHoursValue = 0.0;
     double CostValue = 0.0;
     double PctComplete = 0.0;
+    // The date fields whose cell held a number, as TaskDateField bits: their texts are the texts
+    // of dates (days since 30 December 1899), each a date whatever its digits. The others hold
+    // the texts of their cells.
+    std::uint8_t NumberDates = 0;
     bool Blank = false;
 };
 

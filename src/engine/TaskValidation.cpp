@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace engine {
 
@@ -41,10 +42,16 @@ bool ChecksPctComplete(DataSet set, const RunOptions& o) {
     return false;
 }
 
+// The date of one date field of a row: a number cell's whatever its digits, a text's as the
+// validation's test reads it.
+std::optional<double> DateOfField(const TaskRow& row, const QString& text, TaskDateField field) {
+    return (row.NumberDates & field) != 0 ? ParseDateText(text) : DateOfText(text);
+}
+
 } // namespace
 
 void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& table,
-                   RunResults& results, StageProgress& progress, const DateTextTest& dateTest) {
+                   RunResults& results, StageProgress& progress) {
     progress.runStage([&] {
         const int taskCount = table.taskCount();
         const int s = Index(set);
@@ -83,8 +90,9 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
                 const QString& finishText = baseline ? row.BLFinishText : row.FinishText;
                 std::optional<ValidTask> task;
                 if (!startText.isEmpty() && !finishText.isEmpty()) {
-                    const auto start = dateTest ? dateTest(startText) : DateOfText(startText);
-                    const auto finish = dateTest ? dateTest(finishText) : DateOfText(finishText);
+                    const auto start = DateOfField(row, startText, baseline ? tdBLStart : tdStart);
+                    const auto finish =
+                        DateOfField(row, finishText, baseline ? tdBLFinish : tdFinish);
                     if (start && finish && WholeDay(*start) != 0 && WholeDay(*finish) != 0) {
                         ValidTask v;
                         v.Start = WholeDay(*start);

@@ -45,9 +45,11 @@ bool ShowsText(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
 }
 
-// Where the cells of one Data Source Map entry go in a task row: a text or a number.
+// Where the cells of one Data Source Map entry go in a task row: a date (a text, and its bit in
+// TaskRow::NumberDates) or a number.
 struct MapField {
     QString engine::TaskRow::*text = nullptr;
+    std::uint8_t numberDate = 0;
     double engine::TaskRow::*number = nullptr;
 };
 
@@ -56,15 +58,15 @@ struct MapField {
 MapField MapFieldOf(int entry) {
     static const MapField kFields[10] = {
         {},
-        {&engine::TaskRow::BLStartText, nullptr},
-        {&engine::TaskRow::BLFinishText, nullptr},
-        {nullptr, &engine::TaskRow::BLManHours},
-        {nullptr, &engine::TaskRow::BLCost},
-        {&engine::TaskRow::StartText, nullptr},
-        {&engine::TaskRow::FinishText, nullptr},
-        {nullptr, &engine::TaskRow::ManHoursValue},
-        {nullptr, &engine::TaskRow::CostValue},
-        {nullptr, &engine::TaskRow::PctComplete},
+        {&engine::TaskRow::BLStartText, engine::tdBLStart, nullptr},
+        {&engine::TaskRow::BLFinishText, engine::tdBLFinish, nullptr},
+        {nullptr, 0, &engine::TaskRow::BLManHours},
+        {nullptr, 0, &engine::TaskRow::BLCost},
+        {&engine::TaskRow::StartText, engine::tdStart, nullptr},
+        {&engine::TaskRow::FinishText, engine::tdFinish, nullptr},
+        {nullptr, 0, &engine::TaskRow::ManHoursValue},
+        {nullptr, 0, &engine::TaskRow::CostValue},
+        {nullptr, 0, &engine::TaskRow::PctComplete},
     };
     return entry >= 1 && entry <= 9 ? kFields[entry] : MapField{};
 }
@@ -107,9 +109,10 @@ constexpr int kRowsReadAtOnce = 4096;
 // Stores the cells of one column read from `values` in the task rows from `from` on (rows past
 // the end of `values` are empty) and marks the rows where a cell shows text; returns what the
 // texts kept take. A number is stored as it stands: its text, never blank, is not made (a large
-// task sheet holds hundreds of thousands of them); in a text field it takes the shared text of
-// the number. A text field keeps what KeptDateText leaves of a text: a task without a date is as
-// invalid as one whose text is no date.
+// task sheet holds hundreds of thousands of them); a date field, whose numbers come as dates,
+// takes the shared text of the date and marks it as a number's. A text field keeps what
+// KeptDateText leaves of a text: a task without a date is as invalid as one whose text is no
+// date.
 uint64_t ReadColumn(const MapField& field, const automation::Column& values, std::size_t from,
                     std::size_t count, NumberTexts& numberTexts, std::vector<engine::TaskRow>& rows,
                     std::vector<bool>& filled) {
@@ -119,12 +122,18 @@ uint64_t ReadColumn(const MapField& field, const automation::Column& values, std
         const std::size_t t = from + i;
         const automation::Value& value = i < values.size() ? values[i] : kEmpty;
         engine::TaskRow& row = rows[t];
-        if (const double* number = std::get_if<double>(&value)) {
+        if (const double* number = std::get_if<double>(&value);
+            number != nullptr && field.text == nullptr) {
             if (field.number != nullptr) {
                 row.*field.number = *number;
-            } else if (field.text != nullptr) {
-                row.*field.text = numberTexts.text(*number);
             }
+            filled[t] = true;
+            continue;
+        }
+        if (const auto* date = std::get_if<automation::DateSerial>(&value);
+            date != nullptr && field.text != nullptr) {
+            row.*field.text = numberTexts.text(date->serial);
+            row.NumberDates |= field.numberDate;
             filled[t] = true;
             continue;
         }
@@ -344,6 +353,7 @@ void TovProcess::ExtractMapFields() {
         }
         for (int entry : required) {
             const QString& letters = Tasks.MapColumns.at(static_cast<std::size_t>(entry));
+            const MapField field = MapFieldOf(entry);
             // Read a block of rows at a time, so that what a cell's text can never be is dropped
             // before the next block is read; the formulas without results are told for the
             // whole column.
@@ -353,14 +363,18 @@ void TovProcess::ExtractMapFields() {
                 if (to == last - 1) {
                     to = last; // a block of one row would read as one cell's text
                 }
-                xl().ExtractRawValues(letters, from, to);
+                if (field.text != nullptr) {
+                    xl().ExtractDateValues(letters, from, to);
+                } else {
+                    xl().ExtractRawValues(letters, from, to);
+                }
                 const automation::UncalculatedCells& block = xl().UncalculatedValues;
                 if (uncalculated.count == 0) {
                     uncalculated.firstRow = block.firstRow;
                 }
                 uncalculated.count += block.count;
                 const uint64_t kept =
-                    ReadColumn(MapFieldOf(entry), xl().Values, std::size_t(from - first),
+                    ReadColumn(field, xl().Values, std::size_t(from - first),
                                std::size_t(to - from + 1), numberTexts, Tasks.Rows, filled);
                 TaskTableCharge.hold(TaskTableCharge.bytes() + kept);
                 from = to + 1;

@@ -1,6 +1,7 @@
 #include "Automation.h"
 
 #include "platform/Format.h"
+#include "workbook/CellValue.h"
 
 #include <QDate>
 #include <QLocale>
@@ -76,6 +77,10 @@ ApplicationFactory setApplicationFactory(ApplicationFactory factory) {
     return previous;
 }
 
+double DateOfSerial(double serial, bool date1904) {
+    return workbook::dateOfSerial(serial, date1904);
+}
+
 QString valueToText(const Value& value) {
     struct Visitor {
         QString operator()(std::monostate) const { return {}; }
@@ -86,7 +91,7 @@ QString valueToText(const Value& value) {
         }
         QString operator()(const CellError& v) const { return v.text; }
         QString operator()(const DateSerial& v) const {
-            // Serial day numbers count from 30 December 1899; the time of day is not shown.
+            // Dates count the days since 30 December 1899; the time of day is not shown.
             const QDate date =
                 QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(v.serial)));
             return QLocale::c().toString(date, QStringLiteral("dd-MMM-yyyy"));

@@ -22,14 +22,16 @@ struct CellError {
     bool operator==(const CellError&) const = default;
 };
 
-// A number read from a cell with a date format (Range.Value only): its serial day number.
+// A date: read from a cell with a date format (Range.Value), or written as a date. It counts the
+// days since 30 December 1899 (the time of day as the fraction) whatever the workbook's date
+// system: the workbook stores the serial that shows the same day (DateOfSerial).
 struct DateSerial {
     double serial = 0;
     bool operator==(const DateSerial&) const = default;
 };
 
-// A cell value: empty, number (dates as serial day numbers), text, boolean, error value, or a
-// date (Range.Value of a date-formatted cell).
+// A cell value: empty, number (dates as the serials of the workbook's date system), text,
+// boolean, error value, or a date (Range.Value of a date-formatted cell).
 using Value = std::variant<std::monostate, double, QString, bool, CellError, DateSerial>;
 
 // A block of values, rows 1..n of one column (element i-1 holds row i).
@@ -140,6 +142,8 @@ public:
     virtual int worksheetCount() = 0;
     virtual std::shared_ptr<Worksheet> worksheet(int index) = 0;
     virtual std::shared_ptr<Worksheet> worksheet(const QString& name) = 0;
+    // Whether the workbook counts its dates from 1904 (Workbook.Date1904).
+    virtual bool date1904() { return false; }
     virtual void saveAs(const SaveAsArgs& args) = 0;
     // Why a power cut may undo the last saveAs, which saved (the folder that holds the new name
     // could not be flushed to the disk); empty when nothing can undo it.
@@ -180,6 +184,11 @@ public:
 private:
     std::unique_ptr<workbook::ConvertedWorkbooks> kept_;
 };
+
+// The date a serial of a workbook's date system stands for, as a DateSerial counts it: in the
+// 1904 system 1,462 days later; in the 1900 system one day later from 1 January to the 29 February
+// 1900 the calendar lacks (read as 1 March), the same from 1 March 1900 on and below 1.
+double DateOfSerial(double serial, bool date1904);
 
 // The value as text, as the platform's variant conversion gives it.
 QString valueToText(const Value& value);

@@ -41,7 +41,7 @@ workbook::CellValue toCell(const Value& value) {
             return workbook::CellValue::text(v.text);
         }
         workbook::CellValue operator()(const DateSerial& v) const {
-            return workbook::CellValue::number(v.serial);
+            return workbook::CellValue::date(v.serial);
         }
     };
     return std::visit(Visitor{}, value);
@@ -215,6 +215,9 @@ public:
     std::shared_ptr<Worksheet> worksheet(const QString& name) override {
         return guarded(
             [&] { return std::make_shared<EngineWorksheet>(book_.worksheets().item(name)); });
+    }
+    bool date1904() override {
+        return guarded([&] { return book_.date1904(); });
     }
     void saveAs(const SaveAsArgs& args) override {
         unflushed_.clear();

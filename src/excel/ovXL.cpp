@@ -389,6 +389,15 @@ void TovXL::ExtractRawValues(const QString& letters, int intFirstRow, int intLas
     }
 }
 
+void TovXL::ExtractDateValues(const QString& letters, int intFirstRow, int intLastRow) {
+    CheckRow(intFirstRow, 1, MaxRows(), QStringLiteral("TovXL.ExtractDateValues: intFirstRow"));
+    CheckRow(intLastRow, intFirstRow, MaxRows(),
+             QStringLiteral("TovXL.ExtractDateValues: intLastRow"));
+    if (TovXLAdapter* a = dispatch()) {
+        a->ExtractDateValues(letters, intFirstRow, intLastRow);
+    }
+}
+
 void TovXL::ExtractFmtValues(const QString& letters, int intFirstRow, int intLastRow) {
     CheckRow(intFirstRow, 1, MaxRows(), QStringLiteral("TovXL.ExtractFmtValues: intFirstRow"));
     CheckRow(intLastRow, intFirstRow, MaxRows(),
@@ -460,6 +469,12 @@ void TovXL::InsertText(const QString& cell, const QString& text) {
 void TovXL::InsertNumber(const QString& cell, double number) {
     if (TovXLAdapter* a = dispatch()) {
         a->InsertNumber(cell, number);
+    }
+}
+
+void TovXL::InsertDate(const QString& cell, double date) {
+    if (TovXLAdapter* a = dispatch()) {
+        a->InsertDate(cell, date);
     }
 }
 

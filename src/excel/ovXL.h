@@ -88,6 +88,9 @@ public:
     uint64_t FilledRowMemory(int intRow, int intColumns);
     void SelectCell(const QString& cell);
     void ExtractRawValues(const QString& letters, int intFirstRow, int intLastRow);
+    // As ExtractRawValues, each number read as the date it stands for in the workbook's date
+    // system (a DateSerial).
+    void ExtractDateValues(const QString& letters, int intFirstRow, int intLastRow);
     void ExtractFmtValues(const QString& letters, int intFirstRow, int intLastRow);
     void ListWorksheets(int listIndex);
     void ExtractFldList(int intHeaderRow);
@@ -95,6 +98,8 @@ public:
     void InsertValues(const QString& letters, int intFirstRow, int intLastRow);
     void InsertText(const QString& cell, const QString& text);
     void InsertNumber(const QString& cell, double number);
+    // Writes a date (days since 30 December 1899) as the workbook's date system shows it.
+    void InsertDate(const QString& cell, double date);
     void SetFontColour(const QString& cell, int colour);
     void SetBackgroundColour(const QString& cell, int colour);
     // Returns why a power cut may undo the save, which saved; empty when nothing can.

@@ -282,6 +282,15 @@ void TovXLAdapter::SelectCell(const QString& cell) {
 }
 
 void TovXLAdapter::ExtractRawValues(const QString& letters, int intFirstRow, int intLastRow) {
+    ExtractColumn(letters, intFirstRow, intLastRow, false);
+}
+
+void TovXLAdapter::ExtractDateValues(const QString& letters, int intFirstRow, int intLastRow) {
+    ExtractColumn(letters, intFirstRow, intLastRow, true);
+}
+
+void TovXLAdapter::ExtractColumn(const QString& letters, int intFirstRow, int intLastRow,
+                                 bool asDates) {
     Frame(
         [&] {
             ActivateSheet();
@@ -290,6 +299,14 @@ void TovXLAdapter::ExtractRawValues(const QString& letters, int intFirstRow, int
                 sheet().range(cellRef(letters, intFirstRow), cellRef(letters, intFirstRow + n - 1));
             automation::Column block = range->value2();
             Owner.UncalculatedValues = range->uncalculatedCells();
+            if (asDates) {
+                const bool date1904 = book().date1904();
+                for (automation::Value& v : block) {
+                    if (const double* serial = std::get_if<double>(&v)) {
+                        v = automation::DateSerial{automation::DateOfSerial(*serial, date1904)};
+                    }
+                }
+            }
             if (n == 1) {
                 // One cell gives a single value: blank stays empty, anything else becomes text.
                 const automation::Value v = block.empty() ? automation::Value() : block.front();
@@ -439,7 +456,17 @@ void TovXLAdapter::InsertText(const QString& cell, const QString& text) {
 }
 
 void TovXLAdapter::InsertNumber(const QString& cell, double number) {
-    Frame([&] { WriteColumn(cell, cell, {automation::Value(number)}); },
+    WriteNumber(cell, number, false);
+}
+
+void TovXLAdapter::InsertDate(const QString& cell, double date) {
+    WriteNumber(cell, date, true);
+}
+
+void TovXLAdapter::WriteNumber(const QString& cell, double number, bool asDate) {
+    const automation::Value value =
+        asDate ? automation::Value(automation::DateSerial{number}) : automation::Value(number);
+    Frame([&] { WriteColumn(cell, cell, {value}); },
           [&](platform::Exception&) {
               return QStringList{Format(UIT(txt::UnableToInsertNumber),
                                         {Owner.getWorksheetDesc(), Owner.getFileDesc()}),

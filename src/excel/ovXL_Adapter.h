@@ -49,12 +49,14 @@ public:
     uint64_t FilledRowMemory(int intRow, int intColumns);
     void SelectCell(const QString& cell);
     void ExtractRawValues(const QString& letters, int intFirstRow, int intLastRow);
+    void ExtractDateValues(const QString& letters, int intFirstRow, int intLastRow);
     void ExtractFmtValues(const QString& letters, int intFirstRow, int intLastRow);
     void ListWorksheets(int listIndex);
     void ExtractFldList(int intHeaderRow);
     void InsertValues(const QString& letters, int intFirstRow, int intLastRow);
     void InsertText(const QString& cell, const QString& text);
     void InsertNumber(const QString& cell, double number);
+    void InsertDate(const QString& cell, double date);
     void SetFontColour(const QString& cell, int colour);
     void SetBackgroundColour(const QString& cell, int colour);
     // Returns why a power cut may undo the save (see automation::Workbook::saveUnflushed).
@@ -78,6 +80,11 @@ private:
     void ActivateSheet();
     void ReleaseReferences();
     void WriteColumn(const QString& first, const QString& last, const automation::Column& values);
+    // The values of rows first..last of a column into Owner.Values; with `asDates` each number
+    // as the date it stands for.
+    void ExtractColumn(const QString& letters, int intFirstRow, int intLastRow, bool asDates);
+    // Writes a number, or a date, to a cell; a failure names it by its number.
+    void WriteNumber(const QString& cell, double number, bool asDate);
 
     TovXL& Owner;
     XLEnvironment& Env;

@@ -115,7 +115,7 @@ CellValue withDate(detail::WorkbookModel& model, detail::SheetModel& sheet, int 
     CellValue value = sheet.value(row, column);
     if (value.kind() == CellValue::Kind::Number &&
         model.styles().isDateStyle(sheet.styleOf(row, column))) {
-        return CellValue::date(value.toNumber());
+        return CellValue::date(dateOfSerial(value.toNumber(), model.date1904()));
     }
     return value;
 }
@@ -181,6 +181,23 @@ void writeBlock(detail::SheetModel& sheet, int firstRow, int firstColumn, int la
     }
 }
 
+// Writes a value to a cell: a date as the serial that shows it in the workbook's date system, in
+// a date format unless the cell has one.
+bool writeCell(detail::WorkbookModel& model, detail::SheetModel& sheet, int row, int column,
+               const CellValue& value) {
+    if (value.kind() != CellValue::Kind::Date) {
+        return sheet.writeValue(row, column, value);
+    }
+    sheet.writeValue(row, column,
+                     CellValue::number(serialOfDate(value.toNumber(), model.date1904())));
+    const int xf = sheet.styleOf(row, column);
+    const int dated = model.styles().withDateFormat(xf);
+    if (dated != xf) {
+        sheet.setStyle(row, column, dated);
+    }
+    return true;
+}
+
 } // namespace
 
 void Range::setValue(const CellValue& value) const {
@@ -188,7 +205,7 @@ void Range::setValue(const CellValue& value) const {
     detail::SheetModel& sheet = model_->sheet(sheet_);
     model_->changedCells().written(sheet_, {firstRow_, firstColumn_, lastRow_, lastColumn_});
     writeBlock(sheet, firstRow_, firstColumn_, lastRow_, lastColumn_,
-               [&](int r, int c) { return sheet.writeValue(r, c, value); });
+               [&](int r, int c) { return writeCell(*model_, sheet, r, c, value); });
 }
 
 void Range::setValues(const std::vector<CellValue>& values) const {
@@ -218,17 +235,10 @@ void Range::setValues(size_t count, const std::function<CellValue(size_t)>& valu
         const CellValue value = valueAt(i++);
         if (oneColumn && value.isText()) {
             if (const std::optional<QDate> date = detail::parseDayMonthYear(value.toText())) {
-                sheet.writeValue(
-                    r, c, CellValue::number(detail::dateToSerial(*date, model_->date1904())));
-                const int xf = sheet.styleOf(r, c);
-                const int dated = model_->styles().withDateFormat(xf);
-                if (dated != xf) {
-                    sheet.setStyle(r, c, dated);
-                }
-                return true;
+                return writeCell(*model_, sheet, r, c, CellValue::date(detail::dateOfDay(*date)));
             }
         }
-        return sheet.writeValue(r, c, value);
+        return writeCell(*model_, sheet, r, c, value);
     });
 }
 

@@ -63,15 +63,15 @@ public:
     // "B3" or "B3:D8".
     QString address() const;
 
-    // The stored value of the first cell: numbers (dates as serials), texts, booleans, errors;
-    // a formula gives its cached result.
+    // The stored value of the first cell: numbers (dates as the serials of the workbook's date
+    // system), texts, booleans, errors; a formula gives its cached result.
     CellValue value2() const;
     // The stored values of the whole block.
     ValueArray value2Array() const;
     // Hands the stored value of every cell to `take`, row by row, without collecting the block
     // first (a reader with its own array of a task sheet's column saves a copy of it).
     void eachValue2(const std::function<void(CellValue&&)>& take) const;
-    // As value2, but a number in a cell with a date format comes as a Date.
+    // As value2, but a number in a cell with a date format comes as a Date (dateOfSerial).
     CellValue value() const;
     ValueArray valueArray() const;
     // The displayed text of the first cell.
@@ -80,8 +80,9 @@ public:
     // spreadsheet program would show their results. Time grows with the cells held in the block.
     UncalculatedCells uncalculatedCells() const;
 
-    // Writes one value to every cell of the block: a number, a text (stored as given), a boolean;
-    // an empty value or "" clears the value and keeps the style. NaN and infinity are refused.
+    // Writes one value to every cell of the block: a number, a text (stored as given), a boolean,
+    // a Date (as the serial that shows it, in a date format unless the cell has one); an empty
+    // value or "" clears the value and keeps the style. NaN and infinity are refused.
     void setValue(const CellValue& value) const;
     // Writes a block of values row by row (values.size() == rowCount() * columnCount()). In a
     // block of one column, texts of the pattern "dd-MMM-yyyy" are stored as dates.

@@ -60,6 +60,11 @@ Worksheet Workbook::activeSheet() const {
     return Worksheet(model_, index);
 }
 
+bool Workbook::date1904() const {
+    model_->ensureOpen();
+    return model_->date1904();
+}
+
 QString Workbook::saveAs(const QString& path, FileFormat format) const {
     const auto charged = model_->chargeToWorkbook();
     return model_->saveAs(path, format);

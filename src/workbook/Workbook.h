@@ -41,6 +41,8 @@ public:
     void activate() const;
     Worksheets worksheets() const { return Worksheets(model_); }
     Worksheet activeSheet() const;
+    // Whether the workbook counts its dates in the 1904 date system (CellValue.h).
+    bool date1904() const;
 
     // Writes the workbook to `path` through a temporary file and a rename; from then on the
     // workbook is the new file. Xls goes through the .xls conversion. Raises workbook::Error when

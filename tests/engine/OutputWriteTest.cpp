@@ -73,9 +73,11 @@ TEST_F(OutputWrite, AWholeRunWritesBothWorksheetsAndSavesTheOutputFile) {
     Configure(true, true, false, true, false);
     ASSERT_TRUE(process.Run(1)) << keys().join(QLatin1Char(',')).toStdString();
 
-    // Project Summary: the title, numbers and dates as numbers, texts, N/A on silver.
+    // Project Summary: the title, numbers, dates (which the template shows in its own date
+    // system), texts, N/A on silver.
     EXPECT_EQ(cell(kProjectSummary, "A1"), automation::Value(ReportTitle()));
-    EXPECT_EQ(cell(kProjectSummary, "G1"), automation::Value(double(Mar(31))));
+    EXPECT_EQ(cell(kProjectSummary, "G1"),
+              automation::Value(automation::DateSerial{double(Mar(31))}));
     EXPECT_EQ(cell(kProjectSummary, "G8"), automation::Value(5.0));
     EXPECT_EQ(cell(kProjectSummary, "G9"), automation::Value(2.0));
     EXPECT_EQ(cell(kProjectSummary, "B13"), automation::Value(3.0));
@@ -91,8 +93,8 @@ TEST_F(OutputWrite, AWholeRunWritesBothWorksheetsAndSavesTheOutputFile) {
 
     // Chart Data: the head and a block of 22 days from row 8, each column written at once.
     EXPECT_EQ(cell(kChartData, "A1"), automation::Value(ReportTitle()));
-    EXPECT_EQ(cell(kChartData, "J1"), automation::Value(double(Mar(31))));
-    EXPECT_EQ(cell(kChartData, "I5"), automation::Value(double(Mar(10))));
+    EXPECT_EQ(cell(kChartData, "J1"), automation::Value(automation::DateSerial{double(Mar(31))}));
+    EXPECT_EQ(cell(kChartData, "I5"), automation::Value(automation::DateSerial{double(Mar(10))}));
     EXPECT_EQ(cell(kChartData, "J5"), automation::Value(1.0));
     EXPECT_EQ(entries(QStringLiteral("delete")), QStringList());
     EXPECT_EQ(entries(QStringLiteral("insert")), QStringList{QStringLiteral("insert A9:A28")});
@@ -138,9 +140,11 @@ TEST_F(OutputWrite, TheBlockIsResizedBetweenItsFirstAndLastRows) {
             << c.usedLastRow << " " << c.days;
         // Placeholder dates from the first of the report date's month; a one-day block leaves
         // the row after it blank.
-        EXPECT_EQ(cell(kChartData, "A8"), automation::Value(double(Mar(1))));
+        EXPECT_EQ(cell(kChartData, "A8"),
+                  automation::Value(automation::DateSerial{double(Mar(1))}));
         EXPECT_EQ(cell(kChartData, "A9"),
-                  c.days == 1 ? automation::Value(QString()) : automation::Value(double(Mar(2))))
+                  c.days == 1 ? automation::Value(QString())
+                              : automation::Value(automation::DateSerial{double(Mar(2))}))
             << c.days;
         EXPECT_EQ(sheet(kChartData).fillColours.value({9, 37}), 0xFFFFFF);
         // Rows below the resized block are not touched.

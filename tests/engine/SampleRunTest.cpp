@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace enginetest {
 namespace {
@@ -69,10 +70,12 @@ protected:
                 EXPECT_EQ(v.toText(), UIT(txt::NA));
             } else if (f.getValueType() == vtText) {
                 EXPECT_EQ(v.toText(), f.getTextValue());
+            } else if (f.getValueType() == vtDate) {
+                EXPECT_EQ(sheet.range(f.getCell()).value(),
+                          workbook::CellValue::date(f.getDateValue()));
             } else {
-                const double expected = f.getValueType() == vtInteger  ? f.getIntegerValue()
-                                        : f.getValueType() == vtNumber ? f.getFloatValue()
-                                                                       : f.getDateValue();
+                const double expected =
+                    f.getValueType() == vtInteger ? f.getIntegerValue() : f.getFloatValue();
                 ASSERT_TRUE(v.isNumber());
                 EXPECT_NEAR(v.toNumber(), expected, 1e-9 * std::max(1.0, std::abs(expected)));
             }
@@ -87,13 +90,16 @@ protected:
         const int n = r.ProjectDays;
         const int last = 8 + n - 1;
         ASSERT_GE(n, 2);
-        EXPECT_EQ(sheet.range(QStringLiteral("I4")).value2().toNumber(), r.CutOffDate);
+        EXPECT_EQ(sheet.range(QStringLiteral("I4")).value(),
+                  workbook::CellValue::date(r.CutOffDate));
         EXPECT_EQ(sheet.range(QStringLiteral("J5")).value2().toNumber(), 1.0);
         const workbook::ValueArray block =
             sheet.range(QStringLiteral("A8"), QStringLiteral("AK%1").arg(last)).value2Array();
         ASSERT_EQ(block.rows, n);
+        const workbook::ValueArray days =
+            sheet.range(QStringLiteral("A8"), QStringLiteral("A%1").arg(last)).valueArray();
         for (int i = 1; i <= n; ++i) {
-            ASSERT_EQ(block.at(i, 1).toNumber(), r.ProjectStart + i - 1) << i;
+            ASSERT_EQ(days.at(i, 1), workbook::CellValue::date(r.ProjectStart + i - 1)) << i;
         }
         EXPECT_TRUE(sheet.range(QStringLiteral("A%1").arg(last + 1)).value2().isEmpty());
 
@@ -168,6 +174,142 @@ TEST_F(SampleRun, EveryDefinitionWritesItsResultsIntoTheOutputWorkbook) {
         book.close();
     }
     EXPECT_FALSE(fake::program().quitCalled); // the scripted program was never used
+}
+
+// A copy of a workbook saved in the 1904 date system: its workbook part says so, and `cell`
+// rewrites the XML of each cell of the task columns E, F, I and J (the sample's dates) that
+// holds a number.
+QString
+In1904DateSystem(const QString& source, const QString& target,
+                 const std::function<QString(const QString& attributes, double value)>& cell) {
+    std::map<QString, QByteArray> parts = testsupport::ReadPackage(source);
+    QByteArray& book = parts[QStringLiteral("xl/workbook.xml")];
+    if (!book.contains("<workbookPr")) {
+        book.replace("<sheets>", "<workbookPr/><sheets>");
+    }
+    book.replace("<workbookPr", "<workbookPr date1904=\"1\"");
+    if (cell) {
+        QByteArray& sheet = parts[QStringLiteral("xl/worksheets/sheet1.xml")];
+        static const QRegularExpression number(
+            QStringLiteral("<c( r=\"[EFIJ]\\d+\"[^>]*)><v>([^<]*)</v></c>"));
+        QString text = QString::fromUtf8(sheet);
+        QString out;
+        qsizetype at = 0;
+        for (const auto& m : number.globalMatch(text)) {
+            out += QStringView(text).mid(at, m.capturedStart() - at);
+            out += m.captured(1).contains(QLatin1String(" t=\""))
+                       ? m.captured(0)
+                       : cell(m.captured(1), m.captured(2).toDouble());
+            at = m.capturedEnd();
+        }
+        out += QStringView(text).mid(at);
+        sheet = out.toUtf8();
+    }
+    return testsupport::WritePackage(target, parts) ? target : QString();
+}
+
+// What a run computed, as the figures of its outputs show it.
+QStringList Figures(const TovProcess& process) {
+    const engine::RunResults& r = process.getResults();
+    QStringList figures = {QStringLiteral("project %1 + %2 days, cut off %3, moved %4")
+                               .arg(r.ProjectStart)
+                               .arg(r.ProjectDays)
+                               .arg(r.CutOffDate)
+                               .arg(int(r.CutOff.Moved))};
+    for (DataSet set : engine::kDataSets) {
+        const engine::DataSetResult& s = r.set(set);
+        figures << QStringLiteral("%1 valid %2 invalid, %3 to %4, %5 MH %6 cost")
+                       .arg(s.ValidTasks)
+                       .arg(s.InvalidTasks)
+                       .arg(s.FirstStart)
+                       .arg(s.LastFinish)
+                       .arg(s.ManHoursTotal, 0, 'g', 15)
+                       .arg(s.CostTotal, 0, 'g', 15);
+    }
+    figures << QStringLiteral("slipped %1 / %2")
+                   .arg(r.Growth.SlippageStart)
+                   .arg(r.Growth.SlippageFinish);
+    return figures;
+}
+
+// The sample's task list saved in the 1904 date system, its dates as serials of that system or
+// as ISO dates, reads as the sample: the same days, the same span and figures, and no cut off
+// date moved.
+TEST_F(SampleRun, ATaskListInThe1904DateSystemReadsAsTheSample) {
+    const QString sample = SDs->getItems(1)->SCF->getDSF_DrivePathFilenameExtnXL();
+    const auto serial = [](const QString& attributes, double value) {
+        return QStringLiteral("<c%1><v>%2</v></c>").arg(attributes).arg(value - 1462, 0, 'g', 17);
+    };
+    const auto iso = [](const QString& attributes, double value) {
+        const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
+        return QStringLiteral("<c%1 t=\"d\"><v>%2</v></c>")
+            .arg(attributes, day.toString(Qt::ISODate));
+    };
+    const QString serials = In1904DateSystem(sample, path(QStringLiteral("serials.xlsx")), serial);
+    const QString isoDates = In1904DateSystem(sample, path(QStringLiteral("iso.xlsx")), iso);
+    ASSERT_FALSE(serials.isEmpty());
+    ASSERT_FALSE(isoDates.isEmpty());
+    for (int n = 1; n <= SDs->getCount(); ++n) {
+        SCOPED_TRACE(SDs->getItems(n)->getDescription().toStdString());
+        // A run that moves the cut off date keeps the moved date in the definition.
+        const auto cutOff = SDs->getItems(n)->SCO->getCutOffDate();
+        ASSERT_FALSE(RunDefinition(n).isEmpty());
+        const QStringList expected = Figures(process);
+        const QStringList messages = keys();
+        for (const QString& copy : {serials, isoDates}) {
+            SCOPED_TRACE(copy.toStdString());
+            SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(copy);
+            SDs->getItems(n)->SCO->setCutOffDate(cutOff);
+            QFile::remove(path(QStringLiteral("sample_%1.xlsx").arg(n)));
+            ASSERT_FALSE(RunDefinition(n).isEmpty());
+            EXPECT_EQ(Figures(process), expected);
+            EXPECT_EQ(keys(), messages);
+        }
+        SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(sample);
+    }
+}
+
+// A template saved in the 1904 date system shows the project's dates wherever the run writes
+// one, as the stock template does.
+TEST_F(SampleRun, ATemplateInThe1904DateSystemShowsTheProjectsDates) {
+    const QString stock = SDs->getItems(1)->SCF->getTF_DrivePathFilenameExtnXL();
+    const QString template1904 = In1904DateSystem(stock, path(QStringLiteral("t1904.xlsx")), {});
+    ASSERT_FALSE(template1904.isEmpty());
+    const QString expected = RunDefinition(1);
+    ASSERT_FALSE(expected.isEmpty());
+    const QString renamed = path(QStringLiteral("stock.xlsx"));
+    ASSERT_TRUE(QFile::rename(expected, renamed));
+    SDs->getItems(1)->SCF->setTF_DrivePathFilenameExtnXL(template1904);
+    const QString output = RunDefinition(1);
+    ASSERT_FALSE(output.isEmpty());
+
+    workbook::Application excel;
+    const workbook::Workbook stockBook = excel.workbooks().open(renamed);
+    const workbook::Workbook book = excel.workbooks().open(output);
+    ASSERT_TRUE(book.date1904());
+    CompareProjectSummary(book.worksheets().item(QStringLiteral("Project Summary")));
+    CompareChartData(book.worksheets().item(QStringLiteral("Chart Data")), output);
+    // What the user sees of each date is what the stock template shows.
+    const auto shown = [](const workbook::Workbook& b, const QString& sheet, const QString& cell) {
+        return b.worksheets().item(sheet).range(cell).text();
+    };
+    QStringList cells;
+    for (const auto& [sheet, fields] : {std::pair(QStringLiteral("Project Summary"), PS_RFs),
+                                        std::pair(QStringLiteral("Chart Data"), CD_RFs)}) {
+        for (int i = 1; i <= fields->getCount(); ++i) {
+            const TovRF& f = *fields->getItems(i);
+            if (f.getValueType() == vtDate && f.getValueState() == vsValue) {
+                cells << f.getCell();
+                EXPECT_EQ(shown(book, sheet, f.getCell()), shown(stockBook, sheet, f.getCell()))
+                    << f.getCell().toStdString();
+            }
+        }
+    }
+    EXPECT_GE(cells.size(), 4) << cells.join(u' ').toStdString();
+    EXPECT_EQ(shown(book, QStringLiteral("Chart Data"), QStringLiteral("A8")),
+              shown(stockBook, QStringLiteral("Chart Data"), QStringLiteral("A8")));
+    book.close();
+    stockBook.close();
 }
 
 // Every part the run has no reason to change comes out as it was in the template: drawings,

@@ -104,6 +104,50 @@ TEST_F(TaskExtraction, FilterColumnsAreReadAsDisplayedTexts) {
                     .contains(Format(UIT(txt::ExtractingDataSourceFilterTask), {2, 2})));
 }
 
+// A number in a date column is a date whatever its digits, the first months of 1900 included:
+// each is the day the spreadsheet shows for it (its 29 February 1900, which the calendar lacks,
+// is taken as 1 March). A text of fewer than three characters is no date, nor is 0.
+TEST_F(TaskExtraction, NumbersInDateColumnsAreTheDaysTheSpreadsheetShows) {
+    Configure(true, false, false, true, false); // Baseline Start, Finish and Man Hours
+    const struct {
+        automation::Value start;
+        const char* shown; // nullptr: the task is invalid
+    } cases[] = {
+        {1.0, "01-Jan-1900"},   {31.0, "31-Jan-1900"},
+        {59.0, "28-Feb-1900"},  {60.0, "01-Mar-1900"},
+        {61.0, "01-Mar-1900"},  {70.0, "10-Mar-1900"},
+        {99.5, "08-Apr-1900"},  {100.0, "09-Apr-1900"},
+        {103.0, "12-Apr-1900"}, {QStringLiteral("61"), nullptr},
+        {0.0, nullptr},
+    };
+    fake::Sheet sheet = Workbook({}).front();
+    int r = 1;
+    for (const auto& c : cases) {
+        ++r;
+        sheet.cells[{r, 2}] = c.start;
+        sheet.cells[{r, 3}] = 103.0;
+        sheet.cells[{r, 4}] = 8.0;
+    }
+    sheet.lastRow = r;
+    ASSERT_EQ(Extract({sheet, fake::Sheet(QStringLiteral("Project Summary")),
+                       fake::Sheet(QStringLiteral("Chart Data"))}),
+              QString());
+    process.ValidateTasks(engine::DataSet::Baseline);
+    const engine::RunResults& results = process.getResults();
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        const engine::TaskState& task = results.Tasks.at(k);
+        const std::string what = automation::valueToText(c.start).toStdString();
+        ASSERT_EQ(task.Valid[engine::Index(engine::DataSet::Baseline)], c.shown != nullptr) << what;
+        if (c.shown != nullptr) {
+            EXPECT_EQ(engine::DayText(task.BLStart), QString::fromLatin1(c.shown)) << what;
+            EXPECT_EQ(engine::DayText(task.BLFinish), QStringLiteral("12-Apr-1900")) << what;
+        }
+    }
+    EXPECT_EQ(engine::DayText(results.set(engine::DataSet::Baseline).FirstStart),
+              QStringLiteral("01-Jan-1900"));
+}
+
 // Formulas a script wrote without their results read as empty: a date would leave its task out,
 // a quantity count as 0. Where the run reads them, they are named with what to do.
 TEST_F(TaskExtraction, FormulasNeverCalculatedAreNamedWhereTheRunReadsThem) {

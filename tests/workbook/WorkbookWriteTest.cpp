@@ -117,6 +117,44 @@ TEST_F(WorkbookWrite, ColumnOfDateTextsBecomesDateSerials) {
               CellValue::number(1));
 }
 
+// A date of the object model is the day its cell shows in either date system: written, the cell
+// shows it and stores the serial of the workbook's system; read, it is that day again. The 1900
+// system's serials of January and February 1900 are a day short of the calendar's, and its
+// 29 February is read as 1 March.
+TEST_F(WorkbookWrite, DatesAreTheDaysTheirCellsShowInEitherDateSystem) {
+    const struct {
+        const char* workbook;
+        double date;
+        double serial;
+        const char* shown;
+    } cases[] = {
+        {"template.xlsx", 2, 1, "01-Jan-1900"},
+        {"template.xlsx", 60, 59, "28-Feb-1900"},
+        {"template.xlsx", 61, 61, "01-Mar-1900"},
+        {"template.xlsx", 100.25, 100.25, "09-Apr-1900"},
+        {"template.xlsx", 46365, 46365, "09-Dec-2026"},
+        {"dates1904.xlsx", 1462, 0, "01-Jan-1904"},
+        {"dates1904.xlsx", 46365, 44903, "09-Dec-2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.workbook) + " " + c.shown);
+        const Workbook book = app.workbooks().open(fixture(c.workbook));
+        const Range cell = book.worksheets().item(1).range(QStringLiteral("F20"));
+        cell.setValue(CellValue::date(c.date));
+        EXPECT_EQ(cell.value2(), CellValue::number(c.serial));
+        EXPECT_EQ(cell.text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(cell.value(), CellValue::date(c.date));
+        book.close();
+    }
+    // The 1900 system's 29 February 1900.
+    const Workbook book = app.workbooks().open(fixture("template.xlsx"));
+    const Range cell = book.worksheets().item(1).range(QStringLiteral("F20"));
+    cell.setValue(CellValue::date(61));
+    cell.setValue(CellValue::number(60));
+    EXPECT_EQ(cell.text(), QStringLiteral("29-Feb-1900"));
+    EXPECT_EQ(cell.value(), CellValue::date(61));
+}
+
 TEST_F(WorkbookWrite, ColoursCloneStylesOnceEach) {
     const Workbook book = app.workbooks().open(fixture("template.xlsx"));
     const Worksheet sheet = book.worksheets().item(1);

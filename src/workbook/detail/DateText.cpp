@@ -1,17 +1,19 @@
 #include "workbook/detail/DateText.h"
 
+#include "workbook/CellValue.h"
+
 #include <QLocale>
 #include <QStringView>
 #include <vector>
 
 namespace workbook::detail {
 
-double dateToSerial(const QDate& date, bool date1904) {
-    if (date1904) {
-        return double(QDate(1904, 1, 1).daysTo(date));
-    }
-    const double days = double(QDate(1899, 12, 30).daysTo(date));
-    return days < 61 ? days - 1 : days;
+double dateOfDay(const QDate& day) {
+    return double(QDate(1899, 12, 30).daysTo(day));
+}
+
+double dateToSerial(const QDate& day, bool date1904) {
+    return serialOfDate(dateOfDay(day), date1904);
 }
 
 namespace {

@@ -6,8 +6,11 @@
 
 namespace workbook::detail {
 
-// Serial day number of a date (1900 system with its 29 February 1900, or 1904 system).
-double dateToSerial(const QDate& date, bool date1904);
+// The object model's date of a day: the days since 30 December 1899.
+double dateOfDay(const QDate& day);
+
+// The serial that shows a day in a workbook of the date system (serialOfDate).
+double dateToSerial(const QDate& day, bool date1904);
 
 // Reads a text of the program's own date pattern "dd-MMM-yyyy" (09-Dec-2026; the month
 // abbreviation in English or in the user's locale). nullopt for any other text.

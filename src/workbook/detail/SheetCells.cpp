@@ -4,6 +4,7 @@
 #include "workbook/CellRef.h"
 #include "workbook/Error.h"
 #include "workbook/detail/A1Reference.h"
+#include "workbook/detail/DateText.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/SharedFormula.h"
 #include "workbook/detail/Styles.h"
@@ -116,11 +117,7 @@ std::optional<double> isoToSerial(const char* text, bool date1904) {
         if (!date.isValid()) {
             return std::nullopt;
         }
-        const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-        days = double(base.daysTo(date));
-        if (!date1904 && days < 61) {
-            days -= 1; // serials before March 1900 count the non-existent 29 February
-        }
+        days = dateToSerial(date, date1904);
     }
     if (!timePart.isEmpty()) {
         if (timePart.endsWith(u'Z')) {
