@@ -148,3 +148,32 @@ TEST(SheetTextMarks, FindNamesOfAnyLengthAndNumberJustBeforeTheirMark) {
         }
     }
 }
+
+TEST(SheetTextMarks, FindAReferenceToASpanOfSheetsHoweverItIsWritten) {
+    const std::vector<std::string> sheets = {"First", "Chart Data", "O'Brien", "Q1!Plan", "Last"};
+    const struct {
+        std::string text;
+        bool span;
+    } cases[] = {
+        {"<f>SUM(First:Last!A1)</f>", true},
+        {"<x:f>SUM(First:Last!$A$1:B2)</x:f>", true},
+        {"<f>SUM('First:Chart Data'!A1)</f>", true},
+        {"<f>SUM(&apos;First:Chart Data&apos;!A1)</f>", true},
+        {"<f>SUM('First:O''Brien'!A1)</f>", true},
+        {"<f>SUM('First:O&apos;&apos;Brien'!A1)</f>", true},
+        // The last sheet's name holds a "!".
+        {"<f>SUM('Chart Data:Q1!Plan'!A1)</f>", true},
+        {"<f>SUM(A1:A3)+Last!B1</f>", false},
+        {"<f>'Chart Data'!A1:A3+'Chart Data'!B1+'O''Brien'!C1</f>", false},
+        {"<x:f>Last!A1:B2</x:f>", false},
+        {"<c><is><t>At 10:30 'Last</t></is></c><f>'Chart Data'!A1</f>", false},
+        {"<f>Last!A1</f>" + std::string(300, ':') + "<f>'Q1!Plan'!A1</f>", false},
+    };
+    const SheetNameFinder names(sheets);
+    for (const auto& c : cases) {
+        for (const size_t size : {size_t(1), size_t(3), size_t(64), c.text.size()}) {
+            EXPECT_EQ(marksOf(names, c.text, size).sheetSpan, c.span)
+                << c.text << " in pieces of " << size;
+        }
+    }
+}

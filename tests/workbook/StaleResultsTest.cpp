@@ -146,6 +146,74 @@ TEST_F(StaleResults, AWrittenCellReachesEveryFormulaThatReadsItOnAnySheet) {
     }
 }
 
+// Every cell of an array formula's block holds a result of the formula, the cells after the first
+// without a formula of their own: all of them lose their results when it reads a changed cell,
+// none when it does not; a value beside the blocks stays.
+TEST_F(StaleResults, EveryCellOfAnArrayFormulaLosesItsResultWithTheFormula) {
+    const std::vector<SheetSpec> sheets = {
+        {"Data", R"(<row r="1"><c r="A1"><v>1</v></c><c r="C1"><v>3</v></c></row>)"
+                 R"(<row r="2"><c r="A2"><v>2</v></c><c r="C2"><v>4</v></c></row>)"},
+        {"Calc", R"(<row r="2"><c r="A2"><f t="array" ref="A2:B3">Data!A1:A2*{1,2}</f><v>1</v></c>)"
+                 R"(<c r="B2"><v>2</v></c><c r="C2"><f t="array" ref="C2:D3">Data!C1:C2*{1,2}</f>)"
+                 R"(<v>3</v></c><c r="D2"><v>6</v></c><c r="E2"><v>9</v></c></row>)"
+                 R"(<row r="3"><c r="A3"><v>2</v></c><c r="B3"><v>4</v></c><c r="C3"><v>4</v></c>)"
+                 R"(<c r="D3"><v>8</v></c></row>)"
+                 R"(<row r="4"><c r="A4"><v>5</v></c><c r="B4"><v>5</v></c></row>)"},
+    };
+    writeZip(path("array.xlsx"), workbookOf(sheets));
+    const Workbook book = app.workbooks().open(path("array.xlsx"));
+    book.worksheets()
+        .item(QStringLiteral("Data"))
+        .range(QStringLiteral("A2"))
+        .setValue(CellValue::number(7));
+    book.saveAs(path("array-saved.xlsx"));
+    book.close();
+
+    pugi::xml_document calc;
+    ASSERT_TRUE(calc.load_string(
+        readParts(path("array-saved.xlsx")).at("xl/worksheets/sheet2.xml").c_str()));
+    Cells valued;
+    for (const pugi::xpath_node& c : calc.select_nodes("//c[v]")) {
+        valued.insert(c.node().attribute("r").value());
+    }
+    EXPECT_EQ(valued, Cells({"C2", "D2", "E2", "C3", "D3", "A4", "B4"}));
+}
+
+// A reference to a span of sheets reads the sheets between its two ends, which its text does not
+// name: its formula loses its result when a sheet of the span changed, whether the sheet it is on
+// was read before the save or not; a formula beside it that reads nothing changed keeps its own.
+TEST_F(StaleResults, AReferenceToASpanOfSheetsLosesItsResultWhenASheetOfTheSpanChanged) {
+    const std::string value = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    const std::vector<SheetSpec> sheets = {
+        {"First", value},
+        {"Data", value},
+        {"Last", value},
+        {"Report", R"(<row r="1"><c r="A1"><f>SUM(First:Last!A1)</f><v>3</v></c>)"
+                   R"(<c r="B1"><f>SUM('First:Last'!A1)</f><v>3</v></c>)"
+                   R"(<c r="C1"><f>'Last'!A1+1</f><v>2</v></c></row>)"},
+    };
+    writeZip(path("span.xlsx"), workbookOf(sheets));
+    for (const bool readFirst : {false, true}) {
+        const Workbook book = app.workbooks().open(path("span.xlsx"));
+        if (readFirst) {
+            (void)book.worksheets()
+                .item(QStringLiteral("Report"))
+                .range(QStringLiteral("A1"))
+                .value();
+        }
+        book.worksheets()
+            .item(QStringLiteral("Data"))
+            .range(QStringLiteral("A1"))
+            .setValue(CellValue::number(5));
+        book.saveAs(path("span-saved.xlsx"));
+        book.close();
+        const std::string report =
+            readParts(path("span-saved.xlsx")).at("xl/worksheets/sheet4.xml");
+        EXPECT_EQ(withoutResult(report), Cells({"A1", "B1"})) << readFirst;
+        EXPECT_EQ(withResult(report), Cells({"C1"})) << readFirst;
+    }
+}
+
 // Rows inserted or deleted move the cells below them: the formulas that read those, and the
 // formulas moved with them, lose their results; a reference deleted with its rows (now #REF!)
 // too. Formulas above the change that read cells above it keep theirs.

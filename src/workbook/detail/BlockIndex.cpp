@@ -9,9 +9,6 @@ namespace workbook::detail {
 
 namespace {
 
-// What a span takes in the map beside its entries: its node, its key and the bucket's share.
-constexpr uint64_t kSpanMemory = 64;
-
 uint32_t ceilPowerOfTwo(uint32_t n) {
     uint32_t p = 1;
     while (p < n) {
@@ -22,8 +19,8 @@ uint32_t ceilPowerOfTwo(uint32_t n) {
 
 } // namespace
 
-uint64_t BlockIndex::spanKey(int worksheet, int level, int place) {
-    return (uint64_t(uint32_t(worksheet)) << 32) | (uint64_t(level) << 16) | uint64_t(place);
+uint64_t BlockIndex::spanKey(int worksheet, int width, int place) {
+    return (uint64_t(uint32_t(worksheet)) << 32) | (uint64_t(width) << 16) | uint64_t(place);
 }
 
 void BlockIndex::add(int worksheet, const CellRect& block, uint32_t owner) {
@@ -31,20 +28,16 @@ void BlockIndex::add(int worksheet, const CellRect& block, uint32_t owner) {
     // allow.
     int first = std::clamp(block.firstColumn, 1, kMaxColumns) - 1;
     const int last = std::clamp(block.lastColumn, 1, kMaxColumns) - 1;
-    Places& places = places_[worksheet];
     while (first <= last) {
-        int level = 0;
-        while (level + 1 < kLevels && first % (2 << level) == 0 &&
-               first + (2 << level) - 1 <= last) {
-            ++level;
+        int width = 0;
+        while (width + 1 < kWidths && first % (2 << width) == 0 &&
+               first + (2 << width) - 1 <= last) {
+            ++width;
         }
-        const int place = first >> level;
         platform::reserveCharged(entries_, entries_.size() + 1, charge_);
         entries_.push_back(
-            {spanKey(worksheet, level, place), block.firstRow, block.lastRow, owner});
-        places.low[size_t(level)] = std::min(places.low[size_t(level)], place);
-        places.high[size_t(level)] = std::max(places.high[size_t(level)], place);
-        first += 1 << level;
+            {spanKey(worksheet, width, first >> width), block.firstRow, block.lastRow, owner});
+        first += 1 << width;
     }
 }
 
@@ -52,39 +45,37 @@ void BlockIndex::build() {
     std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
         return a.span != b.span ? a.span < b.span : a.firstRow < b.firstRow;
     });
-    uint64_t treeSize = 0;
     size_t spans = 0;
+    uint32_t owners = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (i == 0 || entries_[i].span != entries_[i - 1].span) {
             ++spans;
         }
+        owners = std::max(owners, entries_[i].owner + 1);
     }
-    charge_.hold(charge_.bytes() + spans * kSpanMemory);
-    spans_.reserve(spans);
-    WaitCounter wait;
+    platform::reserveCharged(spans_, spans, charge_);
+    uint64_t treeSize = 0;
     for (size_t i = 0; i < entries_.size();) {
         size_t end = i + 1;
         while (end < entries_.size() && entries_[end].span == entries_[i].span) {
             ++end;
         }
         Span span;
+        span.key = entries_[i].span;
         span.first = uint32_t(i);
         span.count = uint32_t(end - i);
         span.leaves = ceilPowerOfTwo(span.count);
         span.tree = uint32_t(treeSize);
         treeSize += 2 * uint64_t(span.leaves);
-        spans_.emplace(entries_[i].span, span);
+        spans_.push_back(span);
         i = end;
-    }
-    uint32_t owners = 0;
-    for (const Entry& entry : entries_) {
-        owners = std::max(owners, entry.owner + 1);
     }
     charge_.hold(charge_.bytes() + owners / 8 + 1);
     reported_.assign(owners, false);
     platform::reserveCharged(tree_, size_t(treeSize), charge_);
     tree_.assign(size_t(treeSize), 0);
-    for (const auto& [key, span] : spans_) {
+    WaitCounter wait;
+    for (const Span& span : spans_) {
         wait.step();
         int32_t* nodes = tree_.data() + span.tree;
         for (uint32_t k = 0; k < span.count; ++k) {
@@ -98,28 +89,22 @@ void BlockIndex::build() {
 
 void BlockIndex::meet(int worksheet, const CellRect& block,
                       const std::function<void(uint32_t)>& met) {
-    const auto places = places_.find(worksheet);
-    if (places == places_.end()) {
-        return;
-    }
     const int first = std::clamp(block.firstColumn, 1, kMaxColumns) - 1;
     const int last = std::clamp(block.lastColumn, 1, kMaxColumns) - 1;
-    for (int level = 0; level < kLevels; ++level) {
-        const int low = std::max(first >> level, places->second.low[size_t(level)]);
-        const int high = std::min(last >> level, places->second.high[size_t(level)]);
-        for (int place = low; place <= high; ++place) {
-            const auto found = spans_.find(spanKey(worksheet, level, place));
-            if (found == spans_.end()) {
-                continue;
-            }
-            const Span& span = found->second;
+    const int32_t firstRow = std::max(block.firstRow, 1);
+    for (int width = 0; width < kWidths; ++width) {
+        const uint64_t lastKey = spanKey(worksheet, width, last >> width);
+        auto span = std::lower_bound(spans_.begin(), spans_.end(),
+                                     spanKey(worksheet, width, first >> width),
+                                     [](const Span& s, uint64_t key) { return s.key < key; });
+        for (; span != spans_.end() && span->key <= lastKey; ++span) {
             // The entries that start at or above the block's last row.
-            const auto begin = entries_.begin() + span.first;
+            const auto begin = entries_.begin() + span->first;
             const uint32_t prefix = uint32_t(
-                std::upper_bound(begin, begin + span.count, block.lastRow,
+                std::upper_bound(begin, begin + span->count, block.lastRow,
                                  [](int32_t row, const Entry& e) { return row < e.firstRow; }) -
                 begin);
-            meetIn(span, 1, 0, span.leaves, prefix, std::max(block.firstRow, 1), met);
+            meetIn(*span, 1, 0, span->leaves, prefix, firstRow, met);
         }
     }
 }

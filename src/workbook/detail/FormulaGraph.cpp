@@ -17,7 +17,7 @@ namespace {
 // What an entry of a table by name (a defined name, a shared formula) takes beside its text.
 constexpr uint64_t kEntryMemory = 64;
 
-// The span of rows (or columns) between a reference's two ends, moved by the spread where they
+// The span of rows (or columns) between a reference's two ends, moved by the reach where they
 // are relative; empty (low > high) when it lies off the sheet.
 std::pair<int, int> spanOf(int first, bool firstAbsolute, int last, bool lastAbsolute, int low,
                            int high, int limit) {
@@ -29,15 +29,15 @@ std::pair<int, int> spanOf(int first, bool firstAbsolute, int last, bool lastAbs
             std::min(limit, std::max(firstHigh, lastHigh))};
 }
 
-std::optional<CellRect> blockOf(const Reference& r, const FormulaSpread& spread) {
+std::optional<CellRect> blockOf(const Reference& r, const SharedReach& reach) {
     const auto rows = r.kind == Reference::Kind::Columns
                           ? std::pair<int, int>(1, kMaxRows)
-                          : spanOf(r.firstRow, r.firstRowAbs, r.lastRow, r.lastRowAbs,
-                                   spread.rowLow, spread.rowHigh, kMaxRows);
+                          : spanOf(r.firstRow, r.firstRowAbs, r.lastRow, r.lastRowAbs, reach.rowLow,
+                                   reach.rowHigh, kMaxRows);
     const auto columns = r.kind == Reference::Kind::Rows
                              ? std::pair<int, int>(1, kMaxColumns)
                              : spanOf(r.firstCol, r.firstColAbs, r.lastCol, r.lastColAbs,
-                                      spread.columnLow, spread.columnHigh, kMaxColumns);
+                                      reach.columnLow, reach.columnHigh, kMaxColumns);
     if (rows.first > rows.second || columns.first > columns.second) {
         return std::nullopt;
     }
@@ -91,12 +91,40 @@ bool dropResult(pugi::xml_node cell) {
 
 } // namespace
 
+void ArrayBlocks::add(const CellRect& block, uint32_t node) {
+    if (byFirstColumn_.size() == charged_) {
+        charge_.hold(charge_.bytes() + kEntryMemory);
+        ++charged_;
+    }
+    byFirstColumn_[block.firstColumn] = {block.firstRow, block.lastRow, block.lastColumn, node};
+}
+
+std::optional<uint32_t> ArrayBlocks::at(int row, int column) {
+    while (!byFirstColumn_.empty()) {
+        auto found = byFirstColumn_.upper_bound(column);
+        if (found == byFirstColumn_.begin()) {
+            return std::nullopt;
+        }
+        --found;
+        const Block& block = found->second;
+        if (block.lastRow < row) {
+            byFirstColumn_.erase(found); // the cells come in the order of the sheet: it is passed
+            continue;
+        }
+        if (row < block.firstRow || block.lastColumn < column) {
+            return std::nullopt;
+        }
+        return block.node;
+    }
+    return std::nullopt;
+}
+
 FormulaGraph::FormulaGraph(WorkbookModel& workbook)
     : workbook_(workbook), charge_(&workbook.package().ledger().use(
                                        QStringLiteral("the inputs of the formulas of the part %1")
                                            .arg(QString::fromStdString(workbook.workbookPart()))),
                                    0),
-      index_(charge_) {}
+      index_(charge_), arrays_(charge_) {}
 
 uint32_t FormulaGraph::addNode(int worksheet, const CellRect& cells) {
     grow(nodes_);
@@ -127,8 +155,8 @@ std::optional<int> FormulaGraph::worksheetNamed(const std::string& name) {
 }
 
 void FormulaGraph::readInputs(uint32_t node, std::string_view formula, int host,
-                              const FormulaSpread& spread) {
-    Reading reading{node, host, spread, nodes_[node].worksheet < 0, false};
+                              const SharedReach& reach) {
+    Reading reading{node, host, reach, nodes_[node].worksheet < 0, false};
     // One pointer captured: the reader's functions are made without taking memory.
     readFormula(formula, FormulaReader{
                              [this, r = &reading](const Reference& ref) { readReference(*r, ref); },
@@ -147,7 +175,7 @@ void FormulaGraph::readReference(Reading& reading, const Reference& r) {
     }
     // A sheet the workbook does not hold changes nothing here.
     const std::optional<int> sheet = r.qualified ? worksheetNamed(r.sheet) : reading.host;
-    const std::optional<CellRect> block = blockOf(r, reading.spread);
+    const std::optional<CellRect> block = blockOf(r, reading.reach);
     if (!sheet || !block) {
         return;
     }
@@ -234,16 +262,19 @@ void FormulaGraph::readCell(int worksheet, pugi::xml_node cell, pugi::xml_node f
         const CellRect block = blockOrCell(ref.value(), own);
         const uint32_t node = addNode(worksheet, block);
         readInputs(node, formula.child_value(), worksheet,
-                   FormulaSpread{block.firstRow - row, block.lastRow - row,
-                                 block.firstColumn - column, block.lastColumn - column});
+                   SharedReach{block.firstRow - row, block.lastRow - row,
+                               block.firstColumn - column, block.lastColumn - column});
         charge_.hold(charge_.bytes() + kEntryMemory + group.size());
         groups_[std::move(group)] = node;
         addTarget(node, cell);
         return;
     }
     const bool array = std::strcmp(type, "array") == 0;
-    const uint32_t node =
-        addNode(worksheet, array ? blockOrCell(formula.attribute("ref").value(), own) : own);
+    const CellRect cells = array ? blockOrCell(formula.attribute("ref").value(), own) : own;
+    const uint32_t node = addNode(worksheet, cells);
+    if (array) {
+        arrays_.add(cells, node);
+    }
     if (std::strcmp(type, "dataTable") == 0) {
         readsAnything(node); // its inputs are the cells of a what-if table
     } else {
@@ -262,6 +293,7 @@ void FormulaGraph::readSheet(int worksheet) {
     parts_.push_back({sheet.part(), targets_.size(), 0});
     groups_.clear();
     orphans_.clear();
+    arrays_.clear();
     WaitCounter wait;
     int rowNumber = 0;
     for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
@@ -280,8 +312,11 @@ void FormulaGraph::readSheet(int worksheet) {
             int cellColumn = 0;
             const bool named = parseA1(cell.attribute("r").value(), cellRow, cellColumn);
             column = named ? cellColumn : std::min(column + 1, kMaxColumns);
+            const int rowOfCell = named ? cellRow : rowNumber;
             if (const pugi::xml_node formula = child(cell, "f")) {
-                readCell(worksheet, cell, formula, named ? cellRow : rowNumber, column);
+                readCell(worksheet, cell, formula, rowOfCell, column);
+            } else if (const std::optional<uint32_t> array = arrays_.at(rowOfCell, column)) {
+                addTarget(*array, cell);
             }
         }
     }
@@ -300,7 +335,7 @@ void FormulaGraph::readSheet(int worksheet) {
     parts_.back().end = targets_.size();
 }
 
-void FormulaGraph::spread(const ChangedCells& changed) {
+void FormulaGraph::markStale(const ChangedCells& changed) {
     if (changed.isEverything()) {
         for (Node& node : nodes_) {
             node.stale = true;
@@ -318,33 +353,29 @@ void FormulaGraph::spread(const ChangedCells& changed) {
         }
     };
     WaitCounter wait;
-    const auto drain = [&] {
-        while (!pending.empty()) {
-            wait.step();
-            const Node node = nodes_[pending.back()];
-            pending.pop_back();
-            if (node.worksheet >= 0) {
-                index_.meet(node.worksheet, node.cells, stale);
-            }
-            if (node.name != kNoName) {
-                const auto users = std::equal_range(
-                    uses_.begin(), uses_.end(), std::pair<uint32_t, uint32_t>(node.name, 0),
-                    [](const auto& a, const auto& b) { return a.first < b.first; });
-                for (auto use = users.first; use != users.second; ++use) {
-                    stale(use->second);
-                }
-            }
-        }
-    };
     for (const uint32_t node : readAnything_) {
         stale(node);
     }
-    drain();
     for (const auto& [worksheet, blocks] : changed.blocks()) {
         for (const CellRect& block : blocks) {
             wait.step();
             index_.meet(worksheet, block, stale);
-            drain();
+        }
+    }
+    while (!pending.empty()) {
+        wait.step();
+        const Node node = nodes_[pending.back()];
+        pending.pop_back();
+        if (node.worksheet >= 0) {
+            index_.meet(node.worksheet, node.cells, stale);
+        }
+        if (node.name != kNoName) {
+            const auto users = std::equal_range(
+                uses_.begin(), uses_.end(), std::pair<uint32_t, uint32_t>(node.name, 0),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto use = users.first; use != users.second; ++use) {
+                stale(use->second);
+            }
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,17 +21,45 @@ class WorkbookModel;
 
 // How far the relative parts of a formula's references reach past those written: for a formula
 // shared by a block of cells, from its own cell to the block's edges.
-struct FormulaSpread {
+struct SharedReach {
     int rowLow = 0;
     int rowHigh = 0;
     int columnLow = 0;
     int columnHigh = 0;
 };
 
+// The array formulas of the worksheet being read, found again by the cells of their blocks after
+// the first, which hold a result of the formula and no formula of their own. Cells are asked in
+// the order of the sheet, each in O(log A) for the A blocks not yet passed; a block is forgotten
+// once a cell below it is asked. Blocks do not overlap; where a damaged sheet's do, a cell finds
+// the one that starts nearest before its column.
+class ArrayBlocks {
+public:
+    // What the blocks take at most is charged to `charge`.
+    explicit ArrayBlocks(platform::MemoryCharge& charge) : charge_(charge) {}
+
+    void clear() { byFirstColumn_.clear(); }
+    void add(const CellRect& block, uint32_t node);
+    // The node of the block that holds the cell.
+    std::optional<uint32_t> at(int row, int column);
+
+private:
+    struct Block {
+        int firstRow = 0;
+        int lastRow = 0;
+        int lastColumn = 0;
+        uint32_t node = 0;
+    };
+    platform::MemoryCharge& charge_;
+    std::map<int, Block> byFirstColumn_;
+    size_t charged_ = 0; // the most blocks held at once
+};
+
 // The formulas of the worksheets read and the defined names, with what each reads: a formula
 // (or a formula shared by a block of cells, or an array formula) reads the blocks its references
 // name and the names it uses, and its own cells (a formula moved with its rows may read its own
-// place); a name reads its references and names.
+// place); a name reads its references and names. The cells of an array formula's block hold its
+// results: each loses its result when the formula goes stale.
 class FormulaGraph {
 public:
     // What the graph takes is charged to the workbook as it grows.
@@ -44,7 +73,7 @@ public:
     // The formulas of a worksheet's part.
     void readSheet(int worksheet);
     // Marks stale every formula and name that reads a changed cell, or a stale formula or name.
-    void spread(const ChangedCells& changed);
+    void markStale(const ChangedCells& changed);
     void dropResults();
 
 private:
@@ -70,7 +99,7 @@ private:
     struct Reading {
         uint32_t node = 0;
         int host = -1;
-        const FormulaSpread& spread;
+        const SharedReach& reach;
         bool name = false;
         bool anything = false;
     };
@@ -80,7 +109,7 @@ private:
     void readsAnything(uint32_t node);
     // Reads a formula of the node, whose references without a sheet are on `host` (-1: none).
     // INDIRECT and OFFSET read cells their arguments do not name: anything.
-    void readInputs(uint32_t node, std::string_view formula, int host, const FormulaSpread& spread);
+    void readInputs(uint32_t node, std::string_view formula, int host, const SharedReach& reach);
     void readReference(Reading& reading, const Reference& r);
     void readWord(Reading& reading, std::string_view word, FormulaWord kind);
     void readCell(int worksheet, pugi::xml_node cell, pugi::xml_node formula, int row, int column);
@@ -107,6 +136,7 @@ private:
         CellRect own;
     };
     std::vector<Orphan> orphans_;
+    ArrayBlocks arrays_;
     std::optional<std::string> lastName_;
     std::optional<int> lastWorksheet_;
 };

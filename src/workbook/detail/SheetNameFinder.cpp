@@ -12,9 +12,6 @@ namespace workbook::detail {
 
 namespace {
 
-// The longest a reference writes a character ("&apos;").
-constexpr size_t kLongestReference = 6;
-
 // Characters a needle may hold: XML may write & < > " ' as references, and white space in an
 // attribute reads as a space; the Kelvin sign and the long s equal k and s ignoring case; a
 // character beyond ASCII may have another case of its own.
@@ -97,6 +94,7 @@ SheetNameFinder::SheetNameFinder(const std::vector<std::string>& sheetNames) {
     WaitCounter wait;
     for (const std::string& name : sheetNames) {
         wait.step();
+        longestName_ = std::max(longestName_, name.size());
         const NeedleSpan span = needleSpan(name);
         if (span.size == 0) {
             needleOfSheet_.push_back(kNone);

@@ -29,6 +29,9 @@ public:
     static constexpr size_t kNeedleReach = 32;
 
     using State = uint32_t;
+    // The longest XML writes a character ("&apos;").
+    static constexpr size_t kLongestReference = 6;
+
     static constexpr State kStart = 0;
     static constexpr int32_t kNone = -1;
 
@@ -41,6 +44,9 @@ public:
     // The farthest before a "!" a needle of a name it names may end, and the longest needle.
     size_t reach() const { return reach_; }
     size_t longestNeedle() const { return longest_; }
+    // The farthest before a "!" the ":" of a reference to a span of sheets ("First:Last!A1")
+    // may stand: the whole of the last sheet's name written between them, quoted.
+    size_t spanReach() const { return (2 * longestName_ + 1) * kLongestReference + 1; }
 
     // The state after the byte.
     State next(State state, unsigned char c) const {
@@ -78,6 +84,7 @@ private:
     size_t needleCount_ = 0;
     size_t reach_ = 0;
     size_t longest_ = 0;
+    size_t longestName_ = 0;
     // The trie of the needles: the children of state s are childClass_/childState_ from
     // firstChild_[s] to firstChild_[s + 1], in ascending class; the start's by class at once.
     std::vector<uint32_t> firstChild_;

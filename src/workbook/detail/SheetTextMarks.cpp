@@ -48,6 +48,12 @@ bool holdsCharacterReference(std::string_view text) {
     return anyAt(text, '#', [text](size_t at) { return at > 0 && text[at - 1] == '&'; });
 }
 
+// A byte of a sheet name written without quotes, as formulas read them.
+bool unquotedNameByte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '\\' || c == '?' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
 } // namespace
 
 bool SheetTextMarks::mayName(const SheetNameFinder& names, size_t worksheet) const {
@@ -97,11 +103,77 @@ void SheetTextScan::findNames(std::string_view piece) {
     for (const char* at = piece.data();
          (at = static_cast<const char*>(std::memchr(at, '!', size_t(end - at)))) != nullptr; ++at) {
         sheetMark_ = true;
-        if (needlesLeft_ == 0) {
+        if (needlesLeft_ == 0 && sheetSpan_) {
             return;
         }
-        walkTo(taken_ + uint64_t(at - piece.data()), piece);
+        const uint64_t bang = taken_ + uint64_t(at - piece.data());
+        if (needlesLeft_ > 0) {
+            walkTo(bang, piece);
+        }
+        if (!sheetSpan_) {
+            findSpan(bang, piece);
+        }
     }
+}
+
+void SheetTextScan::findSpan(uint64_t bang, std::string_view piece) {
+    const uint64_t reach = names_.spanReach();
+    const uint64_t limit = std::max(taken_ - tail_.size(), bang > reach ? bang - reach : 0);
+    // First:Last!A1
+    uint64_t at = bang;
+    while (at > limit && unquotedNameByte(byteAt(at - 1, piece))) {
+        --at;
+    }
+    sheetSpan_ = at < bang && at > limit && byteAt(at - 1, piece) == ':';
+    // 'First:Last'!A1
+    const size_t closing = quoteBefore(bang, limit, piece);
+    sheetSpan_ = sheetSpan_ || (closing > 0 && quotedSpanBefore(bang - closing, limit, piece));
+    // Where a later "!" is read back as the inside of a quoted name, its walk goes on here.
+    lastBangSpan_ = quotedSpanBefore(bang, limit, piece);
+    lastBangEnd_ = bang + 1;
+}
+
+bool SheetTextScan::quotedSpanBefore(uint64_t end, uint64_t limit, std::string_view piece) const {
+    while (end > limit) {
+        if (end == lastBangEnd_) {
+            return lastBangSpan_;
+        }
+        const char c = byteAt(end - 1, piece);
+        if (c == ':') {
+            return true;
+        }
+        if (c == '<') {
+            return false; // markup: the text of the formula starts after it
+        }
+        const size_t quote = quoteBefore(end, limit, piece);
+        if (quote == 0) {
+            --end;
+            continue;
+        }
+        // Inside a quoted name a quote is doubled; a single one opens the name.
+        const size_t pair = quoteBefore(end - quote, limit, piece);
+        if (pair == 0) {
+            return false;
+        }
+        end -= quote + pair;
+    }
+    return false;
+}
+
+size_t SheetTextScan::quoteBefore(uint64_t end, uint64_t limit, std::string_view piece) const {
+    constexpr std::string_view kApos = "&apos;";
+    if (end > limit && byteAt(end - 1, piece) == '\'') {
+        return 1;
+    }
+    if (end < limit + kApos.size()) {
+        return 0;
+    }
+    for (size_t i = 0; i < kApos.size(); ++i) {
+        if (byteAt(end - kApos.size() + i, piece) != kApos[i]) {
+            return 0;
+        }
+    }
+    return kApos.size();
 }
 
 void SheetTextScan::walkTo(uint64_t bang, std::string_view piece) {
@@ -138,8 +210,9 @@ void SheetTextScan::reached(SheetNameFinder::State state) {
 }
 
 void SheetTextScan::keepTail(std::string_view piece) {
-    const size_t keep = size_t(names_.reach() + names_.longestNeedle());
-    if (needlesLeft_ == 0 || characterReference_) {
+    const size_t keep = std::max(size_t(names_.reach() + names_.longestNeedle()),
+                                 sheetSpan_ ? size_t(0) : names_.spanReach());
+    if ((needlesLeft_ == 0 && sheetSpan_) || characterReference_) {
         tail_.clear();
     } else if (piece.size() >= keep) {
         tail_.assign(piece.substr(piece.size() - keep));
@@ -158,6 +231,7 @@ SheetTextMarks SheetTextScan::marks() const {
     marks.formulas = formulas_;
     marks.sheetMark = sheetMark_;
     marks.characterReference = characterReference_;
+    marks.sheetSpan = sheetSpan_;
     marks.needles = needles_;
     std::sort(marks.needles.begin(), marks.needles.end());
     return marks;

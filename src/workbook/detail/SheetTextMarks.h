@@ -21,6 +21,9 @@ struct SheetTextMarks {
     bool sheetMark = false;
     // A character reference, which may write any name or its "!".
     bool characterReference = false;
+    // A ":" that may join two sheet names before a "!": a reference to the sheets from one to
+    // another ("First:Last!A1", "'First:Last'!A1"), which reads sheets its text does not name.
+    bool sheetSpan = false;
     // The needles (SheetNameFinder) found close enough before a "!", in ascending order.
     std::vector<int32_t> needles;
 
@@ -30,7 +33,7 @@ struct SheetTextMarks {
 
 // Finds the marks in one pass over the text, handed over in pieces of any size, in time
 // proportional to the text whatever the sheets' names. The text is searched for a few short
-// marks; the sheet names' needles only just before each "!".
+// marks; the sheet names' needles and the ":" of a span of sheets only just before each "!".
 class SheetTextScan {
 public:
     // `names`: the workbook's worksheets; one scan of them at a time.
@@ -47,6 +50,18 @@ private:
     void findNames(std::string_view piece);
     // Walks it up to the "!" at `bang` (a place in the whole text).
     void walkTo(uint64_t bang, std::string_view piece);
+    // Looks for the ":" of a span of sheets that the "!" at `bang` may end.
+    void findSpan(uint64_t bang, std::string_view piece);
+    // Whether the text before `end`, read back as the inside of a quoted sheet name, holds a ":"
+    // before the quote that opens it. Reads no farther back than `limit`, nor past the last "!"
+    // seen, whose own answer goes on from there.
+    bool quotedSpanBefore(uint64_t end, uint64_t limit, std::string_view piece) const;
+    // The length of the quote ("'" or "&apos;") that ends before `end`, 0 when none does.
+    size_t quoteBefore(uint64_t end, uint64_t limit, std::string_view piece) const;
+    char byteAt(uint64_t at, std::string_view piece) const {
+        return at < taken_ ? tail_[size_t(at - (taken_ - tail_.size()))]
+                           : piece[size_t(at - taken_)];
+    }
     void reached(SheetNameFinder::State state);
     // Keeps the end of the text before the next piece.
     void keepTail(std::string_view piece);
@@ -59,6 +74,11 @@ private:
     bool formulas_ = false;
     bool sheetMark_ = false;
     bool characterReference_ = false;
+    bool sheetSpan_ = false;
+    // The last "!" seen (one past it; 0 before the first), and whether the text before it holds a
+    // ":" read back as the inside of a quoted name.
+    uint64_t lastBangEnd_ = 0;
+    bool lastBangSpan_ = false;
     uint64_t taken_ = 0;  // the bytes of the text before the piece being taken
     uint64_t walked_ = 0; // where the automaton stands
     SheetNameFinder::State state_ = SheetNameFinder::kStart;
