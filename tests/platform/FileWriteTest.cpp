@@ -555,3 +555,22 @@ TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
                                       QStringLiteral("copy1")}));
     ::close(held);
 }
+
+// The lock a save holds beside the file can be opened by every user who may save the same file,
+// whatever the saving user's umask, and goes when the save ends.
+TEST_F(SaveTemps, TheLockOfASaveIsOpenToOtherSaversAndGoesWithTheSave) {
+    const QString target = path(QStringLiteral("out.xlsx"));
+    const QString lock = path(QStringLiteral(".out.xlsx.krvsave-lock"));
+    const mode_t mask = ::umask(077);
+    mode_t during = 0;
+    {
+        const PlantDuringSave looking(QStringLiteral("/out.xlsx"), [&](const QString&) {
+            during = testsupport::permissionsOf(lock);
+        });
+        EXPECT_EQ(platform::replaceFileContents(target, "new contents"), QString());
+        EXPECT_TRUE(looking.planted());
+    }
+    ::umask(mask);
+    EXPECT_EQ(during, 0644u);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
+}
