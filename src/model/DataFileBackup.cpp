@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace datafile {
 
@@ -95,7 +97,7 @@ platform::FileStatus CopyFileContents(const QString& src, platform::SaveTemp& ds
     const QByteArray bytes = ReadSource(src, &status);
     QFile out;
     if (!dst.openFile(out) || !platform::writeAll(out, bytes)) {
-        throw platform::Exception(dst.path() + QStringLiteral(": ") + out.errorString());
+        throw platform::Exception(dst.shownPath() + QStringLiteral(": ") + out.errorString());
     }
     return status;
 }
@@ -136,53 +138,74 @@ QString CopyTag(int k) {
 
 } // namespace
 
-void RestoreInterruptedSave(const QString& path) {
-    platform::restorePutAside(path, [&path](const QString& tag) {
+namespace {
+
+// The name of backup copy k of the data file at path, in its folder.
+QString CopyName(const QString& path, int k) {
+    return QFileInfo(BackupPath(path, k)).fileName();
+}
+
+} // namespace
+
+void RestoreInterruptedSave(const platform::SaveTarget& target) {
+    platform::restorePutAside(target, [&target](const QString& tag) {
         bool ok = false;
         const int k = tag.toInt(&ok);
-        return ok && k >= 0 && k <= kLastCopy && tag == CopyTag(k) ? BackupPath(path, k)
+        return ok && k >= 0 && k <= kLastCopy && tag == CopyTag(k) ? CopyName(target.path, k)
                                                                    : QString();
     });
     // The copies a killed save had made ready for its renames.
     for (int k = 0; k <= kLastCopy; ++k) {
-        platform::removeStaleSaveTemps(BackupPath(path, k));
+        platform::removeStaleSaveTemps(target.beside(CopyName(target.path, k)));
     }
 }
 
 struct TDataFileReplacement::TStep {
-    QString Source;
+    QString Source; // as the user's path names it, for reading and messages
     int Number = 0; // the target's: BackupPath(Path, Number)
     QString Target;
     // The source's contents, ready to be renamed over the target.
     std::unique_ptr<platform::SaveTemp> Copy;
 };
 
-TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode,
-                                           platform::SaveTemp& claim, const TCopier& copier)
-    : Path(path), Claim(claim) {
-    for (const QString& name : BackupNames(path, mode)) {
+TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp& claim,
+                                           const TCopier& copier)
+    : Path(claim.target().path), Claim(claim) {
+    const platform::HeldFolder& folder = *claim.target().folder;
+    // Another user's name among those the save reads, moves or replaces stops it before anything
+    // is written; each call that uses a name checks what it finds there again.
+    for (const QString& name : BackupNames(Path, mode)) {
+        const QString copy = QFileInfo(name).fileName();
+        struct stat entry {};
+        if (::fstatat(folder.fd(), QFile::encodeName(copy).constData(), &entry,
+                      AT_SYMLINK_NOFOLLOW) == 0) {
+            if (const QString refused = folder.foreignEntry(copy, entry); !refused.isEmpty()) {
+                throw platform::ForeignName(refused);
+            }
+        }
         if (const QString refused = platform::refusedLink(name); !refused.isEmpty()) {
             throw platform::ForeignName(refused);
         }
     }
     if (mode == TBackupMode::Numbered) {
         for (int k = kLastCopy - 1; k >= 0; --k) {
-            const QString source = BackupPath(path, k);
+            const QString source = BackupPath(Path, k);
             if (FileThere(source)) {
-                Steps.push_back({source, k + 1, BackupPath(path, k + 1), {}});
+                Steps.push_back({source, k + 1, BackupPath(Path, k + 1), {}});
             }
         }
     }
-    const QString b0 = BackupPath(path, 0);
-    if (mode != TBackupMode::None && FileThere(path) && path != b0) {
-        Steps.push_back({path, 0, b0, {}});
+    const QString b0 = BackupPath(Path, 0);
+    if (mode != TBackupMode::None && FileThere(Path) && Path != b0) {
+        Steps.push_back({Path, 0, b0, {}});
     }
     for (const TStep& step : Steps) {
         CheckReplaceable(step.Target);
     }
 
     for (TStep& step : Steps) {
-        step.Copy = std::make_unique<platform::SaveTemp>(step.Target);
+        step.Copy = std::make_unique<platform::SaveTemp>(
+            claim.target().beside(QFileInfo(step.Target).fileName()), claim.lock());
         platform::FileStatus source;
         try {
             source = copier ? copier(step.Source, step.Copy->path())
@@ -193,6 +216,15 @@ TDataFileReplacement::TDataFileReplacement(const QString& path, TBackupMode mode
             throw platform::Exception(UIT(txt::UnableToCreateBackupData) + QLatin1Char(' ') +
                                       step.Target + QStringLiteral(" (") + e.message() +
                                       QLatin1Char(')'));
+        }
+        // Another user's file in a shared folder (a hard link of theirs under a copy's name) is
+        // not copied: the copy would pass on its contents, owner and mode.
+        struct stat read {};
+        read.st_uid = source.owner;
+        read.st_mode = source.mode;
+        if (const QString refused = folder.foreignEntry(QFileInfo(step.Source).fileName(), read);
+            !refused.isEmpty()) {
+            throw platform::ForeignName(refused);
         }
         // The copy takes the mode of the file it was read from.
         step.Copy->prepare(step.Copy->path(), &source);
@@ -208,31 +240,36 @@ QString TDataFileReplacement::Commit(bool withNewFile) {
     QString unflushed;
     try {
         for (TStep& step : Steps) {
-            Claim.putAside(step.Target, CopyTag(step.Number));
+            Claim.putAside().add(QFileInfo(step.Target).fileName(), CopyTag(step.Number));
             (void)step.Copy->commit(step.Copy->path(), nullptr, platform::FolderFlush::ByCaller);
         }
         if (withNewFile) {
             unflushed = Claim.commit(Claim.path());
         } else {
             Claim.discard();
-            platform::syncFolderOf(Path, &unflushed);
+            unflushed =
+                platform::joinedReasons(Claim.target().folder->flush(), Claim.lock().caveat());
         }
-    } catch (const platform::Exception& e) {
-        const QString kept = Claim.putBack();
+    } catch (const std::exception& e) {
+        // Whatever stopped the rotation (a failed rename, a refused name, memory), the names go
+        // back before the failure is told.
+        const QString kept = Claim.putAside().putBack();
         if (kept.isEmpty()) {
             throw;
         }
-        throw platform::Exception(e.message() + QStringLiteral("\r\n") + kept);
+        throw platform::Exception(platform::failureText(e) + QStringLiteral("\r\n") + kept);
     }
-    Claim.dropPutAside();
+    Claim.putAside().drop();
     return unflushed;
 }
 
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {
-    RestoreInterruptedSave(path);
-    platform::SaveTemp claim(path);
-    TDataFileReplacement(path, incremental ? TBackupMode::Numbered : TBackupMode::Single, claim,
-                         copier)
+    const platform::SaveTarget target = platform::targetToSave(path);
+    const platform::SaveLock lock(target);
+    RestoreInterruptedSave(target);
+    platform::SaveTemp claim(target, lock);
+    (void)TDataFileReplacement(incremental ? TBackupMode::Numbered : TBackupMode::Single, claim,
+                               copier)
         .Commit(false);
 }
 

@@ -9,7 +9,8 @@
 
 namespace platform {
 class SaveTemp;
-}
+struct SaveTarget;
+} // namespace platform
 
 // The backup copies beside a data file and the safe replacement of the data file: new contents
 // go to a temporary file in the same folder, which is renamed over the data file only once it is
@@ -39,30 +40,31 @@ QString BackupPath(const QString& path, int k);
 // dropped) while the ".~krvc" copy becomes copy 1.
 enum class TBackupMode { None, Single, Numbered };
 
-// Before a save of the data file at path: puts back what a save killed midway set aside, so that
-// the copies are as they were before it, and removes what else it left beside the data file and
-// its copies. Raises platform::Exception naming a copy that cannot be put back (the save must
-// not rotate then: the copy would be lost).
-void RestoreInterruptedSave(const QString& path);
+// Before a save of the data file target, under its save lock: puts back what a save killed
+// midway set aside, so that the copies are as they were before it, and removes what else it left
+// beside the data file and its copies. Raises platform::Exception naming a copy that cannot be put
+// back or a leftover that cannot be removed, with the cause (the save must not rotate then: a copy
+// would be lost or kept twice).
+void RestoreInterruptedSave(const platform::SaveTarget& target);
 
-// One save's replacement of the data file at path, with its backup copies. Whatever can fail
-// before a name changes is done first, on construction: every name the save reads, moves or
-// replaces is checked (another user's link in a shared folder is refused, naming it; a copy or
-// target whose state cannot be examined is reported in the standard dialogue, U004 and U006), and
-// every copy is written to a temporary file beside its target and flushed to the disk. Commit then
+// One save's replacement of the data file, the target of `claim` (the save's temporary file, which
+// holds the new contents), with its backup copies. Whatever can fail before a name changes is done
+// first, on construction: every name the save reads, moves or replaces is checked (another user's
+// link or file in a shared folder is refused, naming it; a copy or target whose state cannot be
+// examined is reported in the standard dialogue, U004 and U006), and every copy is written to a
+// temporary file beside its target (under the claim's lock) and flushed to the disk. Commit then
 // moves names only: for each copy its target is put aside (or, when there is none, its absence
-// is marked) under the name of the save's own temporary file, `claim`, and the copy renamed into
-// place, the data file last. A failure at any step puts every name back, so a save that fails
-// leaves the data file and every copy as they were, and one that succeeds rotates the copies once.
-// What is put aside stays under the claim's lock until the save ends: a save killed part-way
-// leaves it for the next save, which puts it back (RestoreInterruptedSave) before it rotates, so
-// no copy is lost early and none is kept twice; a save killed after the data file's rename, while
-// it removes what it put aside, leaves files the next save removes.
+// is marked) under the claim's name, and the copy renamed into place, the data file last. A failure
+// at any step, whatever it raises, puts every name back, so a save that fails leaves the data file
+// and every copy as they were, and one that succeeds rotates the copies once. What is put aside
+// stays under the claim's lock until the save ends: a save killed part-way leaves it for the next
+// save, which puts it back (RestoreInterruptedSave) before it rotates, so no copy is lost early and
+// none is kept twice; a save killed after the data file's rename, while it removes what it put
+// aside, leaves files the next save removes.
 class TDataFileReplacement {
 public:
     // Raises platform::Exception.
-    TDataFileReplacement(const QString& path, TBackupMode mode, platform::SaveTemp& claim,
-                         const TCopier& copier = {});
+    TDataFileReplacement(TBackupMode mode, platform::SaveTemp& claim, const TCopier& copier = {});
     ~TDataFileReplacement();
     TDataFileReplacement(const TDataFileReplacement&) = delete;
     TDataFileReplacement& operator=(const TDataFileReplacement&) = delete;
@@ -72,7 +74,8 @@ public:
     // goes. The folder is flushed once, after the last rename. Raises platform::Exception with
     // every name put back, or saying where what could not be put back is kept until the next save
     // puts it back; returns why a power cut may undo the save when the folder could not be flushed
-    // (the save stands), else an empty text.
+    // (the save stands), and that the folder offers no lock where it offers none, else an empty
+    // text.
     QString Commit(bool withNewFile);
 
 private:
@@ -83,7 +86,8 @@ private:
     std::vector<TStep> Steps;
 };
 
-// The backup copies alone, moved into place as a save moves them (the data file stays).
+// The backup copies alone, moved into place as a save moves them (the data file stays), under the
+// data file's save lock.
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier = {});
 
 // Raises when the file at path may not be replaced: anything but a regular file stands there (a

@@ -74,21 +74,18 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         ProgressStart(PB_Count);
         // Through a symbolic link the file it names is replaced and the link stays; the backups
         // go beside that file.
-        const platform::SaveTarget target = platform::resolveSaveTarget(path);
-        if (target.refused) {
-            throw platform::ForeignName(target.errorText);
-        }
-        if (target.failed()) {
-            throw platform::Exception(target.path + QStringLiteral(": ") + target.errorText);
-        }
+        const platform::SaveTarget target = platform::targetToSave(path);
         folder = QFileInfo(target.path).absolutePath();
         // A device or a FIFO under the name is refused before anything is written.
         datafile::CheckReplaceable(target.path);
+        // One save of the data file at a time: another program's save of it goes on reading and
+        // rotating the copies until it ends.
+        const platform::SaveLock lock(target);
         // A save killed midway set copies aside: they go back before this one rotates them.
-        datafile::RestoreInterruptedSave(target.path);
+        datafile::RestoreInterruptedSave(target);
         // The new contents go to a temporary file first: a failure leaves the data file and
         // its backups as they were.
-        platform::SaveTemp temp(target.path);
+        platform::SaveTemp temp(target, lock);
         TIniDocument ini;
         if (SDs != nullptr) {
             datafile::WriteDefinitions(ini, *SDs, [this] { ProgressStep(); });
@@ -108,7 +105,7 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
                           ? datafile::TBackupMode::Numbered
                           : datafile::TBackupMode::Single;
         }
-        datafile::TDataFileReplacement replacement(target.path, backups, temp);
+        datafile::TDataFileReplacement replacement(backups, temp);
         // From the rename on the file is saved: a folder that could not be flushed after it is
         // told as a warning, not as a failed save.
         const QString unflushed = replacement.Commit(true);

@@ -84,7 +84,7 @@ void copyWorkbook(const QString& source, const QString& target, TCopyAttempt& at
     platform::SaveTemp temp(target);
     QFile out;
     if (!temp.openFile(out)) {
-        raise(temp.path(), out.errorString());
+        raise(temp.shownPath(), out.errorString());
     }
     constexpr qint64 kChunk = 1 << 20;
     while (!in.atEnd()) {

@@ -1,6 +1,7 @@
 #include "FileAccess.h"
 
 #include "Exception.h"
+#include "HeldFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -349,7 +350,18 @@ FileAnswer FileAccess::makeFolder(const QString& path) {
     if (unusable(path)) {
         return FileAnswer::failure(ENOENT);
     }
-    if (::mkdir(nativePath(path).constData(), 0777) != 0) {
+    // Made in its parent as a save walks it: never through another user's link in a shared folder.
+    const SaveTarget made = resolveSaveTarget(path);
+    if (made.refused) {
+        return {false, made.error, made.errorText};
+    }
+    if (made.failed()) {
+        return FileAnswer::failure(made.error);
+    }
+    if (made.path != path) {
+        return FileAnswer::failure(EEXIST); // a link stands under the name
+    }
+    if (::mkdirat(made.folder->fd(), QFile::encodeName(made.name).constData(), 0777) != 0) {
         return FileAnswer::failure(errno);
     }
     return FileAnswer::yes();

@@ -68,7 +68,8 @@ public:
     virtual LockFileAnswer markingLockFile(const QString& path);
     // Deletes a file; refuses a read-only one with EACCES, as Windows does.
     virtual FileAnswer removeFile(const QString& path);
-    // Creates one folder (its parent must exist).
+    // Creates one folder (its parent must exist), in its parent reached as a save reaches it: never
+    // through another user's link in a shared folder (EACCES, the refusal as errorText).
     virtual FileAnswer makeFolder(const QString& path);
 
 protected:

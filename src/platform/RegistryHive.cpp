@@ -291,15 +291,20 @@ QByteArray RegistryHive::serialize() const {
 
 QByteArray RegistryHive::save(const QString& path) const {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw RegistryError(QStringLiteral("Unable to create the registry folder %1.")
-                                .arg(QDir::toNativeSeparators(folder)));
-    }
     const auto failure = [&](const QString& reason, const QString& cause = QString()) {
         return RegistryError(QStringLiteral("Unable to write the registry file %1: %2")
                                  .arg(QDir::toNativeSeparators(path), reason),
                              cause);
     };
+    // Made as a save walks its folders: never through another user's link in a shared folder.
+    try {
+        makeFolders(folder);
+    } catch (const ForeignName& e) {
+        throw failure(e.message(), e.message());
+    } catch (const Exception& e) {
+        throw RegistryError(QStringLiteral("Unable to create the registry folder %1: %2")
+                                .arg(QDir::toNativeSeparators(folder), e.message()));
+    }
     // Saved as every file is: through a link the file it names is replaced, but another user's
     // link is not followed in a folder everyone may write (the registry folder may be one), and
     // the new contents are renamed over the file from a temporary file beside it.

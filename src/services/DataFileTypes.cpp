@@ -12,10 +12,13 @@ namespace {
 
 void writeFile(const QString& path, const QString& text) {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    try {
+        platform::makeFolders(folder);
+    } catch (const platform::Exception& e) {
         throw platform::Exception(
-            QStringLiteral("Unable to write %1: the folder %2 cannot be made")
-                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder)));
+            QStringLiteral("Unable to write %1: the folder %2 cannot be made: %3")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder),
+                     e.message()));
     }
     try {
         (void)platform::replaceFileContents(path, text.toUtf8());

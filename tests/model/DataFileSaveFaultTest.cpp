@@ -6,17 +6,22 @@
 #include "model/DataFileBackup.h"
 #include "platform/FailingRename.h"
 #include "platform/FailingSync.h"
+#include "platform/FailingUnlink.h"
 #include "platform/SaveHooks.h"
 #include "services/StdDlg.h"
+#include "support/ForeignNames.h"
 #include "support/NonRegularFiles.h"
+#include "support/WithoutRoot.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -219,13 +224,15 @@ TEST_F(DataFileSaveFaults, ASaveThatFailsAtAnyStepKeepsEveryFileAndTheNextSaveRo
 
 namespace {
 
-constexpr uid_t kOtherUser = 65534;
+using testsupport::kOtherUser;
 
 } // namespace
 
 // Another user's link under a backup name in a shared folder with the sticky bit (as /tmp is) is
-// neither read, nor moved, nor replaced: the save stops naming the link, the file it names keeps
-// its contents and no copy takes them. The user's own link is read and replaced as before.
+// neither read, nor moved, nor replaced, and so is another user's file there (a hard link they
+// made to a file of theirs): the save stops naming the name and its owner, the file it names keeps
+// its contents, no copy takes them and no copy's name is left to the other user. The user's own
+// link is read and replaced as before.
 TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStopsTheSave) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a link of another user's takes root";
@@ -241,25 +248,34 @@ TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStops
     const struct {
         Backups backups;
         int planted;
-    } cases[] = {{Backups::Single, 0},
-                 {Backups::Numbered, 0},
-                 {Backups::Numbered, 3},
-                 {Backups::Numbered, 8},
-                 {Backups::Numbered, 9}};
+        bool file;   // a file of the other user's (a hard link), else a link
+        int missing; // a copy that is not there, or -1
+    } cases[] = {{Backups::Single, 0, false, -1},   {Backups::Numbered, 0, false, -1},
+                 {Backups::Numbered, 3, false, -1}, {Backups::Numbered, 8, false, -1},
+                 {Backups::Numbered, 9, false, -1}, {Backups::Numbered, 5, true, 4},
+                 {Backups::Numbered, 9, true, -1},  {Backups::Single, 0, true, -1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "copy " << c.planted << " planted, "
-                                        << (c.backups == Backups::Single ? "one" : "numbered"));
+        SCOPED_TRACE(testing::Message()
+                     << "copy " << c.planted << (c.file ? " a file" : " a link") << ", "
+                     << (c.backups == Backups::Single ? "one" : "numbered"));
         SetMode(c.backups);
+        const auto copy = [&](int k) { return QByteArray("copy ") + QByteArray::number(k); };
         for (int k = 0; k <= 9; ++k) {
             QFile::remove(datafile::BackupPath(path, k));
-            WriteAll(datafile::BackupPath(path, k), QByteArray("copy ") + QByteArray::number(k));
+            if (k != c.missing) {
+                WriteAll(datafile::BackupPath(path, k), copy(k));
+            }
         }
         WriteAll(victim, "someone else's");
         ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0640), 0);
-        const QString link = datafile::BackupPath(path, c.planted);
-        QFile::remove(link);
-        ASSERT_TRUE(QFile::link(victim, link));
-        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), kOtherUser, kOtherUser), 0);
+        const QString planted = datafile::BackupPath(path, c.planted);
+        QFile::remove(planted);
+        if (c.file) {
+            ASSERT_EQ(testsupport::plantForeignFile(planted, "theirs", 0644), "");
+        } else {
+            ASSERT_TRUE(QFile::link(victim, planted));
+            ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), kOtherUser, kOtherUser), 0);
+        }
         const QByteArray saved = ReadAll(path);
         SDs->getItems(1)->setDescription(Q("Changed"));
         DF->setModified(true);
@@ -267,23 +283,30 @@ TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStops
 
         EXPECT_FALSE(DF->Save());
         ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
-        // The cause comes first: the link and its owner.
+        // The cause comes first: the name and its owner.
         const QString details = dlg.shown[0].lines.value(4);
-        EXPECT_TRUE(details.startsWith(Q("Details: A link of another user, ")) &&
-                    details.contains(Q("uid 65534")) && details.contains(link))
+        EXPECT_TRUE(details.startsWith(Q("Details: ")) &&
+                    testsupport::refusesForeignName(details, planted, c.file ? "file" : "link"))
             << details.toStdString();
         EXPECT_EQ(ReadAll(path), saved);
-        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(planted).isSymLink(), !c.file);
         EXPECT_EQ(ReadAll(victim), QByteArray("someone else's"));
         EXPECT_EQ(testsupport::permissionsOf(victim), 0640u);
         for (int k = 0; k <= 9; ++k) {
-            if (k != c.planted) {
-                EXPECT_EQ(ReadAll(datafile::BackupPath(path, k)),
-                          QByteArray("copy ") + QByteArray::number(k))
-                    << k;
+            const QString name = datafile::BackupPath(path, k);
+            if (k == c.planted) {
+                EXPECT_EQ(ReadAll(name),
+                          c.file ? QByteArray("theirs") : QByteArray("someone else's"));
+            } else if (k == c.missing) {
+                EXPECT_FALSE(QFileInfo::exists(name)) << k;
+            } else {
+                EXPECT_EQ(ReadAll(name), copy(k)) << k;
+                EXPECT_NE(QFileInfo(name).ownerId(), kOtherUser) << k;
             }
         }
-        QFile::remove(link);
+        EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden).filter(Q(".krvsave-")),
+                  QStringList());
+        QFile::remove(planted);
     }
 
     // The user's own link is read through and replaced by the copy, as any copy is; the file it
@@ -426,8 +449,9 @@ TEST_F(DataFileSaveFaults, ACopyPutAsideStaysUnderItsSavesLock) {
         // After the ninth copy was put aside, before its replacement is renamed in.
         const testsupport::AtRename meanwhile(2, testsupport::AtRename::When::Before, [&] {
             putAside = FolderEntries().filter(Q(".aside-"));
-            datafile::RestoreInterruptedSave(path);
-            platform::removeStaleSaveTemps(path);
+            const platform::SaveTarget target = platform::resolveSaveTarget(path);
+            datafile::RestoreInterruptedSave(target);
+            platform::removeStaleSaveTemps(target);
             EXPECT_EQ(FolderEntries().filter(Q(".aside-")), putAside);
         });
         ASSERT_TRUE(DF->Save());
@@ -437,4 +461,174 @@ TEST_F(DataFileSaveFaults, ACopyPutAsideStaysUnderItsSavesLock) {
     Files after = Contents();
     after.erase(QFileInfo(path).fileName());
     EXPECT_EQ(Differences(after, RotatedOnce(before, path, Backups::Numbered)), "");
+}
+
+namespace {
+
+QString SystemWords(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+// One save of a data file at a time: a second save of it (another program's, or another window's)
+// that starts while one runs waits a short while, then stops before it reads or changes anything,
+// naming the file; the running save rotates the copies once. What the running save would leave if
+// it were killed at that moment is mended by the next save before it rotates: with ten copies,
+// none is lost and none kept twice.
+TEST_F(DataFileSaveFaults, OneSaveOfADataFileRunsAtATime) {
+    using When = testsupport::AtRename::When;
+    const QString path = OpenSavedFile();
+    const QString dataName = QFileInfo(path).fileName();
+    const testsupport::ShortLockWait shortWait;
+    for (const int n : {2, 8, 21}) {
+        SCOPED_TRACE(testing::Message() << "the second save at the first one's rename #" << n);
+        (void)ReadyToSave(path, Backups::Numbered, "First");
+        WriteAll(datafile::BackupPath(path, 4), "copy 4"); // all ten copies
+        const Files ten = Contents();
+        QStringList refusals;
+        {
+            const testsupport::SnapshotAtRename killed(dir.path(), n, When::Before, [&] {
+                const Files during = Contents();
+                for (const auto& secondSave : std::initializer_list<std::function<void()>>{
+                         [&] { datafile::BackupDataFile(path, true); },
+                         [&] { (void)platform::replaceFileContents(path, "second"); }}) {
+                    try {
+                        secondSave();
+                    } catch (const platform::SaveBusy& e) {
+                        refusals << e.message();
+                    }
+                }
+                EXPECT_EQ(Differences(Contents(), during), "") << "the second save changed a file";
+            });
+            ASSERT_TRUE(DF->Save()) << dlg.keys().join(Q(" ")).toStdString();
+            ASSERT_TRUE(killed.taken());
+            Files after = Contents();
+            EXPECT_TRUE(after.at(dataName).contains("Description=First"));
+            after.erase(dataName);
+            EXPECT_EQ(Differences(after, RotatedOnce(ten, path, Backups::Numbered)), "");
+            killed.restore();
+        }
+        ASSERT_EQ(refusals.size(), 2);
+        for (const QString& refusal : refusals) {
+            EXPECT_TRUE(refusal.contains(path) &&
+                        refusal.contains(Q("Another program is saving the file")))
+                << refusal.toStdString();
+        }
+        ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
+                        RotatedOnce(ten, path, Backups::Numbered));
+    }
+}
+
+// Where the file system offers no lock, the save goes on as before and says so after the file is
+// saved: the folder's file system keeps no other program's save at the same moment out.
+TEST_F(DataFileSaveFaults, AFolderWithoutLocksSavesAndSaysSo) {
+    const QString path = OpenSavedFile();
+    const Files before = ReadyToSave(path, Backups::Numbered, "Unlocked");
+    {
+        const testsupport::NoLocks none;
+        ASSERT_TRUE(DF->Save());
+    }
+    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF027")}));
+    const QString details = dlg.shown[0].lines.value(4);
+    EXPECT_TRUE(details.contains(Q("offers no lock")) && details.contains(dir.path()))
+        << details.toStdString();
+    Files after = Contents();
+    after.erase(QFileInfo(path).fileName());
+    EXPECT_EQ(Differences(after, RotatedOnce(before, path, Backups::Numbered)), "");
+}
+
+// A save killed after it had put copies 0 to 2 aside and marked that copy 3 had no file; the next
+// save's clean-up then cannot remove the mark, or the killed save's temporary file, or either (a
+// disk failing underneath): that save stops before it rotates, naming the file and the cause, and
+// leaves nothing a later clean-up could take for a finished save, so the save after it rotates the
+// copies as they were before the killed save exactly once.
+TEST_F(DataFileSaveFaults, ACleanUpThatCannotFinishStopsTheSave) {
+    using When = testsupport::AtRename::When;
+    const QString path = OpenSavedFile();
+    const struct {
+        const char* what;
+        std::set<int> failing; // among the removals of the save's own names
+    } cases[] = {{"both", {1, 2}}, {"the mark", {1}}, {"the temporary file", {2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetMode(Backups::Numbered);
+        for (int k = 0; k <= 9; ++k) {
+            QFile::remove(datafile::BackupPath(path, k));
+            if (k <= 2) {
+                WriteAll(datafile::BackupPath(path, k),
+                         QByteArray("copy ") + QByteArray::number(k));
+            }
+        }
+        const Files before = Contents();
+        SDs->getItems(1)->setDescription(Q("Killed"));
+        DF->setModified(true);
+        {
+            // Before the data file's rename: every copy is put aside, copy 3 marked absent.
+            const testsupport::SnapshotAtRename killed(dir.path(), 9, When::Before);
+            ASSERT_TRUE(DF->Save());
+            ASSERT_TRUE(killed.taken());
+            killed.restore();
+        }
+        ASSERT_EQ(FolderEntries().filter(Q(".absent-3")).size(), 1);
+        dlg.shown.clear();
+        DF->setModified(true);
+        {
+            const testsupport::FailingUnlink failing(c.failing);
+            EXPECT_FALSE(DF->Save());
+            EXPECT_EQ(failing.failures(), int(c.failing.size()));
+        }
+        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+        const QString details = dlg.shown[0].lines.value(4);
+        EXPECT_TRUE(details.contains(Q("could not be removed")) &&
+                    details.contains(SystemWords(EIO)) && details.contains(dir.path()))
+            << details.toStdString();
+        EXPECT_EQ(ReadAll(path), before.at(QFileInfo(path).fileName()));
+        ExpectSavedWith(path, "Next", RotatedOnce(before, path, Backups::Numbered));
+    }
+}
+
+// Whatever stops a save between putting a copy aside and its commit, an allocation that fails
+// among them: every name goes back, the save is told as not saved, nothing of it stays beside
+// the files, and the next save rotates the copies once.
+TEST_F(DataFileSaveFaults, AnyFailureBetweenPuttingAsideAndTheCommitPutsBack) {
+    using When = testsupport::AtRename::When;
+    const QString path = OpenSavedFile();
+    for (const int n : {2, 9, 19}) {
+        SCOPED_TRACE(testing::Message() << "bad_alloc at rename #" << n);
+        const Files before = ReadyToSave(path, Backups::Numbered, "Interrupted");
+        {
+            const testsupport::AtRename failing(n, When::Before, [] { throw std::bad_alloc(); });
+            EXPECT_FALSE(DF->Save());
+            EXPECT_TRUE(failing.happened());
+        }
+        EXPECT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+        EXPECT_EQ(Differences(Contents(), before), "") << "the failed save changed a file";
+        ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
+                        RotatedOnce(before, path, Backups::Numbered));
+    }
+}
+
+// A folder that does not let the user make files in it: the failed save says so in words first,
+// naming the folder and whose it is, then gives the system's words. As root the save runs as
+// another user, in a child process.
+TEST_F(DataFileSaveFaults, AFolderThatAllowsNoNewFilesIsNamedWithItsOwner) {
+    const QString closed = Path(Q("closed"));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    SDs->getItems(SDs->Add())->setDescription(Q("One"));
+    const QString told = QString::fromStdString(testsupport::runWithoutRoot([&] {
+        dialogs.answers = {closed + Q("/a.krvc")};
+        dlg.shown.clear();
+        if (DF->SaveAs()) {
+            return std::string("saved");
+        }
+        return (dlg.keys().join(Q(" ")) + Q("|") + dlg.shown.back().lines.value(4)).toStdString();
+    }));
+    EXPECT_TRUE(told.startsWith(Q("UDF020|Details: The folder %1 does not allow new files: it "
+                                  "belongs to %2.")
+                                    .arg(closed, platform::userText(::geteuid()))) &&
+                told.endsWith(closed + Q(": ") + SystemWords(EACCES)))
+        << told.toStdString();
 }

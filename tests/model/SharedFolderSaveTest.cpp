@@ -162,4 +162,83 @@ TEST_F(SharedFolderSave, NoSaveGoesThroughAnotherUsersLink) {
     }
 }
 
+// A link of another user's as a folder of a save's path in a shared folder (shared/dir naming a
+// private folder of the user's) is refused wherever it stands among the folders, as the last name
+// is: each save through it stops naming the link and its owner, and nothing is written into the
+// folder it names. Through the user's own link the same path saves.
+TEST_F(SharedFolderSave, NoSaveGoesThroughAnotherUsersFolderLink) {
+    const QString shared = Path(QStringLiteral("shared"));
+    const QString dirLink = shared + QStringLiteral("/dir");
+    const QString folder = Path(QStringLiteral("private/folder"));
+    struct Kind {
+        const char* what;
+        QString link;
+        std::function<QString()> save; // what the user is told; empty when saved
+    };
+    const Kind kinds[] = {
+        {"the data file and its backups", dirLink,
+         [&] {
+             prefs.BackupDF = true;
+             prefs.IncBackup = true;
+             dialogs.answers = {dirLink + QStringLiteral("/a.krvc")};
+             if (!DF->SaveAs()) {
+                 return lastMessage();
+             }
+             DF->setModified(true);
+             return DF->Save() ? QString() : lastMessage(); // with its backup copy
+         }},
+        {"the settings", dirLink,
+         [&] {
+             const testsupport::ScopedEnv registry(platform::kRegistryFolderVariable,
+                                                   dirLink + QStringLiteral("/settings"));
+             try {
+                 RegWriteString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"),
+                                QStringLiteral("Value"), QStringLiteral("new"));
+             } catch (const platform::RegistryError& e) {
+                 return e.cause();
+             }
+             return QString();
+         }},
+        {"the sample's copy", UserSampleFolder(),
+         [&] {
+             EXPECT_TRUE(DF->OpenSample());
+             const bool copied = DF->getDPFE() == inCopy(QStringLiteral("Sample.krvc"));
+             return copied || dlg.shown.empty() ? QString()
+                                                : dlg.shown.front().lines.join(QLatin1Char('|'));
+         }},
+    };
+    const QString documents = QFileInfo(UserSampleFolder()).path();
+    ASSERT_EQ(::chmod(QFile::encodeName(documents).constData(), 01777), 0);
+    for (const Kind& kind : kinds) {
+        for (const bool own : {false, true}) {
+            SCOPED_TRACE(testing::Message() << kind.what << (own ? ", the user's own link" : ""));
+            DF->setModified(false);
+            ASSERT_TRUE(DF->Close());
+            SDs->getItems(SDs->Add())->setDescription(QStringLiteral("One"));
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+            QDir(UserSampleFolder()).removeRecursively();
+            QFile::remove(UserSampleFolder());
+            QFile::remove(dirLink);
+            if (own) {
+                ASSERT_TRUE(QFile::link(folder, kind.link));
+            } else {
+                ASSERT_EQ(testsupport::plantForeignLink(kind.link, folder), "");
+            }
+            dlg.shown.clear();
+            const QString told = kind.save();
+            const QStringList written =
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            if (own) {
+                EXPECT_EQ(told, QString());
+                EXPECT_FALSE(written.isEmpty());
+            } else {
+                EXPECT_TRUE(testsupport::refusesForeignName(told, kind.link)) << told.toStdString();
+                EXPECT_EQ(written, QStringList());
+            }
+        }
+    }
+}
+
 } // namespace

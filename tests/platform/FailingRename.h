@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/FileWrite.h"
+#include "platform/SaveCalls.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace testsupport {
 
@@ -35,7 +36,7 @@ private:
         static State current{};
         return current;
     }
-    static int call(const char* from, const char* to) {
+    static int call(int fromFolder, const char* from, int toFolder, const char* to) {
         State& s = state();
         ++s.calls;
         if (s.calls >= s.failing && s.calls < s.failing + s.count) {
@@ -43,7 +44,7 @@ private:
             errno = s.error;
             return -1;
         }
-        return std::rename(from, to);
+        return ::renameat(fromFolder, from, toFolder, to);
     }
 
     platform::RenameCall previous_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileWrite.h"
+#include "platform/SaveCalls.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -27,6 +27,9 @@ using platform::resolveSaveTarget;
 class SaveTargets : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.filePath(name); }
+    static platform::SaveTarget at(const QString& path) {
+        return platform::resolveSaveTarget(path);
+    }
     void link(const QString& target, const QString& name) const {
         ASSERT_TRUE(QFile::link(target, path(name))) << name.toStdString();
     }
@@ -268,7 +271,7 @@ TEST_F(SaveTemps, LeftoversOfKilledSavesGoAndTheFilesOfARunningSaveStay) {
         names.sort();
         return names;
     };
-    EXPECT_EQ(platform::removeStaleSaveTemps(target), 3);
+    EXPECT_EQ(platform::removeStaleSaveTemps(at(target)), 3);
     EXPECT_EQ(sorted(entries()),
               sorted(QStringList({QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00"),
                                   QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00.zip")}) +
@@ -312,13 +315,14 @@ TEST_F(SaveTemps, ASaveKilledWithSigkillLeavesFilesTheNextSaveRemoves) {
         ::waitpid(child, nullptr, 0);
         FAIL() << "the writer could not make its files";
     }
-    // While the writer runs, another save leaves its files alone.
-    EXPECT_EQ(platform::removeStaleSaveTemps(target), 0);
-    EXPECT_EQ(entries().size(), 2);
+    // While the writer runs, another save leaves its files alone: its temporary file, the
+    // companion and the lock it holds.
+    EXPECT_EQ(platform::removeStaleSaveTemps(at(target)), 0);
+    EXPECT_EQ(entries().size(), 3);
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_EQ(entries().size(), 2); // nothing removed them
+    EXPECT_EQ(entries().size(), 3); // nothing removed them
     { platform::SaveTemp next(target); }
     EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
 }
@@ -442,15 +446,21 @@ TEST_F(SharedNames, ARenameRefusedOverAnotherUsersNameSaysWhose) {
     for (const auto& c : cases) {
         const QString name = shared(QString::fromLatin1(c.name));
         try {
-            platform::raiseRenameFailure(name, EPERM);
+            // The folder, held as a save holds it.
+            const platform::SaveTarget beside = at(shared(QStringLiteral("new")));
+            platform::raiseRenameFailure(*beside.folder, QString::fromLatin1(c.name), EPERM);
         } catch (const platform::ForeignName& e) {
             EXPECT_TRUE(c.held != nullptr &&
                         testsupport::refusesForeignName(e.message(), name, c.held))
                 << e.message().toStdString();
         } catch (const platform::Exception& e) {
             EXPECT_EQ(c.held, nullptr) << e.message().toStdString();
-            EXPECT_EQ(e.message(),
-                      name + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EPERM)));
+            EXPECT_TRUE(e.message().startsWith(
+                QStringLiteral("The file %1 may not be replaced: its folder ").arg(name)))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(name + QStringLiteral(": ") +
+                                             QString::fromLocal8Bit(strerror(EPERM))))
+                << e.message().toStdString();
         }
     }
 }
@@ -469,14 +479,14 @@ TEST_F(SharedNames, TheCleanUpLeavesAnotherUsersLookAlikes) {
     for (const QString& name : foreign) {
         ASSERT_EQ(testsupport::plantForeignFile(name, "theirs", 0644), "");
     }
-    const auto copy = [&](const QString& tag) { return shared(QStringLiteral("copy") + tag); };
-    write(copy(QStringLiteral("1")), "the user's copy 1");
-    write(copy(QStringLiteral("2")), "the user's copy 2");
+    const auto copy = [](const QString& tag) { return QStringLiteral("copy") + tag; };
+    write(shared(copy(QStringLiteral("1"))), "the user's copy 1");
+    write(shared(copy(QStringLiteral("2"))), "the user's copy 2");
 
-    platform::restorePutAside(target, copy);
-    platform::removeStaleSaveTemps(target);
-    EXPECT_EQ(read(copy(QStringLiteral("1"))), QByteArray("the user's copy 1"));
-    EXPECT_EQ(read(copy(QStringLiteral("2"))), QByteArray("the user's copy 2"));
+    platform::restorePutAside(at(target), copy);
+    platform::removeStaleSaveTemps(at(target));
+    EXPECT_EQ(read(shared(copy(QStringLiteral("1")))), QByteArray("the user's copy 1"));
+    EXPECT_EQ(read(shared(copy(QStringLiteral("2")))), QByteArray("the user's copy 2"));
     QStringList left;
     for (const QString& name : foreign) {
         left << QFileInfo(name).fileName();
@@ -516,7 +526,8 @@ TEST_F(SaveTemps, ALinkThatTakesTheNameWhileASaveRunsLendsTheNewFileNothing) {
 // save left after its last rename (its locked file gone).
 TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
     const QString target = path(QStringLiteral("out.xlsx"));
-    const auto original = [&](const QString& tag) { return path(QStringLiteral("copy") + tag); };
+    const auto name = [](const QString& tag) { return QStringLiteral("copy") + tag; };
+    const auto original = [&](const QString& tag) { return path(name(tag)); };
     // A killed save: its locked file, copy 1 put aside, the mark that copy 2 had no file.
     const QString killed = leftover(4242, "0badc0de");
     write(killed, "");
@@ -534,13 +545,32 @@ TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
     const QStringList before = entries();
-    EXPECT_EQ(platform::removeStaleSaveTemps(target), 0);
+    EXPECT_EQ(platform::removeStaleSaveTemps(at(target)), 0);
     EXPECT_EQ(entries(), before);
 
-    platform::restorePutAside(target, original);
+    platform::restorePutAside(at(target), name);
     EXPECT_EQ(read(original(QStringLiteral("1"))), QByteArray("copy 1 before the save"));
     EXPECT_EQ(entries(), QStringList({QFileInfo(running).fileName(),
                                       QFileInfo(running).fileName() + QStringLiteral(".aside-3"),
                                       QStringLiteral("copy1")}));
     ::close(held);
+}
+
+// The lock a save holds beside the file can be opened by every user who may save the same file,
+// whatever the saving user's umask, and goes when the save ends.
+TEST_F(SaveTemps, TheLockOfASaveIsOpenToOtherSaversAndGoesWithTheSave) {
+    const QString target = path(QStringLiteral("out.xlsx"));
+    const QString lock = path(QStringLiteral(".out.xlsx.krvsave-lock"));
+    const mode_t mask = ::umask(077);
+    mode_t during = 0;
+    {
+        const PlantDuringSave looking(QStringLiteral("/out.xlsx"), [&](const QString&) {
+            during = testsupport::permissionsOf(lock);
+        });
+        EXPECT_EQ(platform::replaceFileContents(target, "new contents"), QString());
+        EXPECT_TRUE(looking.planted());
+    }
+    ::umask(mask);
+    EXPECT_EQ(during, 0644u);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
 }

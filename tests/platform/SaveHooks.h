@@ -6,12 +6,26 @@
 #include <QFile>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <utility>
 
 namespace testsupport {
+
+// While it lives, a save waits only briefly for another save of the same file.
+class ShortLockWait {
+public:
+    ShortLockWait() : previous_(platform::replaceSaveLockWait(std::chrono::milliseconds(100))) {}
+    ~ShortLockWait() { platform::replaceSaveLockWait(previous_); }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
+};
 
 // While it lives, plant(target) runs once, the first time a save makes its temporary file beside
 // a target whose path ends with `suffix`: after the save's checks of the target's name, before it
@@ -69,14 +83,14 @@ private:
         static State current{};
         return current;
     }
-    static int call(const char* from, const char* to) {
+    static int call(int fromFolder, const char* from, int toFolder, const char* to) {
         State& s = state();
         const bool nth = ++s.calls == s.nth;
         if (nth && s.when == When::Before) {
             s.happened = true;
             s.act();
         }
-        const int result = std::rename(from, to);
+        const int result = ::renameat(fromFolder, from, toFolder, to);
         if (nth && s.when == When::After) {
             s.happened = true;
             s.act();
@@ -89,12 +103,18 @@ private:
 
 // The files of a folder (hidden ones included, not its subfolders) as they are just before the
 // nth rename of a save, or just after it: what a save killed at that moment leaves behind, with
-// no lock held. restore() puts the folder back in that state once the save is over; taken() tells
-// whether the save came to the nth rename.
+// no lock held. `also` runs first at that moment (another save, started while this one runs).
+// restore() puts the folder back in that state once the save is over; taken() tells whether the
+// save came to the nth rename.
 class SnapshotAtRename {
 public:
-    SnapshotAtRename(QString folder, int nth, AtRename::When when)
-        : folder_(std::move(folder)), at_(nth, when, [this] { take(); }) {}
+    SnapshotAtRename(QString folder, int nth, AtRename::When when, std::function<void()> also = {})
+        : folder_(std::move(folder)), also_(std::move(also)), at_(nth, when, [this] {
+              if (also_) {
+                  also_();
+              }
+              take();
+          }) {}
 
     bool taken() const { return at_.happened(); }
 
@@ -121,6 +141,7 @@ private:
     }
 
     QString folder_;
+    std::function<void()> also_;
     std::map<QString, QByteArray> files_;
     AtRename at_;
 };

@@ -4,6 +4,7 @@
 #include "platform/SaveHooks.h"
 #include "support/ForeignNames.h"
 #include "support/NonRegularFiles.h"
+#include "support/WithoutRoot.h"
 #include "workbook/Application.h"
 #include "workbook/Error.h"
 #include "workbook/XlsConvert.h"
@@ -173,6 +174,51 @@ TEST(SaveThroughLink, AnotherUsersLinkInASharedStickyFolderIsRefused) {
     }
 }
 
+// A link of another user's as a folder of the output's path in a shared folder (shared/dir naming
+// a folder of the user's) is refused as the last name is, .xlsx and .xls alike: the save fails
+// naming the link and its owner before converting, and nothing is written into the folder. The
+// user's own link there is followed.
+TEST(SaveThroughLink, AnotherUsersFolderLinkInASharedStickyFolderIsRefused) {
+    if (!testsupport::canGiveNamesAway()) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_EQ(testsupport::makeSharedFolder(shared), "");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner));
+    const QString converted = dir.filePath(QStringLiteral("converted.xls"));
+    writeFile(converted, "new workbook");
+    const QString marker = dir.filePath(QStringLiteral("converter-ran"));
+    const XlsConverter converter = copyingConverter(dir, converted, marker);
+
+    Application app;
+    for (const bool own : {false, true}) {
+        const QString link = shared + (own ? QStringLiteral("/mine") : QStringLiteral("/dir"));
+        if (own) {
+            ASSERT_TRUE(QFile::link(data, link));
+        } else {
+            ASSERT_EQ(testsupport::plantForeignLink(link, data), "");
+        }
+        for (const QString& name : {QStringLiteral("Report.xlsx"), QStringLiteral("Report.xls")}) {
+            SCOPED_TRACE(name.toStdString() + (own ? ", the user's own link" : ""));
+            QFile::remove(marker);
+            const QString error = saveFailure(app, converter, link + QLatin1Char('/') + name);
+            if (own) {
+                EXPECT_EQ(error, QStringLiteral("no error"));
+            } else {
+                EXPECT_TRUE(testsupport::refusesForeignName(error, link)) << error.toStdString();
+                EXPECT_FALSE(QFile::exists(marker)) << "refused before converting";
+                EXPECT_EQ(entriesOf(data), QStringList());
+            }
+        }
+    }
+    EXPECT_EQ(entriesOf(data),
+              QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
+}
+
 // A workbook (.xlsx or .xls) whose new contents cannot be flushed to the disk is not saved: the
 // old file stays whole, nothing is left beside it, and the failure names the file and reason. One
 // whose new file is in place although its folder could not be flushed is saved: the save says why
@@ -215,4 +261,28 @@ TEST(SaveThroughLink, AWorkbookIsSavedOnceItsNewContentsAreOnTheDisk) {
     }
     EXPECT_EQ(entriesOf(out),
               QStringList({QStringLiteral("Report.xls"), QStringLiteral("Report.xlsx")}));
+}
+
+// A folder that does not let the user make files in it: the failed save of the output says so in
+// words, naming the folder and whose it is, then gives the system's words. As root the save runs
+// as another user, in a child process.
+TEST(SaveThroughLink, AFolderThatAllowsNoNewFilesIsNamedWithItsOwner) {
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString closed = dir.filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    const QString out = closed + QStringLiteral("/out.xlsx");
+    Application app;
+    const Workbook book = app.workbooks().open(wbtest::fixture("template.xlsx"));
+    const QString told = QString::fromStdString(testsupport::runWithoutRoot(
+        [&] { return errorOf([&] { book.saveAs(out); }).toStdString(); }));
+    book.close();
+    EXPECT_TRUE(
+        told.startsWith(QStringLiteral("Unable to write the file %1: The folder %2 does not "
+                                       "allow new files: it belongs to %3.")
+                            .arg(out, closed, platform::userText(::geteuid()))) &&
+        told.contains(closed + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EACCES))))
+        << told.toStdString();
+    EXPECT_EQ(entriesOf(closed), QStringList());
 }

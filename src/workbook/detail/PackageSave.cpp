@@ -171,10 +171,11 @@ QString Package::writeTo(const QString& path) {
     // The archive is written beside the target under the name of a locked temporary file, so
     // that a save killed midway leaves files the next save recognises and removes; any other way
     // out of here (a failure, the wait hook's exception) removes it, and the target stays as it
-    // was until the commit.
+    // was until the commit. Another program's save of the same file is waited for a while, the
+    // wait hook run meanwhile.
     std::optional<platform::SaveTemp> claim;
     try {
-        claim.emplace(target.path);
+        claim.emplace(target, [] { waitPoint(); });
     } catch (const platform::Exception& e) {
         throw Error(kRejectedReference,
                     QStringLiteral("Unable to write the file %1: %2.").arg(path, e.message()));

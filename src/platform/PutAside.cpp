@@ -1,0 +1,123 @@
+#include "PutAside.h"
+
+#include "Descriptor.h"
+#include "SaveCalls.h"
+#include "SaveNames.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+QByteArray native(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+} // namespace
+
+PutAside::PutAside(std::shared_ptr<const HeldFolder> folder, QString temp,
+                   std::vector<Entry> entries)
+    : folder_(std::move(folder)), temp_(std::move(temp)), entries_(std::move(entries)) {}
+
+void PutAside::add(const QString& name, const QString& tag) {
+    const int at = folder_->fd();
+    struct stat info {};
+    if (::fstatat(at, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        // What is moved is what was examined: another user's name is neither moved nor kept.
+        if (const QString refusal = folder_->foreignEntry(name, info); !refusal.isEmpty()) {
+            throw ForeignName(refusal);
+        }
+    }
+    const QString aside = savenames::asideName(temp_, tag);
+    const int error = calls::rename(at, native(name).constData(), native(aside).constData());
+    if (error == 0) {
+        entries_.push_back({name, tag, true});
+        return;
+    }
+    if (error != ENOENT) {
+        throw Exception(folder_->shown(name) + QStringLiteral(": ") + qt_error_string(error));
+    }
+    const QString mark = savenames::absentMarkName(temp_, tag);
+    const Descriptor made(::openat(at, native(mark).constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (made.get() < 0) {
+        throw Exception(folder_->failureText(errno));
+    }
+    entries_.push_back({name, tag, false});
+}
+
+QString PutAside::back(const Entry& entry) const {
+    const int at = folder_->fd();
+    // ENOENT: an earlier attempt did this step.
+    if (entry.file) {
+        const QString aside = savenames::asideName(temp_, entry.tag);
+        const int error =
+            calls::rename(at, native(aside).constData(), native(entry.name).constData());
+        if (error == 0 || error == ENOENT) {
+            return {};
+        }
+        return QStringLiteral("The file %1 could not be put back (%2): it is kept as %3 until the "
+                              "next save puts it back.")
+            .arg(folder_->shown(entry.name), qt_error_string(error), folder_->shown(aside));
+    }
+    if (const int error = calls::unlink(at, native(entry.name).constData());
+        error != 0 && error != ENOENT) {
+        return QStringLiteral("The file %1, which a save moved there, could not be removed (%2): "
+                              "the next save removes it.")
+            .arg(folder_->shown(entry.name), qt_error_string(error));
+    }
+    const QString mark = savenames::absentMarkName(temp_, entry.tag);
+    if (const int error = calls::unlink(at, native(mark).constData());
+        error != 0 && error != ENOENT) {
+        return QStringLiteral("The mark %1, which says that %2 had no file before a save, could "
+                              "not be removed (%3): the next save removes it.")
+            .arg(folder_->shown(mark), folder_->shown(entry.name), qt_error_string(error));
+    }
+    return {};
+}
+
+QString PutAside::putBack() {
+    QStringList failures;
+    std::vector<Entry> left;
+    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+        if (QString failure = back(*entry); !failure.isEmpty()) {
+            failures << failure;
+            left.insert(left.begin(), *entry);
+        }
+    }
+    entries_ = std::move(left);
+    return failures.join(QLatin1Char(' '));
+}
+
+void PutAside::drop() {
+    for (const Entry& entry : entries_) {
+        const QString left = entry.file ? savenames::asideName(temp_, entry.tag)
+                                        : savenames::absentMarkName(temp_, entry.tag);
+        (void)calls::unlink(folder_->fd(), native(left).constData());
+    }
+    entries_.clear();
+}
+
+void PutAside::restore() {
+    for (const Entry& entry : entries_) {
+        if (const QString failure = back(entry); !failure.isEmpty()) {
+            throw Exception(QStringLiteral("An interrupted save left files in %1 that this save "
+                                           "puts back before it changes anything. %2")
+                                .arg(folder_->path(), failure));
+        }
+    }
+    entries_.clear();
+    const int error = calls::unlink(folder_->fd(), native(temp_).constData());
+    if (error != 0 && error != ENOENT) {
+        throw Exception(QStringLiteral("The file %1, which an interrupted save left, could not be "
+                                       "removed (%2): the next save removes it.")
+                            .arg(folder_->shown(temp_), qt_error_string(error)));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+// The names a save gives the files it makes beside the file it replaces, NAME: written and read
+// here only, so that the saves and the clean-up of what killed saves leave behind agree on them.
+//   .NAME.krvsave-lock                 the lock every save of NAME holds (SaveLock)
+//   .NAME.krvsave-PID-RANDOM           a save's locked temporary file (SaveTemp); RANDOM is eight
+//                                      lowercase hexadecimal digits
+//   TEMP.zip                           the archive a library writes beside it
+//   TEMP.zip.XXXXXX                    that library's own temporary file (six letters or digits)
+//   TEMP.aside-TAG                     a file the save put aside (PutAside)
+//   TEMP.absent-TAG                    the mark of a name the save found empty
+namespace platform::savenames {
+
+inline constexpr const char* kArchiveSuffix = ".zip";
+
+QString lockName(const QString& target);
+QString tempName(const QString& target, pid_t pid, quint32 random);
+QString asideName(const QString& temp, const QString& tag);
+QString absentMarkName(const QString& temp, const QString& tag);
+
+// What a name in the folder of a target is to the saves of that target.
+struct SaveName {
+    enum class Kind {
+        None,   // no name of its saves (the lock among them: it is no leftover)
+        Temp,   // a save's temporary file
+        Made,   // what a library made beside a temporary file
+        Aside,  // a file put aside
+        Absent, // the mark of a name found empty
+    };
+    Kind kind = Kind::None;
+    QByteArray temp; // the name of the temporary file it goes with
+    QString tag;     // of Aside and Absent
+};
+// name and target are file names (native encoding for name); a name that only begins like one a
+// save makes is None.
+SaveName parseSaveName(const QByteArray& name, const QString& target);
+
+} // namespace platform::savenames

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/HeldFolder.h"
+#include "platform/PutAside.h"
+#include "platform/SaveLock.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QFile;
+
+namespace platform {
+
+// Whether SaveTemp::commit flushes the folder after its rename, or leaves that to its caller,
+// which renames more files into the same folder and flushes it once after the last
+// (syncFolderOf): a flush of the folder covers every rename made in it before.
+enum class FolderFlush { AfterRename, ByCaller };
+
+// A temporary file beside the file a save replaces, named ".NAME.krvsave-PID-RANDOM" after the
+// target NAME (SaveNames.h), created for the owner alone (0600) in the target's folder (held open)
+// and held under an exclusive flock() for as long as this object lives. A save killed midway
+// leaves it unlocked: the next save of the same target removes such leftovers with their
+// companions (removeStaleSaveTemps), and never one whose lock is held, so never the file of a save
+// still running (its pid is in the name only to tell a reader whose it was).
+class SaveTemp {
+public:
+    // A save of its own: takes the target's SaveLock (between runs while it waits), removes the
+    // leftovers of killed saves of the target, and makes the file. The path form resolves the
+    // path first (resolveSaveTarget; ForeignName for a refused link). Raises platform::Exception
+    // (SaveBusy while another program saves the file) when the file cannot be made.
+    explicit SaveTemp(const QString& path, const std::function<void()>& between = {});
+    explicit SaveTemp(const SaveTarget& target, const std::function<void()>& between = {});
+    // The same under a lock held already: the target's own, or (for a data file's backup copies)
+    // that of the file whose save this is part of.
+    SaveTemp(const SaveTarget& target, const SaveLock& lock);
+    // Puts back what is still put aside, then removes the file and its companions unless they
+    // were committed; keeps the file when something could not be put back, so that the next
+    // save's clean-up finds the record with it.
+    ~SaveTemp();
+    SaveTemp(const SaveTemp&) = delete;
+    SaveTemp& operator=(const SaveTemp&) = delete;
+
+    const SaveTarget& target() const { return target_; }
+    const SaveLock& lock() const { return *lock_; }
+    // A path that reaches the file (HeldFolder::reach), for writers that take a path; never shown.
+    const QString& path() const { return path_; }
+    // The file as messages name it.
+    QString shownPath() const { return target_.folder->shown(name_); }
+    // Opens file (closed) on the descriptor of path() for writing (unbuffered), so that commit
+    // flushes the new contents through the descriptor that wrote them: some network file systems
+    // flush nothing through another, or refuse a descriptor open for reading. The descriptor
+    // stays this object's. False with file's errorString() when it cannot be opened.
+    bool openFile(QFile& file);
+    // The path of a file that another writer makes by name from this one's (path() + suffix); it
+    // goes with this file, leftovers included. The suffix is kArchiveSuffix, the one the clean-up
+    // of killed saves knows.
+    QString companion(const QString& suffix);
+    // Renames file (path() or a companion) over the target. A target that existed keeps its own
+    // mode (never a link's target's), and its owner and group as far as this process may set
+    // them; with `like` (the status of a file read, as a backup copy takes its source's) those
+    // come from there instead. A new target gets the mode a new file gets (0666 less the umask).
+    // Another user's link or file under the target's name in a shared folder is not replaced
+    // (ForeignName). The file is flushed to the disk before the rename and (unless folder says
+    // the caller does it) the folder after it, so that a power cut leaves the old contents or the
+    // new, never an empty file. Raises platform::Exception when the file is not saved; when the
+    // file cannot be flushed the target keeps its old contents. A folder that cannot be flushed
+    // after the rename leaves the file saved: the return says why a power cut may undo the save,
+    // and that the folder offers no lock where it offers none (SaveLock::caveat); empty otherwise.
+    [[nodiscard]] QString commit(const QString& file, const FileStatus* like = nullptr,
+                                 FolderFlush folder = FolderFlush::AfterRename);
+    // The first half of commit: gives file its mode and owner and flushes it to the disk, without
+    // touching the target; commit of the same file then only renames it. A save that renames
+    // several files makes each of them ready first, so that a failure to flush one changes no
+    // name. The target is examined here, on what one call finds under its name. Raises
+    // platform::Exception.
+    void prepare(const QString& file, const FileStatus* like = nullptr);
+    // Removes the file under path() now: a save that renames other files only (backup copies)
+    // ends here; the lock is held until this object goes.
+    void discard();
+
+    // What the save puts aside under this file's name (see PutAside): names in the target's
+    // folder.
+    PutAside& putAside() { return *putAside_; }
+
+    // The suffix of the archive a library writes beside the temporary file.
+    static constexpr const char* kArchiveSuffix = ".zip";
+
+private:
+    void make();
+    // The status the replaced target gives the new file, or none for a new target.
+    std::optional<FileStatus> replacedStatus() const;
+
+    SaveTarget target_;
+    std::optional<SaveLock> ownLock_;
+    const SaveLock* lock_;
+    QString name_; // the file's name in the target's folder
+    QString path_;
+    QStringList companions_; // names
+    QString committed_;      // the name renamed over the target (or gone)
+    QString prepared_;       // the name made ready for its rename
+    std::optional<PutAside> putAside_;
+    int fd_ = -1;
+};
+
+// Called with the target (as the user's path names it) each time a SaveTemp has been made, before
+// the save writes or examines anything under the target's name: tests plant there what another
+// user could put there while a save runs. Returns the hook it replaces.
+using SaveTempMade = std::function<void(const QString& target)>;
+SaveTempMade replaceSaveTempMade(SaveTempMade hook);
+
+// Raises the failure of a rename onto the name `name` in folder: ForeignName when another user's
+// link or file holds it in a shared folder (the system refuses to move or replace it there), else
+// why this user may not replace it (HeldFolder::failureText), naming the file.
+[[noreturn]] void raiseRenameFailure(const HeldFolder& folder, const QString& name, int error);
+
+} // namespace platform
