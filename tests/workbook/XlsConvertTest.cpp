@@ -3,6 +3,8 @@
 #include "ChartWorkbook.h"
 #include "CompoundFileTestWriter.h"
 #include "WorkbookTestSupport.h"
+#include "platform/PrivateTempFolder.h"
+#include "workbook/ConversionFolders.h"
 #include "workbook/Error.h"
 #include "workbook/detail/CompoundFile.h"
 
@@ -243,6 +245,28 @@ TEST(XlsConvertTest, WhatAConversionLeftRunningWhenItEndedIsEnded) {
         ASSERT_GT(helper, 0) << c.ending;
         EXPECT_FALSE(processRuns(helper)) << c.ending;
     }
+}
+
+// A conversion first removes from its temporary folder the folders conversions of killed programs
+// left there (each holds a copy of a workbook), but not the folder of a conversion under way.
+TEST(XlsConvertTest, AConversionRemovesTheFoldersOfKilledConversions) {
+    QTemporaryDir dir;
+    QTemporaryDir tempRoot;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, "not really a workbook");
+    for (const QLatin1String prefix :
+         {workbook::kConversionFolder, workbook::kSeriesFolder, workbook::kKeptFolder}) {
+        const QString left = tempRoot.filePath(QString(prefix) + QStringLiteral("Killed"));
+        ASSERT_TRUE(QDir().mkpath(left + QStringLiteral("/profile/user")));
+        writeFile(left + QStringLiteral("/book.xls"), "a copy of a workbook");
+    }
+    const platform::PrivateTempFolder underWay(tempRoot.path(), workbook::kConversionFolder);
+    XlsConverter converter(writeScript(dir, QStringLiteral("exit 0")));
+    converter.setTempRoot(tempRoot.path());
+    const QString error = errorOf([&] { converter.toXlsx(input); });
+    EXPECT_TRUE(error.contains(QStringLiteral("made no xlsx file"))) << error.toStdString();
+    EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(underWay.path()).fileName()});
 }
 
 TEST(XlsConvertTest, XlsRoundTripKeepsTheCells) {
