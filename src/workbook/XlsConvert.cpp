@@ -28,7 +28,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 namespace workbook {
@@ -88,9 +87,9 @@ void checkTemporaryFolder(const platform::PrivateTempFolder& dir, const QString&
 constexpr int kEndTimeoutMs = 10000;
 
 // Ends what runs of a conversion and returns once it is gone (or the time is up), so that nothing
-// of it still runs, holds its folder or meets the next conversion: LibreOffice, when it still
-// runs, and every process of its own session, whose id is the one LibreOffice was started with
-// (see convert), whatever process group they moved to; a LibreOffice that ended on its own (having
+// of it still runs, holds its folder or meets the next conversion: every process of LibreOffice's
+// own session, whose id is the one LibreOffice was started with (see convert), whatever process
+// group they moved to, and LibreOffice itself; a LibreOffice that ended on its own (having
 // converted or given up) may have left some. The wait hook runs meanwhile, so that the windows
 // stay painted; an exception it raises is raised once the ending is done, as it asks for no more
 // than the ending.
@@ -105,15 +104,14 @@ void endConversion(QProcess& process, qint64 session) {
         }
     };
     const QDeadlineTimer deadline(kEndTimeoutMs);
+    platform::endSession(session, int(deadline.remainingTime()), wait);
+    // LibreOffice, the session's leader, is this process's child: collected here.
     if (process.state() != QProcess::NotRunning) {
-        if (session > 0)
-            ::kill(-pid_t(session), SIGKILL);
         process.kill();
         while (!process.waitForFinished(int(kWaitSlice.count())) &&
                process.state() != QProcess::NotRunning && !deadline.hasExpired())
             wait();
     }
-    platform::endSession(session, int(deadline.remainingTime()), wait);
     if (raised)
         std::rethrow_exception(raised);
 }

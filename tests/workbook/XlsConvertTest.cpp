@@ -4,8 +4,10 @@
 #include "CompoundFileTestWriter.h"
 #include "WorkbookTestSupport.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/ProcessSession.h"
 #include "workbook/ConversionFolders.h"
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/CompoundFile.h"
 
 #include "support/FileSizeLimit.h"
@@ -245,6 +247,45 @@ TEST(XlsConvertTest, WhatAConversionLeftRunningWhenItEndedIsEnded) {
         ASSERT_GT(helper, 0) << c.ending;
         EXPECT_FALSE(processRuns(helper)) << c.ending;
     }
+}
+
+// A Cancel heard while LibreOffice converts returns once no process of its session is left, not
+// even one that ended and waits to be collected: those whose parent was ended with them (a
+// subshell's, a helper's own children), one that left LibreOffice's process group.
+TEST(XlsConvertTest, ACancelledConversionLeavesNoProcessOfItsSession) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, xlsWithRecords({0x0809, 0x000A}));
+    const QString started = dir.filePath(QStringLiteral("started"));
+    // The converter's own id is its session's.
+    const XlsConverter converter(
+        writeScript(dir, QStringLiteral("(sleep 1000 & sleep 1000) &\n"
+                                        "sh -c 'sleep 1000 & exec sleep 1000' &\n"
+                                        "perl -e 'setpgrp(0, 0); sleep 1000' &\n"
+                                        "echo $$ > '%1.new' && mv '%1.new' '%1'\n"
+                                        "while :; do sleep 0.05; done")
+                             .arg(started)));
+    struct Cancel {};
+    qint64 session = 0;
+    {
+        const workbook::ScopedWaitHook cancelOnceStarted([&] {
+            if (QFile::exists(started)) {
+                session = readFile(started).trimmed().toLongLong();
+                throw Cancel();
+            }
+        });
+        EXPECT_THROW(converter.toXlsx(input), Cancel);
+    }
+    ASSERT_GT(session, 0);
+    QStringList left;
+    for (const platform::SessionProcess& process :
+         platform::sessionProcesses(QStringLiteral("/proc"), session)) {
+        left << QStringLiteral("%1 (parent %2%3)")
+                    .arg(process.pid)
+                    .arg(process.parent)
+                    .arg(process.ended ? QStringLiteral(", ended") : QString());
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
 }
 
 // A conversion first removes from its temporary folder the folders conversions of killed programs
