@@ -1,11 +1,12 @@
 #include "workbook/ConvertedWorkbooks.h"
 
 #include "platform/FileWrite.h"
+#include "platform/PrivateTempFolder.h"
+#include "workbook/ConversionFolders.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace workbook {
 
@@ -27,8 +28,7 @@ ConvertedWorkbooks::~ConvertedWorkbooks() {
 // and a workbook changed since it was converted is not.
 QString ConvertedWorkbooks::pathOf(const QByteArray& xls) {
     if (!folder_) {
-        folder_ =
-            std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/krv-kept-XXXXXX"));
+        folder_ = std::make_unique<platform::PrivateTempFolder>(QDir::tempPath(), kKeptFolder);
     }
     if (!folder_->isValid()) {
         return {};

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
-class QTemporaryDir;
+namespace platform {
+class PrivateTempFolder;
+}
 
 namespace workbook {
 
@@ -29,7 +31,7 @@ private:
     QString pathOf(const QByteArray& xls);
 
     ConvertedWorkbooks* previous_;
-    std::unique_ptr<QTemporaryDir> folder_; // made for the first package kept
+    std::unique_ptr<platform::PrivateTempFolder> folder_; // made for the first package kept
 };
 
 } // namespace workbook

@@ -2,8 +2,10 @@
 
 #include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
+#include "platform/PrivateTempFolder.h"
 #include "platform/ProcessSession.h"
 
+#include "workbook/ConversionFolders.h"
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
 #include "workbook/detail/CompoundFile.h"
@@ -19,14 +21,13 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
 #include <exception>
 #include <memory>
 #include <optional>
 
-#include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace workbook {
@@ -72,13 +73,13 @@ constexpr int kWorkbookCopies = 4;
                   description));
 }
 
-void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const QString& fileName,
-                          qint64 bytes) {
+void checkTemporaryFolder(const platform::PrivateTempFolder& dir, const QString& root,
+                          const QString& fileName, qint64 bytes) {
     if (!dir.isValid())
         failConverting(root, bytes,
                        QStringLiteral("The workbook %1 cannot be converted: no temporary folder "
-                                      "could be made in %2.")
-                           .arg(fileName, root));
+                                      "could be made in %2: %3.")
+                           .arg(fileName, root, dir.errorString()));
 }
 
 // How long ending a conversion may take: every process gets SIGKILL, which no process can hold
@@ -86,9 +87,9 @@ void checkTemporaryFolder(const QTemporaryDir& dir, const QString& root, const Q
 constexpr int kEndTimeoutMs = 10000;
 
 // Ends what runs of a conversion and returns once it is gone (or the time is up), so that nothing
-// of it still runs, holds its folder or meets the next conversion: LibreOffice, when it still
-// runs, and every process of its own session, whose id is the one LibreOffice was started with
-// (see convert), whatever process group they moved to; a LibreOffice that ended on its own (having
+// of it still runs, holds its folder or meets the next conversion: every process of LibreOffice's
+// own session, whose id is the one LibreOffice was started with (see convert), whatever process
+// group they moved to, and LibreOffice itself; a LibreOffice that ended on its own (having
 // converted or given up) may have left some. The wait hook runs meanwhile, so that the windows
 // stay painted; an exception it raises is raised once the ending is done, as it asks for no more
 // than the ending.
@@ -103,15 +104,14 @@ void endConversion(QProcess& process, qint64 session) {
         }
     };
     const QDeadlineTimer deadline(kEndTimeoutMs);
+    platform::endSession(session, int(deadline.remainingTime()), wait);
+    // LibreOffice, the session's leader, is this process's child: collected here.
     if (process.state() != QProcess::NotRunning) {
-        if (session > 0)
-            ::kill(-pid_t(session), SIGKILL);
         process.kill();
         while (!process.waitForFinished(int(kWaitSlice.count())) &&
                process.state() != QProcess::NotRunning && !deadline.hasExpired())
             wait();
     }
-    platform::endSession(session, int(deadline.remainingTime()), wait);
     if (raised)
         std::rethrow_exception(raised);
 }
@@ -130,7 +130,7 @@ QByteArray withSeriesNamedByCells(const QByteArray& xlsx, const QString& root,
     }
     if (!detail::nameSeriesByCells(*package))
         return xlsx;
-    const QTemporaryDir dir(root + QStringLiteral("/krv-series-XXXXXX"));
+    const platform::PrivateTempFolder dir(root, kSeriesFolder);
     checkTemporaryFolder(dir, root, fileName, xlsx.size());
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     try {
@@ -271,7 +271,8 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
                                  const QString& filter, const QString& outputSuffix,
                                  const QString& fileName) const {
     const QString root = temporaryRoot(tempRoot_);
-    const QTemporaryDir dir(root + QStringLiteral("/krv-convert-XXXXXX"));
+    removeFoldersOfKilledConversions(root);
+    const platform::PrivateTempFolder dir(root, kConversionFolder);
     checkTemporaryFolder(dir, root, fileName, input.size());
     const QString inPath = dir.filePath(QStringLiteral("book.") + inputSuffix);
     const QString outDir = dir.filePath(QStringLiteral("out"));
@@ -302,9 +303,14 @@ QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSu
     environment.insert(QStringLiteral("TMPDIR"), tmp);
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    // Its own process group, so that a run past the time limit is ended with every helper
-    // process LibreOffice started.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // Its own session, so that it is ended with every helper process it started, whatever group
+    // they move to; the folder's lock goes with it, so that no sweep takes the folder from a
+    // LibreOffice that outlived a program killed meanwhile.
+    const int folder = dir.descriptor();
+    process.setChildProcessModifier([folder] {
+        ::setsid();
+        ::fcntl(folder, F_SETFD, 0);
+    });
     process.start();
     if (!process.waitForStarted(30000))
         fail(QStringLiteral("The workbook %1 cannot be converted: LibreOffice (%2) could not be "

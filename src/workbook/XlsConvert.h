@@ -7,7 +7,8 @@ namespace workbook {
 
 // Converts .xls workbooks to .xlsx packages and back with LibreOffice run headless. Every run has
 // its own temporary folder (the input copy, the output and a private LibreOffice profile), a
-// time limit, and leaves nothing behind whether it succeeds or fails. Failures raise
+// time limit, and leaves nothing behind whether it succeeds or fails; it first removes the folders
+// of conversions whose program was killed (ConversionFolders.h). Failures raise
 // workbook::Error with a description that says what is missing or what went wrong. While
 // LibreOffice converts (it takes seconds) the thread's wait hook runs every slice (WaitHook.h): an
 // exception it raises ends the conversion, LibreOffice with every process it started, and removes

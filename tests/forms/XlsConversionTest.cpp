@@ -4,6 +4,7 @@
 // hold however fast LibreOffice is.
 #include "engine/ovProcess.h"
 #include "model/ovSD.h"
+#include "platform/ProcessSession.h"
 #include "services/Progress.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
@@ -23,6 +24,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 const QString kTemplateXls =
@@ -41,6 +44,35 @@ QStringList ProcessesNaming(const QString& folder) {
         }
     }
     return found;
+}
+
+// The sessions of the processes whose command line names the folder.
+std::set<qint64> SessionsNaming(const QString& folder) {
+    std::set<qint64> sessions;
+    for (const QString& pid : ProcessesNaming(folder)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields =
+                line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+            if (fields.size() > 3) {
+                sessions.insert(fields[3].toLongLong());
+            }
+        }
+    }
+    return sessions;
+}
+
+// What is left of the sessions in /proc, ended processes that wait to be collected too.
+QStringList LeftOfSessions(const std::set<qint64>& sessions) {
+    QStringList left;
+    for (const qint64 session : sessions) {
+        for (const platform::SessionProcess& process :
+             platform::sessionProcesses(QStringLiteral("/proc"), session)) {
+            left << QString::number(process.pid);
+        }
+    }
+    return left;
 }
 
 QStringList EntriesOf(const QString& folder) {
@@ -120,12 +152,14 @@ TEST(XlsConversion, CancelReturnsOnceEveryProcessTheConversionStartedHasEnded) {
     office.startHelpers();
     ConversionScene scene;
     bool helper = false;
+    std::set<qint64> sessions;
     testsupport::ConversionWatch watch(office, scene.progress, [&](int conversion, bool) {
         const QDeadlineTimer deadline(60000);
         while (!office.helperStarted(conversion) && !deadline.hasExpired()) {
             QTest::qWait(20);
         }
         helper = office.helperStarted(conversion);
+        sessions = SessionsNaming(scene.temp.path());
         scene.cancel();
     });
     const bool imported =
@@ -135,6 +169,8 @@ TEST(XlsConversion, CancelReturnsOnceEveryProcessTheConversionStartedHasEnded) {
     EXPECT_TRUE(helper) << "the helper did not start";
     EXPECT_EQ(scene.dlg.keys(), Texts({"UP016"}));
     EXPECT_TRUE(ProcessesNaming(scene.temp.path()).isEmpty()) << "a process still runs";
+    EXPECT_FALSE(sessions.empty());
+    EXPECT_EQ(LeftOfSessions(sessions), QStringList());
 }
 
 // LibreOffice itself starts helper processes: Cancel ends every one of them. Cancel is pressed
@@ -145,10 +181,12 @@ TEST(XlsConversion, CancelEndsLibreOfficeWithEveryProcessItStarted) {
     }
     ConversionScene scene;
     QString line;
+    std::set<qint64> sessions;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (scene.converting() && line.isEmpty()) {
             line = scene.lastLine();
+            sessions = SessionsNaming(scene.temp.path());
             scene.cancel();
         }
     });
@@ -166,6 +204,9 @@ TEST(XlsConversion, CancelEndsLibreOfficeWithEveryProcessItStarted) {
     EXPECT_TRUE(EntriesOf(scene.temp.path()).isEmpty())
         << EntriesOf(scene.temp.path()).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(ProcessesNaming(scene.temp.path()).isEmpty()) << "LibreOffice still runs";
+    // Not even an ended process of LibreOffice is left for the system to collect.
+    EXPECT_FALSE(sessions.empty());
+    EXPECT_EQ(LeftOfSessions(sessions), QStringList());
 }
 
 } // namespace

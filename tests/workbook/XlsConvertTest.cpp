@@ -3,8 +3,12 @@
 #include "ChartWorkbook.h"
 #include "CompoundFileTestWriter.h"
 #include "WorkbookTestSupport.h"
+#include "platform/PrivateTempFolder.h"
+#include "platform/ProcessSession.h"
 #include "workbook/Application.h"
+#include "workbook/ConversionFolders.h"
 #include "workbook/Error.h"
+#include "workbook/WaitHook.h"
 #include "workbook/detail/CompoundFile.h"
 
 #include "support/FileSizeLimit.h"
@@ -284,6 +288,67 @@ TEST(XlsConvertTest, WhatAConversionLeftRunningWhenItEndedIsEnded) {
         ASSERT_GT(helper, 0) << c.ending;
         EXPECT_FALSE(processRuns(helper)) << c.ending;
     }
+}
+
+// A Cancel heard while LibreOffice converts returns once no process of its session is left, not
+// even one that ended and waits to be collected: those whose parent was ended with them (a
+// subshell's, a helper's own children), one that left LibreOffice's process group.
+TEST(XlsConvertTest, ACancelledConversionLeavesNoProcessOfItsSession) {
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, xlsWithRecords({0x0809, 0x000A}));
+    const QString started = dir.filePath(QStringLiteral("started"));
+    // The converter's own id is its session's.
+    const XlsConverter converter(
+        writeScript(dir, QStringLiteral("(sleep 1000 & sleep 1000) &\n"
+                                        "sh -c 'sleep 1000 & exec sleep 1000' &\n"
+                                        "perl -e 'setpgrp(0, 0); sleep 1000' &\n"
+                                        "echo $$ > '%1.new' && mv '%1.new' '%1'\n"
+                                        "while :; do sleep 0.05; done")
+                             .arg(started)));
+    struct Cancel {};
+    qint64 session = 0;
+    {
+        const workbook::ScopedWaitHook cancelOnceStarted([&] {
+            if (QFile::exists(started)) {
+                session = readFile(started).trimmed().toLongLong();
+                throw Cancel();
+            }
+        });
+        EXPECT_THROW(converter.toXlsx(input), Cancel);
+    }
+    ASSERT_GT(session, 0);
+    QStringList left;
+    for (const platform::SessionProcess& process :
+         platform::sessionProcesses(QStringLiteral("/proc"), session)) {
+        left << QStringLiteral("%1 (parent %2%3)")
+                    .arg(process.pid)
+                    .arg(process.parent)
+                    .arg(process.ended ? QStringLiteral(", ended") : QString());
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(", ")).toStdString();
+}
+
+// A conversion first removes from its temporary folder the folders conversions of killed programs
+// left there (each holds a copy of a workbook), but not the folder of a conversion under way.
+TEST(XlsConvertTest, AConversionRemovesTheFoldersOfKilledConversions) {
+    QTemporaryDir dir;
+    QTemporaryDir tempRoot;
+    const QString input = dir.filePath(QStringLiteral("Book.xls"));
+    writeFile(input, "not really a workbook");
+    for (const QLatin1String prefix :
+         {workbook::kConversionFolder, workbook::kSeriesFolder, workbook::kKeptFolder}) {
+        const QString left = tempRoot.filePath(QString(prefix) + QStringLiteral("Killed"));
+        ASSERT_TRUE(QDir().mkpath(left + QStringLiteral("/profile/user")));
+        writeFile(left + QStringLiteral("/book.xls"), "a copy of a workbook");
+    }
+    const platform::PrivateTempFolder underWay(tempRoot.path(), workbook::kConversionFolder);
+    XlsConverter converter(writeScript(dir, QStringLiteral("exit 0")));
+    converter.setTempRoot(tempRoot.path());
+    const QString error = errorOf([&] { converter.toXlsx(input); });
+    EXPECT_TRUE(error.contains(QStringLiteral("made no xlsx file"))) << error.toStdString();
+    EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(underWay.path()).fileName()});
 }
 
 TEST(XlsConvertTest, XlsRoundTripKeepsTheCells) {
