@@ -23,6 +23,7 @@
 #include "services_ui/SingleInstance.h"
 #include "services_ui/Startup.h"
 #include "services_ui/TextMetrics.h"
+#include "workbook/ConversionFolders.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -122,6 +123,9 @@ int RunMainBlock() {
     if (EnsureSingleInstance()) {
         return 0;
     }
+    // What conversions of an earlier run that was killed left in the temporary folder (copies
+    // of the user's workbooks) goes; the folders of a program still running stay.
+    workbook::removeFoldersOfKilledConversions();
 
     TQtFileDialogs fileDialogs;
     TGlobalObjectsSetup setup;

@@ -285,6 +285,18 @@ int openFollowingOwnLinks(const QString& path, int flags) {
     return -1;
 }
 
+int openFolder(const QString& path) {
+    const Walked walked = walk(path, false);
+    if (!walked.refusal.isEmpty()) {
+        throw ForeignName(walked.refusal);
+    }
+    if (walked.error != 0) {
+        errno = walked.error;
+        return -1;
+    }
+    return ::openat(walked.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 void makeFolders(const QString& path) {
     Walked walked = walk(path, true);
     if (walked.error == 0) {

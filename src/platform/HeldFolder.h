@@ -88,6 +88,11 @@ QString refusedLink(const QString& path);
 // (close-on-exec), or -1 with errno set.
 int openFollowingOwnLinks(const QString& path, int flags);
 
+// Opens the folder path for reading (O_RDONLY | O_DIRECTORY, closed on exec), walking the path as
+// resolveSaveTarget does. Raises ForeignName for another user's link on the way; returns -1 with
+// errno set when the folder cannot be reached or opened.
+int openFolder(const QString& path);
+
 // Makes the folder path and those above it that are missing, walking the path as
 // resolveSaveTarget does. Raises ForeignName for another user's link on the way, else
 // platform::Exception naming the folder that cannot be made or reached and why.

@@ -1,5 +1,7 @@
 #include "PrivateTempFolder.h"
 
+#include "HeldFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,11 +136,16 @@ void removeIfAbandoned(int root, const char* name) {
 } // namespace
 
 int openTemporaryRoot(const QString& path) {
-    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return openFolder(path);
 }
 
 PrivateTempFolder::PrivateTempFolder(const QString& root, const QString& prefix) {
-    root_ = openTemporaryRoot(root);
+    try {
+        root_ = openTemporaryRoot(root);
+    } catch (const ForeignName& e) {
+        error_ = e.message();
+        return;
+    }
     if (root_ < 0) {
         error_ = systemWords(errno);
         return;
@@ -191,7 +198,12 @@ QString PrivateTempFolder::filePath(const QString& name) const {
 }
 
 void removeAbandonedTempFolders(const QString& root, const QStringList& prefixes) {
-    const int rootFolder = openTemporaryRoot(root);
+    int rootFolder = -1;
+    try {
+        rootFolder = openTemporaryRoot(root);
+    } catch (const ForeignName&) {
+        return; // nothing of this user's is reached through another user's link
+    }
     if (rootFolder < 0) {
         return;
     }

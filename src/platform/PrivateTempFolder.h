@@ -7,7 +7,9 @@ namespace platform {
 
 // Opens the folder in which private temporary folders are made: a descriptor (O_DIRECTORY,
 // closed on exec) that the caller closes, or -1 with errno set. Every private folder is made and
-// swept relative to it, so that the folder named once is the one used throughout.
+// swept relative to it, so that the folder named once is the one used throughout. Its path is
+// walked as a save's is: another user's link among its folders in a shared folder raises
+// ForeignName.
 int openTemporaryRoot(const QString& path);
 
 // A folder of this user's alone (mode 0700) in a temporary root, named by a prefix and six random
@@ -23,7 +25,8 @@ public:
     PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
 
     bool isValid() const { return folder_ >= 0; }
-    // Why the folder could not be made (the system's words), when it could not.
+    // Why the folder could not be made (the system's words, or the refusal of another user's link
+    // on the way to the root), when it could not.
     QString errorString() const { return error_; }
     // The folder's real path, links in the root's path resolved.
     QString path() const { return path_; }

@@ -5,7 +5,8 @@
 namespace workbook {
 
 void removeFoldersOfKilledConversions(const QString& root) {
-    platform::removeAbandonedTempFolders(root, {kConversionFolder, kSeriesFolder, kKeptFolder});
+    platform::removeAbandonedTempFolders(
+        root, {kConversionFolder, kSeriesFolder, kKeptFolder, kSaveFolder});
 }
 
 } // namespace workbook

@@ -246,7 +246,7 @@ QString XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath)
         QStringLiteral("xlsx"), QStringLiteral("xls:MS Excel 97"), QStringLiteral("xls"), fileName);
     std::optional<platform::SaveTemp> temp;
     try {
-        temp.emplace(target.path);
+        temp.emplace(target, [] { waitPoint(); });
     } catch (const platform::Exception& e) {
         fail(QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()));
     }

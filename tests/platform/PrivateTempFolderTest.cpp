@@ -1,5 +1,7 @@
 #include "platform/PrivateTempFolder.h"
 
+#include "support/ForeignNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +116,33 @@ TEST(PrivateTempFolder, IsTheUsersAloneAndGoesWithEverythingInItButWhatItsLinksN
     const platform::PrivateTempFolder missing(base.filePath(QStringLiteral("none")), kPrefix);
     EXPECT_FALSE(missing.isValid());
     EXPECT_EQ(missing.errorString(), QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+// A temporary root reached through another user's link among its folders, in a shared folder, is
+// not used: the folder is refused naming the link and its owner, nothing is made where the link
+// leads, and a sweep there removes nothing.
+TEST(PrivateTempFolder, NoFolderIsMadeThroughAnotherUsersLink) {
+    if (!testsupport::canGiveNamesAway()) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    QTemporaryDir base;
+    const QString shared = base.filePath(QStringLiteral("shared"));
+    const QString victim = base.filePath(QStringLiteral("victim"));
+    ASSERT_EQ(testsupport::makeSharedFolder(shared), "");
+    ASSERT_TRUE(QDir().mkpath(victim + QStringLiteral("/tmp")));
+    const QString left = victim + QStringLiteral("/tmp/") + kPrefix + QStringLiteral("Killed");
+    ASSERT_TRUE(QDir().mkpath(left));
+    const QString link = shared + QStringLiteral("/dir");
+    ASSERT_EQ(testsupport::plantForeignLink(link, victim), "");
+
+    const platform::PrivateTempFolder folder(link + QStringLiteral("/tmp"), kPrefix);
+    EXPECT_FALSE(folder.isValid());
+    EXPECT_TRUE(testsupport::refusesForeignName(folder.errorString(), link))
+        << folder.errorString().toStdString();
+    platform::removeAbandonedTempFolders(link + QStringLiteral("/tmp"), {kPrefix});
+    EXPECT_EQ(
+        QDir(victim + QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QFileInfo(left).fileName()});
 }
 
 // A sweep removes the folders whose owner was killed, also one an older program left unlocked,

@@ -336,8 +336,8 @@ TEST(XlsConvertTest, AConversionRemovesTheFoldersOfKilledConversions) {
     QTemporaryDir tempRoot;
     const QString input = dir.filePath(QStringLiteral("Book.xls"));
     writeFile(input, "not really a workbook");
-    for (const QLatin1String prefix :
-         {workbook::kConversionFolder, workbook::kSeriesFolder, workbook::kKeptFolder}) {
+    for (const QLatin1String prefix : {workbook::kConversionFolder, workbook::kSeriesFolder,
+                                       workbook::kKeptFolder, workbook::kSaveFolder}) {
         const QString left = tempRoot.filePath(QString(prefix) + QStringLiteral("Killed"));
         ASSERT_TRUE(QDir().mkpath(left + QStringLiteral("/profile/user")));
         writeFile(left + QStringLiteral("/book.xls"), "a copy of a workbook");

@@ -2,6 +2,8 @@
 #include "workbook/detail/RowOps.h"
 #include "workbook/detail/StaleResults.h"
 
+#include "platform/PrivateTempFolder.h"
+#include "workbook/ConversionFolders.h"
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
 #include "workbook/detail/Hooks.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -446,11 +447,13 @@ QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
     }
     QString unflushed;
     if (format == FileFormat::Xls) {
-        QTemporaryDir folder;
+        // A private folder of the kind a later run removes when this one is killed: the
+        // intermediate is a whole copy of the workbook.
+        const platform::PrivateTempFolder folder(QDir::tempPath(), kSaveFolder);
         if (!folder.isValid()) {
-            throw Error(
-                kRejectedReference,
-                QStringLiteral("Unable to create a temporary folder to save %1.").arg(path));
+            throw Error(kRejectedReference,
+                        QStringLiteral("Unable to create a temporary folder to save %1: %2.")
+                            .arg(path, folder.errorString()));
         }
         const QString intermediate =
             folder.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
