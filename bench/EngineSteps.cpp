@@ -7,6 +7,8 @@
 #include "workbook/Application.h"
 #include "workbook/CellRef.h"
 #include "workbook/WaitHook.h"
+#include "workbook/detail/ChangedCells.h"
+#include "workbook/detail/StaleResults.h"
 #include "workbook/detail/WorkbookModel.h"
 
 #include <QFile>
@@ -143,6 +145,47 @@ std::string numberRows(int rows) {
     return data;
 }
 
+// A workbook shaped as a template whose formulas reach far: its sheet Report holds one formula
+// whose references reach both ends of the sheet at every width of column span, and `arrays` array
+// formulas over whole rows that read 'Chart Data'!$B$8.
+Parts farReachingWorkbook(int arrays) {
+    constexpr int kLastColumn = 16384;
+    const auto column = [](int number) { return workbook::columnLetters(number).toStdString(); };
+    std::string far = "SUM(";
+    for (int width = 1; width < kLastColumn; width *= 2) {
+        far += "A1:" + column(width) + "1," + column(kLastColumn - width + 1) +
+               "1:" + column(kLastColumn) + "1,";
+    }
+    far.back() = ')';
+    std::string report = "<row r=\"2\">" + cell(2, 1, "<f>" + far + "</f><v>0</v>") + "</row>";
+    report.reserve(size_t(arrays) * 96);
+    for (int r = 3; r < arrays + 3; ++r) {
+        const std::string row = std::to_string(r);
+        report += "<row r=\"" + row + "\">" +
+                  cell(r, 1,
+                       "<f t=\"array\" ref=\"A" + row + ":XFD" + row +
+                           "\">'Chart Data'!$B$8</f><v>1</v>") +
+                  "</row>";
+    }
+    Parts parts = partsAroundOneSheet("Chart Data");
+    parts[kOneSheetPart] = worksheet("<row r=\"8\">" + cell(8, 2, "<v>1</v>") + "</row>");
+    const auto insertBefore = [&parts](const std::string& part, const std::string& end,
+                                       const std::string& text) {
+        std::string& xml = parts[part];
+        xml.insert(xml.rfind(end), text);
+    };
+    insertBefore("xl/workbook.xml", "</sheets>",
+                 "<sheet name=\"Report\" sheetId=\"2\" r:id=\"rIdR\"/>");
+    insertBefore("xl/_rels/workbook.xml.rels", "</Relationships>",
+                 "<Relationship Id=\"rIdR\" Type=\"" + kRelationshipsNamespace +
+                     "/worksheet\" Target=\"worksheets/report.xml\"/>");
+    insertBefore("[Content_Types].xml", "</Types>",
+                 "<Override PartName=\"/xl/worksheets/report.xml\" ContentType=\"" +
+                     kSpreadsheetTypes + "worksheet+xml\"/>");
+    parts["xl/worksheets/report.xml"] = worksheet(report);
+    return parts;
+}
+
 std::vector<Step> steps() {
     return {
         {"rows", "rows written, every other one made", 20'000,
@@ -238,6 +281,20 @@ std::vector<Step> steps() {
              first(book).insertRows(2, 3);
          },
          [](const workbook::Workbook& book, int) { readA1(book); }},
+        {"stale",
+         "whole-row array formulas beside references over a whole row, stale results "
+         "dropped",
+         50'000, farReachingWorkbook,
+         [](const workbook::Workbook& book) {
+             book.worksheets()
+                 .item(QStringLiteral("Chart Data"))
+                 .range(QStringLiteral("B8"))
+                 .setValue(workbook::CellValue::number(2));
+         },
+         [](const workbook::Workbook& book, int) {
+             workbook::detail::WorkbookModel& model = *book.model();
+             workbook::detail::dropStaleResults(model, model.changedCells());
+         }},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "PrivateTempFolder.h"
 
+#include "FolderNames.h"
 #include "HeldFolder.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -69,21 +69,7 @@ int openFolderBelow(int parent, const char* name) {
 // (a listing that changes while it is read may skip names).
 std::vector<std::string> namesIn(int folder) {
     std::vector<std::string> names;
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) {
-        return names;
-    }
-    DIR* stream = ::fdopendir(listing);
-    if (stream == nullptr) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(stream)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            names.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(stream);
+    forEachNameIn(folder, [&names](const char* name) { names.emplace_back(name); });
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "SaveLeftovers.h"
 
 #include "Descriptor.h"
+#include "FolderNames.h"
 #include "PutAside.h"
 #include "SaveCalls.h"
 #include "SaveNames.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -34,29 +34,20 @@ struct SaveFiles {
 std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QString& target) {
     std::map<QByteArray, SaveFiles> saves;
     struct stat holder {};
-    const int listed = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listed < 0 || folder.status(&holder) != 0) {
-        if (listed >= 0) {
-            ::close(listed);
-        }
+    if (folder.status(&holder) != 0) {
         return saves;
     }
-    DIR* dir = ::fdopendir(listed);
-    if (dir == nullptr) {
-        ::close(listed);
-        return saves;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+    forEachNameIn(folder.fd(), [&](const char* entry) {
+        const QByteArray name(entry);
         const SaveName found = savenames::parseSaveName(name, target);
         if (found.kind == SaveName::Kind::None) {
-            continue;
+            return;
         }
         // Named like a save's file, another user's name is still none of this user's saves.
         struct stat info {};
         if (::fstatat(folder.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             heldByAnotherUser(info.st_uid, holder)) {
-            continue;
+            return;
         }
         SaveFiles& save = saves[found.temp];
         switch (found.kind) {
@@ -73,8 +64,7 @@ std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QSt
         case SaveName::Kind::None:
             break;
         }
-    }
-    ::closedir(dir);
+    });
     return saves;
 }
 
