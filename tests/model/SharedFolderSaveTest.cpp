@@ -52,6 +52,17 @@ protected:
     QString lastMessage() const {
         return dlg.shown.empty() ? QString() : dlg.shown.back().lines.join(QLatin1Char('|'));
     }
+    // Writes a value into the settings kept in folder: why it could not, or empty.
+    static QString writeSettingsIn(const QString& folder) {
+        const testsupport::ScopedEnv registry(platform::kRegistryFolderVariable, folder);
+        try {
+            RegWriteString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"),
+                           QStringLiteral("Value"), QStringLiteral("new"));
+        } catch (const platform::RegistryError& e) {
+            return e.cause();
+        }
+        return QString();
+    }
 };
 
 TEST_F(SharedFolderSave, NoSaveGoesThroughAnotherUsersLink) {
@@ -98,16 +109,7 @@ TEST_F(SharedFolderSave, NoSaveGoesThroughAnotherUsersLink) {
              return dlg.shown.empty() ? QString() : dlg.shown.front().lines.join(QLatin1Char('|'));
          }},
         {"the settings", shared + QStringLiteral("/user.reg"), [] {},
-         [&] {
-             const testsupport::ScopedEnv registry(platform::kRegistryFolderVariable, shared);
-             try {
-                 RegWriteString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"),
-                                QStringLiteral("Value"), QStringLiteral("new"));
-             } catch (const platform::RegistryError& e) {
-                 return e.cause();
-             }
-             return QString();
-         }},
+         [&] { return writeSettingsIn(shared); }},
     };
     for (const Kind& kind : kinds) {
         for (const bool duringSave : {false, true}) {
@@ -188,17 +190,7 @@ TEST_F(SharedFolderSave, NoSaveGoesThroughAnotherUsersFolderLink) {
              return DF->Save() ? QString() : lastMessage(); // with its backup copy
          }},
         {"the settings", dirLink,
-         [&] {
-             const testsupport::ScopedEnv registry(platform::kRegistryFolderVariable,
-                                                   dirLink + QStringLiteral("/settings"));
-             try {
-                 RegWriteString(HKEY_CURRENT_USER, QStringLiteral("Software\\Test"),
-                                QStringLiteral("Value"), QStringLiteral("new"));
-             } catch (const platform::RegistryError& e) {
-                 return e.cause();
-             }
-             return QString();
-         }},
+         [&] { return writeSettingsIn(dirLink + QStringLiteral("/settings")); }},
         {"the sample's copy", UserSampleFolder(),
          [&] {
              EXPECT_TRUE(DF->OpenSample());
