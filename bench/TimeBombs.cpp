@@ -4,6 +4,8 @@
 
 #include "BombPackages.h"
 
+#include "workbook/CellRef.h"
+
 #include <QString>
 
 namespace bench {
@@ -95,10 +97,40 @@ std::function<bool(const QString&)> dateTexts(int rows, size_t length) {
     });
 }
 
+// The template with a sheet whose one formula reaches both ends of the sheet at every width of
+// column span, beside `arrays` array formulas over whole rows that read what the run writes.
+std::function<bool(const QString&)> wideReferences(int arrays) {
+    return edited(kTemplate, [arrays](Parts& parts, Repeats&) {
+        const auto column = [](int number) {
+            return workbook::columnLetters(number).toStdString();
+        };
+        constexpr int kLastColumn = 16384;
+        std::string far = "SUM(";
+        for (int width = 1; width < kLastColumn; width *= 2) {
+            far += "A1:" + column(width) + "1," + column(kLastColumn - width + 1) +
+                   "1:" + column(kLastColumn) + "1,";
+        }
+        far.back() = ')';
+        addWorksheets(parts, {{"Wide", "xl/worksheets/wide.xml", "rIdWide", 301}});
+        parts["xl/worksheets/wide.xml"] =
+            worksheetPart("<row r=\"1\"><c r=\"A1\"><f>" + far + "</f><v>0</v></c></row>" +
+                          rowsFrom(2, arrays + 1, [](int r) {
+                              const std::string row = std::to_string(r);
+                              return "<row r=\"" + row + "\"><c r=\"A" + row +
+                                     "\"><f t=\"array\" ref=\"A" + row + ":XFD" + row +
+                                     "\">'Chart Data'!$B$8</f><v>1</v></c></row>";
+                          }));
+    });
+}
+
 } // namespace
 
 std::vector<BombInput> timeBombs() {
     return {
+        {QStringLiteral("wide-references-400000"),
+         QStringLiteral("a sheet of a formula reaching both ends of a row at every width and "
+                        "400,000 array formulas over whole rows reading the Chart Data"),
+         Use::Template, wideReferences(400'000)},
         {QStringLiteral("long-name-150M-marks"),
          QStringLiteral("a sheet of a 31-character name whose one cell holds 150 million \"!\""),
          Use::Template, exclaimingSheets(kTemplate, longNames(1), 150'000'000)},
