@@ -135,10 +135,8 @@ SaveTemp::~SaveTemp() {
     }
     // What was renamed over the target is no longer under its name; the rest goes, the locked
     // file last, so that no clean-up finds it unlocked while its companions are still there.
-    for (const QString& companion : companions_) {
-        if (companion != committed_) {
-            (void)calls::unlink(folder, native(companion).constData());
-        }
+    if (!archive_.isEmpty() && archive_ != committed_) {
+        (void)calls::unlink(folder, native(archive_).constData());
     }
     if (name_ != committed_ && putAside_->empty()) {
         (void)calls::unlink(folder, native(name_).constData());
@@ -151,10 +149,9 @@ bool SaveTemp::openFile(QFile& file) {
                      QFileDevice::DontCloseHandle);
 }
 
-QString SaveTemp::companion(const QString& suffix) {
-    Q_ASSERT(suffix == QLatin1String(kArchiveSuffix));
-    companions_ << name_ + suffix;
-    return target_.folder->reach(companions_.back());
+QString SaveTemp::archiveCompanion() {
+    archive_ = name_ + QLatin1String(savenames::kArchiveSuffix);
+    return target_.folder->reach(archive_);
 }
 
 void SaveTemp::discard() {

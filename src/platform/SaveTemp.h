@@ -5,7 +5,6 @@
 #include "platform/SaveLock.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -54,10 +53,10 @@ public:
     // flush nothing through another, or refuse a descriptor open for reading. The descriptor
     // stays this object's. False with file's errorString() when it cannot be opened.
     bool openFile(QFile& file);
-    // The path of a file that another writer makes by name from this one's (path() + suffix); it
-    // goes with this file, leftovers included. The suffix is kArchiveSuffix, the one the clean-up
-    // of killed saves knows.
-    QString companion(const QString& suffix);
+    // The path of the archive that a library writes by name beside this file (its name and
+    // ".zip", the name the clean-up of killed saves knows): it goes with this file, leftovers
+    // included.
+    QString archiveCompanion();
     // Renames file (path() or a companion) over the target. A target that existed keeps its own
     // mode (never a link's target's), and its owner and group as far as this process may set
     // them; with `like` (the status of a file read, as a backup copy takes its source's) those
@@ -85,9 +84,6 @@ public:
     // folder.
     PutAside& putAside() { return *putAside_; }
 
-    // The suffix of the archive a library writes beside the temporary file.
-    static constexpr const char* kArchiveSuffix = ".zip";
-
 private:
     void make();
     // The status the replaced target gives the new file, or none for a new target.
@@ -98,9 +94,9 @@ private:
     const SaveLock* lock_;
     QString name_; // the file's name in the target's folder
     QString path_;
-    QStringList companions_; // names
-    QString committed_;      // the name renamed over the target (or gone)
-    QString prepared_;       // the name made ready for its rename
+    QString archive_;   // the name of the archive companion, once asked for
+    QString committed_; // the name renamed over the target (or gone)
+    QString prepared_;  // the name made ready for its rename
     std::optional<PutAside> putAside_;
     int fd_ = -1;
 };

@@ -247,6 +247,8 @@ QString XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath)
     std::optional<platform::SaveTemp> temp;
     try {
         temp.emplace(target, [] { waitPoint(); });
+    } catch (const platform::EAbort&) {
+        throw; // a Cancel while another save held the file
     } catch (const platform::Exception& e) {
         fail(QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()));
     }

@@ -223,12 +223,12 @@ TEST_F(SaveTemps, AnUncommittedFileGoesWithItsCompanionsAndACommittedCompanionSt
             QFileInfo(temp.path())
                 .fileName()
                 .startsWith(QStringLiteral(".out.xlsx.krvsave-") + QString::number(::getpid())));
-        write(temp.companion(QStringLiteral(".zip")), "unfinished");
+        write(temp.archiveCompanion(), "unfinished");
     }
     EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(' ')).toStdString();
     {
         platform::SaveTemp temp(target);
-        const QString archive = temp.companion(QStringLiteral(".zip"));
+        const QString archive = temp.archiveCompanion();
         write(archive, "workbook");
         EXPECT_EQ(temp.commit(archive), QString());
     }
@@ -292,7 +292,7 @@ TEST_F(SaveTemps, ASaveKilledWithSigkillLeavesFilesTheNextSaveRemoves) {
         // raises may reach the test framework's copy in this process: it tells and leaves.
         try {
             platform::SaveTemp temp(target);
-            QFile companion(temp.companion(QStringLiteral(".zip")));
+            QFile companion(temp.archiveCompanion());
             const bool made = companion.open(QIODevice::WriteOnly) && companion.write("part") == 4;
             companion.close();
             const char state = made ? '1' : '0';

@@ -59,7 +59,7 @@ TEST_F(SaveSync, TheFileRenamedIsFlushedBeforeTheRenameAndTheFolderAfter) {
             platform::SaveTemp temp(target);
             QString file = temp.path();
             if (writer == Writer::Companion) {
-                file = temp.companion(QStringLiteral(".zip"));
+                file = temp.archiveCompanion();
                 write(file, "new");
             } else if (writer == Writer::MadeAnewUnderTheName) {
                 const QString other = path(QStringLiteral("elsewhere"));

@@ -3,15 +3,21 @@
 // file beside it; the workbook can still be saved.
 #include "WorkbookTestSupport.h"
 
+#include "platform/Exception.h"
+#include "platform/FileWrite.h"
 #include "platform/MemoryAllowance.h"
+#include "platform/ScopeGuard.h"
 #include "workbook/Application.h"
 #include "workbook/WaitHook.h"
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/file.h>
 
 using namespace workbook;
 
@@ -88,6 +94,43 @@ TEST_F(SaveStop, TheWaitHookIsHeardUntilTheNewFileIsInPlace) {
     const Workbook saved = app.workbooks().open(output);
     EXPECT_EQ(saved.worksheets().item(1).cells(1, 1).value().toNumber(), 42.0);
     EXPECT_EQ(saved.worksheets().item(1).cells(60000, 1).value().toNumber(), 60000.0);
+}
+
+// Whether a save found the lock of its file held: it waits from then on.
+std::atomic<bool> lockRefused{false};
+int lockTellingRefusals(int fd, int operation) {
+    const int result = ::flock(fd, operation);
+    if (result != 0 && errno == EWOULDBLOCK) {
+        lockRefused = true;
+    }
+    return result;
+}
+
+// A Cancel while the save waits for another program's save of the same file is the silent abort,
+// not a failure to write the file.
+TEST_F(SaveStop, ACancelWhileAnotherSaveHoldsTheFileStopsSilently) {
+    const platform::SaveLock other(platform::targetToSave(output));
+    lockRefused = false;
+    const platform::LockCall previous = platform::replaceLockCall(&lockTellingRefusals);
+    const platform::ScopeExit restore([previous] { platform::replaceLockCall(previous); });
+    bool aborted = false;
+    {
+        const ScopedWaitHook hook(
+            [] {
+                if (lockRefused) {
+                    throw platform::EAbort();
+                }
+            },
+            std::chrono::milliseconds(0));
+        try {
+            book->saveAs(output);
+        } catch (const platform::EAbort&) {
+            aborted = true;
+        }
+    }
+    EXPECT_TRUE(lockRefused);
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(outputBytes(), QByteArray("the old output"));
 }
 
 TEST_F(SaveStop, ASaveThatCannotGetItsMemorySaysSoAndLeavesTheOldFile) {

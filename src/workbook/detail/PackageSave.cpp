@@ -176,11 +176,13 @@ QString Package::writeTo(const QString& path) {
     std::optional<platform::SaveTemp> claim;
     try {
         claim.emplace(target, [] { waitPoint(); });
+    } catch (const platform::EAbort&) {
+        throw; // a Cancel while another save held the file
     } catch (const platform::Exception& e) {
         throw Error(kRejectedReference,
                     QStringLiteral("Unable to write the file %1: %2.").arg(path, e.message()));
     }
-    const QString temporary = claim->companion(QStringLiteral(".zip"));
+    const QString temporary = claim->archiveCompanion();
     // Changed parts are serialised and deflated first, on threads (those handed over ahead
     // already under way), the wait hook run meanwhile; the archive then copies them as it copies
     // untouched parts.
