@@ -8,6 +8,9 @@
 #include <QDate>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace enginetest {
 
 // The day number of a date (days since 30 Dec 1899).
@@ -40,6 +43,18 @@ inline engine::TaskRow Task(int blStart, int blFinish, double blMH, double blCos
     row.CostValue = cost;
     row.PctComplete = pct;
     return row;
+}
+
+// A task table of the rows, the first in row 2, each task field mapped to a column of its own (B
+// for the first, C for the second ...).
+inline engine::TaskTable MappedTable(std::vector<engine::TaskRow> rows) {
+    engine::TaskTable table;
+    table.Rows = std::move(rows);
+    table.FirstRow = 2;
+    for (std::size_t i = 1; i < table.MapColumns.size(); ++i) {
+        table.MapColumns[i] = QString(QLatin1Char(char('A' + i)));
+    }
+    return table;
 }
 
 inline engine::RunOptions AllSetsOptions(int cutOffDay) {

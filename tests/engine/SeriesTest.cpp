@@ -394,12 +394,7 @@ TEST(Percentages, TotalsTooSmallForThePercentagesTakenOfThemAreRefused) {
          {}},
     };
     for (const auto& c : cases) {
-        TaskTable table;
-        table.Rows = c.rows;
-        table.FirstRow = 2;
-        for (std::size_t i = 1; i < table.MapColumns.size(); ++i) {
-            table.MapColumns[i] = QString(QLatin1Char(char('A' + i)));
-        }
+        TaskTable table = MappedTable(c.rows);
         RunOptions o = AllSetsOptions(5);
         o.Generate = c.generate;
         o.GraphCost = c.graphCost;

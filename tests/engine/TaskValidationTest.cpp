@@ -274,12 +274,7 @@ TEST(TaskValidation, QuantitiesWhoseSumsCannotBeCalculatedAreRefusedAsTheDataSou
          QString()},
     };
     for (const auto& c : cases) {
-        TaskTable table;
-        table.Rows = c.rows;
-        table.FirstRow = 2;
-        for (std::size_t i = 1; i < table.MapColumns.size(); ++i) {
-            table.MapColumns[i] = QString(QLatin1Char(char('A' + i)));
-        }
+        TaskTable table = MappedTable(c.rows);
         RunOptions options = AllSetsOptions(5);
         options.TaskWSDesc = QStringLiteral("Task Worksheet");
         options.TaskWSName = QStringLiteral("Tasks");

@@ -59,6 +59,23 @@ QString saveFailure(Application& app, const XlsConverter& converter, const QStri
     return error;
 }
 
+// A shared folder (sticky, everyone may write) and a folder of the user's side by side, with a
+// converter that writes a stand-in .xls and leaves a marker that it ran.
+struct SharedAndOwnFolders {
+    SharedAndOwnFolders() {
+        EXPECT_EQ(testsupport::makeSharedFolder(shared), "");
+        EXPECT_TRUE(QDir().mkpath(data));
+        writeFile(converted, "new workbook");
+    }
+
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString converted = dir.filePath(QStringLiteral("converted.xls"));
+    const QString marker = dir.filePath(QStringLiteral("converter-ran"));
+    const XlsConverter converter = copyingConverter(dir, converted, marker);
+};
+
 } // namespace
 
 // Save As to a symbolic link writes the workbook the link names and keeps the link; a dangling
@@ -132,15 +149,11 @@ TEST(SaveThroughLink, AnotherUsersLinkInASharedStickyFolderIsRefused) {
     if (!testsupport::canGiveNamesAway()) {
         GTEST_SKIP() << "giving a link to another user needs root";
     }
-    QTemporaryDir dir;
-    const QString shared = dir.filePath(QStringLiteral("shared"));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    ASSERT_EQ(testsupport::makeSharedFolder(shared), "");
-    ASSERT_TRUE(QDir().mkpath(data));
-    const QString converted = dir.filePath(QStringLiteral("converted.xls"));
-    writeFile(converted, "new workbook");
-    const QString marker = dir.filePath(QStringLiteral("converter-ran"));
-    const XlsConverter converter = copyingConverter(dir, converted, marker);
+    const SharedAndOwnFolders folders;
+    const QString& shared = folders.shared;
+    const QString& data = folders.data;
+    const QString& marker = folders.marker;
+    const XlsConverter& converter = folders.converter;
 
     Application app;
     for (const bool duringSave : {false, true}) {
@@ -182,17 +195,13 @@ TEST(SaveThroughLink, AnotherUsersFolderLinkInASharedStickyFolderIsRefused) {
     if (!testsupport::canGiveNamesAway()) {
         GTEST_SKIP() << "giving a link to another user needs root";
     }
-    QTemporaryDir dir;
-    const QString shared = dir.filePath(QStringLiteral("shared"));
-    const QString data = dir.filePath(QStringLiteral("data"));
-    ASSERT_EQ(testsupport::makeSharedFolder(shared), "");
-    ASSERT_TRUE(QDir().mkpath(data));
+    const SharedAndOwnFolders folders;
+    const QString& shared = folders.shared;
+    const QString& data = folders.data;
+    const QString& marker = folders.marker;
+    const XlsConverter& converter = folders.converter;
     ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner));
-    const QString converted = dir.filePath(QStringLiteral("converted.xls"));
-    writeFile(converted, "new workbook");
-    const QString marker = dir.filePath(QStringLiteral("converter-ran"));
-    const XlsConverter converter = copyingConverter(dir, converted, marker);
 
     Application app;
     for (const bool own : {false, true}) {
