@@ -14,8 +14,11 @@
 #include "forms/dialogs/F_Options.h"
 #include "forms/dialogs/F_Summary.h"
 #include "forms/main/F_Main.h"
+#include "forms/main/F_Main_Status.h"
 #include "forms/main/MainWindowHandOver.h"
+#include "model/DataFileMessages.h"
 #include "model/ovDF.h"
+#include "platform/SaveLock.h"
 #include "program/GlobalObjects.h"
 #include "services/MainWindow.h"
 #include "services_ui/F_Progress.h"
@@ -118,6 +121,43 @@ std::vector<TFormCreation> FormCreations() {
     };
 }
 
+namespace {
+
+class ScopedSaveHooks {
+public:
+    ScopedSaveHooks()
+        : wait_(platform::replaceSaveWaitHook([](const QString& file) {
+              if (UF_Main != nullptr) {
+                  UF_Main->statusPanels()->showMessage(
+                      QStringLiteral("Waiting for another program's save of %1 to end").arg(file),
+                      500);
+              }
+              QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+          })),
+          notice_(
+              platform::replaceUnlockedFolderNotice([](const QString& folder, const QString& why) {
+                  // Told once the save that found it has ended, under its own heading.
+                  QTimer::singleShot(0, qApp, [folder, why] {
+                      try {
+                          datafile::WarnSavesNotKeptApart(folder, why);
+                      } catch (...) {
+                      }
+                  });
+              })) {}
+    ~ScopedSaveHooks() {
+        platform::replaceSaveWaitHook(std::move(wait_));
+        platform::replaceUnlockedFolderNotice(std::move(notice_));
+    }
+    ScopedSaveHooks(const ScopedSaveHooks&) = delete;
+    ScopedSaveHooks& operator=(const ScopedSaveHooks&) = delete;
+
+private:
+    platform::SaveWaitHook wait_;
+    platform::UnlockedFolderNotice notice_;
+};
+
+} // namespace
+
 int RunMainBlock() {
     QApplication::setApplicationName(QStringLiteral("Ovik KRV Tessel"));
     if (EnsureSingleInstance()) {
@@ -142,6 +182,11 @@ int RunMainBlock() {
     TApplicationForms forms(freeGlobalObjects);
     forms.CreateForms(FormCreations());
     startup.FinishSplash();
+
+    // While a save waits for another program's save of the same file, the main window says what
+    // it waits for and paints; the user's input waits with the save, so that no click starts
+    // another save meanwhile.
+    const ScopedSaveHooks saveHooks;
 
     UF_Main->show();
     std::shared_ptr<void> handOver = ListenForHandOvers(*UF_Main);

@@ -237,18 +237,13 @@ QString TDataFileReplacement::Commit(bool withNewFile) {
     if (withNewFile) {
         CheckReplaceable(Path);
     }
-    QString unflushed;
     try {
         for (TStep& step : Steps) {
             Claim.putAside().add(QFileInfo(step.Target).fileName(), CopyTag(step.Number));
             (void)step.Copy->commit(step.Copy->path(), nullptr, platform::FolderFlush::ByCaller);
         }
         if (withNewFile) {
-            unflushed = Claim.commit(Claim.path());
-        } else {
-            Claim.discard();
-            unflushed =
-                platform::joinedReasons(Claim.target().folder->flush(), Claim.lock().caveat());
+            (void)Claim.commit(Claim.path(), nullptr, platform::FolderFlush::ByCaller);
         }
     } catch (const std::exception& e) {
         // Whatever stopped the rotation (a failed rename, a refused name, memory), the names go
@@ -259,8 +254,18 @@ QString TDataFileReplacement::Commit(bool withNewFile) {
         }
         throw platform::Exception(platform::failureText(e) + QStringLiteral("\r\n") + kept);
     }
-    Claim.putAside().drop();
-    return unflushed;
+    // The save stands: nothing goes back from here on, what was put aside goes, and a failure
+    // (memory among them) leaves at most the leftovers the next save removes.
+    Claim.putAside().stand();
+    try {
+        if (!withNewFile) {
+            Claim.discard();
+        }
+        Claim.putAside().drop();
+        return Claim.target().folder->flush();
+    } catch (...) {
+        return {};
+    }
 }
 
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier) {

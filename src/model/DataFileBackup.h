@@ -73,9 +73,9 @@ public:
     // SaveTemp::prepare) over the data file; without, the data file stays as it is and the claim
     // goes. The folder is flushed once, after the last rename. Raises platform::Exception with
     // every name put back, or saying where what could not be put back is kept until the next save
-    // puts it back; returns why a power cut may undo the save when the folder could not be flushed
-    // (the save stands), and that the folder offers no lock where it offers none, else an empty
-    // text.
+    // puts it back. The data file's rename (or, without withNewFile, the last copy's) is the point
+    // of no return: nothing after it is put back and nothing raises; returns why a power cut may
+    // undo the save when the folder could not be flushed (the save stands), else an empty text.
     QString Commit(bool withNewFile);
 
 private:

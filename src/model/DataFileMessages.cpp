@@ -85,6 +85,14 @@ void WarnSavedNotFlushed(const QString& path, const QString& details) {
     WarnClose(QStringLiteral("UDF027"), lines, 1221);
 }
 
+void WarnSavesNotKeptApart(const QString& folder, const QString& why) {
+    QStringList lines = {QStringLiteral("Saves in the following folder are not kept apart from "
+                                        "other programs' saves of the same files:"),
+                         QString(), folder, QString()};
+    lines << DetailsLines(why);
+    WarnClose(QStringLiteral("UDF029"), lines, 1221);
+}
+
 void WarnSampleNotCopied(const QString& copy, const QString& details) {
     QStringList lines = {UIT(txt::UnableToCreateFollowingCopy), QString(), copy, QString()};
     lines << DetailsLines(details) << UIT(txt::InstalledSampleDataFile) << QString();

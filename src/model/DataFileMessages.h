@@ -20,6 +20,9 @@ QStringList DetailsLines(const QString& message);
 void WarnNotSaved(const QString& path, const QString& details);
 // "UDF027": the data file was saved to path, but a power cut may undo the save, with the reason.
 void WarnSavedNotFlushed(const QString& path, const QString& details);
+// Saves in folder are not kept apart from other programs' saves of the same files (its file system
+// offers no lock): said once in a run for each such folder, why as the details.
+void WarnSavesNotKeptApart(const QString& folder, const QString& why);
 // "UDF028": the user's copy of the sample (its data file being copy) could not be made, with the
 // reason; the installed sample opens instead.
 void WarnSampleNotCopied(const QString& copy, const QString& details);

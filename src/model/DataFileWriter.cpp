@@ -6,6 +6,7 @@
 #include "model/DataFileHost.h"
 #include "model/DataFileMessages.h"
 #include "model/DataFileSections.h"
+#include "model/ovSCF.h"
 #include "model/ovSD.h"
 #include "platform/Exception.h"
 #include "platform/FileWrite.h"
@@ -61,10 +62,27 @@ bool TovDF::SaveDataFile(bool backup) {
     return WriteDataFile(getDPFE(), backup);
 }
 
+namespace {
+
+// Whether a definition keeps a workbook's password: the data file holds it as typed.
+bool HoldsPassword(const TovSDs* list) {
+    const int count = list != nullptr ? list->getCount() : 0;
+    for (int n = 1; n <= count; ++n) {
+        const TovSCF& files = *list->getItems(n)->SCF;
+        if (!files.getDSF_OpenPasswordXL().isEmpty() || !files.getTF_OpenPasswordXL().isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool TovDF::WriteDataFile(const QString& path, bool backup) {
     const TState state = CaptureState();
     // Where a full device is said to be: the folder of the file written.
     QString folder = QFileInfo(path).absolutePath();
+    QString unflushed;
     try {
         PB_Count = 0;
         const int count = SDs != nullptr ? SDs->getCount() : 0;
@@ -86,6 +104,11 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         // The new contents go to a temporary file first: a failure leaves the data file and
         // its backups as they were.
         platform::SaveTemp temp(target, lock);
+        // Workbook passwords are kept as typed: a new data file that holds one is its owner's
+        // alone to read.
+        if (HoldsPassword(SDs)) {
+            temp.keepNewFilePrivate();
+        }
         TIniDocument ini;
         if (SDs != nullptr) {
             datafile::WriteDefinitions(ini, *SDs, [this] { ProgressStep(); });
@@ -106,19 +129,22 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
                           : datafile::TBackupMode::Single;
         }
         datafile::TDataFileReplacement replacement(backups, temp);
-        // From the rename on the file is saved: a folder that could not be flushed after it is
-        // told as a warning, not as a failed save.
-        const QString unflushed = replacement.Commit(true);
-        Modified = false;
-        ProgressEnd();
-        if (!unflushed.isEmpty()) {
-            datafile::WarnSavedNotFlushed(path, unflushed);
-        }
-        return true;
+        unflushed = replacement.Commit(true);
     } catch (const std::exception& e) {
         ProgressEnd();
         datafile::WarnNotSaved(path, platform::withNoSpaceCause(platform::failureText(e), folder));
         ApplyState(state);
         return false;
     }
+    // From the rename on the file is saved: what fails after it (a folder that could not be
+    // flushed, memory for the warning) is at most told as a warning, never as a failed save.
+    Modified = false;
+    try {
+        ProgressEnd();
+        if (!unflushed.isEmpty()) {
+            datafile::WarnSavedNotFlushed(path, unflushed);
+        }
+    } catch (...) {
+    }
+    return true;
 }

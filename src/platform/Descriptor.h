@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -30,5 +32,14 @@ public:
 private:
     int fd_;
 };
+
+// Whether fd is the file under name in the folder `folder` (not one that took its place, nor none):
+// a file held open is checked against its name this way before the name is removed or trusted.
+inline bool namesDescriptor(int folder, const char* name, int fd) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
 
 } // namespace platform

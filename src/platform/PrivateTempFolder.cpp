@@ -1,5 +1,7 @@
 #include "PrivateTempFolder.h"
 
+#include "Descriptor.h"
+
 #include "FolderNames.h"
 #include "HeldFolder.h"
 
@@ -50,15 +52,6 @@ QByteArray randomSuffix() {
                                                                   1)];
     }
     return suffix;
-}
-
-// Whether `name` in the root is (still) the folder open as `folder`: a sweep may have removed it
-// between its making and its locking.
-bool isNamed(int root, const char* name, int folder) {
-    struct stat named {};
-    struct stat open {};
-    return ::fstatat(root, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(folder, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 int openFolderBelow(int parent, const char* name) {
@@ -112,7 +105,7 @@ void removeIfAbandoned(int root, const char* name) {
     // case it was removed (and the name taken anew) meanwhile.
     if (::fstat(folder, &opened) == 0 && opened.st_dev == seen.st_dev &&
         opened.st_ino == seen.st_ino && ::flock(folder, LOCK_EX | LOCK_NB) == 0 &&
-        isNamed(root, name, folder)) {
+        namesDescriptor(root, name, folder)) {
         removeContents(folder, 0);
         ::unlinkat(root, name, AT_REMOVEDIR);
     }
@@ -153,7 +146,7 @@ PrivateTempFolder::PrivateTempFolder(const QString& root, const QString& prefix)
         // it. A file system without locks leaves the folder unlocked, and then no sweep takes it
         // either.
         if ((::flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
-            !isNamed(root_, name.constData(), folder)) {
+            !namesDescriptor(root_, name.constData(), folder)) {
             ::close(folder);
             continue;
         }

@@ -9,16 +9,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
-namespace {
-
-QByteArray native(const QString& name) {
-    return QFile::encodeName(name);
-}
-
-} // namespace
+using savenames::native;
 
 PutAside::PutAside(std::shared_ptr<const HeldFolder> folder, QString temp,
                    std::vector<Entry> entries)
@@ -33,22 +28,27 @@ void PutAside::add(const QString& name, const QString& tag) {
             throw ForeignName(refusal);
         }
     }
+    // Recorded before it is made: whatever fails from here on (an allocation among them), the
+    // record has every name that may have moved, and putting back one that did not is no fault.
+    entries_.push_back({name, tag, true});
     const QString aside = savenames::asideName(temp_, tag);
     const int error = calls::rename(at, native(name).constData(), native(aside).constData());
     if (error == 0) {
-        entries_.push_back({name, tag, true});
         return;
     }
+    entries_.pop_back();
     if (error != ENOENT) {
         throw Exception(folder_->shown(name) + QStringLiteral(": ") + qt_error_string(error));
     }
+    entries_.push_back({name, tag, false});
     const QString mark = savenames::absentMarkName(temp_, tag);
     const Descriptor made(::openat(at, native(mark).constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (made.get() < 0) {
-        throw Exception(folder_->failureText(errno));
+        const int cause = errno;
+        entries_.pop_back();
+        throw Exception(folder_->failureText(cause));
     }
-    entries_.push_back({name, tag, false});
 }
 
 QString PutAside::back(const Entry& entry) const {
@@ -94,13 +94,33 @@ QString PutAside::putBack() {
     return failures.join(QLatin1Char(' '));
 }
 
-void PutAside::drop() {
-    for (const Entry& entry : entries_) {
-        const QString left = entry.file ? savenames::asideName(temp_, entry.tag)
-                                        : savenames::absentMarkName(temp_, entry.tag);
-        (void)calls::unlink(folder_->fd(), native(left).constData());
+void PutAside::stand() noexcept {
+    if (standing_.empty()) {
+        standing_ = std::move(entries_);
+    } else {
+        // Never the case in one save (it stands once); kept whole rather than lost.
+        for (Entry& entry : entries_) {
+            try {
+                standing_.push_back(std::move(entry));
+            } catch (...) {
+            }
+        }
     }
     entries_.clear();
+}
+
+void PutAside::drop() noexcept {
+    stand();
+    for (const Entry& entry : standing_) {
+        try {
+            const QString left = entry.file ? savenames::asideName(temp_, entry.tag)
+                                            : savenames::absentMarkName(temp_, entry.tag);
+            (void)calls::unlink(folder_->fd(), native(left).constData());
+        } catch (...) {
+            // Left for the next save's clean-up.
+        }
+    }
+    standing_.clear();
 }
 
 void PutAside::restore() {
@@ -117,6 +137,12 @@ void PutAside::restore() {
         throw Exception(QStringLiteral("The file %1, which an interrupted save left, could not be "
                                        "removed (%2): the next save removes it.")
                             .arg(folder_->shown(temp_), qt_error_string(error)));
+    }
+    // The owner record of a save on a file system without locks, which says whose the temporary
+    // file was: a record alone is a finished save's, which the next clean-up removes.
+    const QByteArray record = native(savenames::ownerName(temp_));
+    if (::faccessat(folder_->fd(), record.constData(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+        (void)calls::unlink(folder_->fd(), record.constData());
     }
 }
 

@@ -40,9 +40,12 @@ public:
     // stays in the record (and in the folder, for the next save); the return says what and where
     // (empty when everything went back).
     QString putBack();
+    // The save stands (its last rename is made): nothing goes back from now on. Raises nothing
+    // and allocates nothing, so that no failure after the point of no return puts back.
+    void stand() noexcept;
     // The save stands: what was put aside goes. What cannot be removed is left for the next
-    // save's clean-up, which removes it once the temporary file is gone.
-    void drop();
+    // save's clean-up, which removes it once the temporary file is gone. Raises nothing.
+    void drop() noexcept;
     // Puts back what a killed save left (the clean-up of the next save), then removes its
     // temporary file: only once every record of what was put aside is gone, so that an attempt
     // stopped part-way is done again by the next. Raises platform::Exception naming the file that
@@ -57,6 +60,7 @@ private:
     std::shared_ptr<const HeldFolder> folder_;
     QString temp_;
     std::vector<Entry> entries_;
+    std::vector<Entry> standing_; // put aside by a save that stands: to be removed
 };
 
 } // namespace platform

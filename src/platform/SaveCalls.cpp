@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,7 +13,11 @@ namespace {
 std::atomic<SyncCall> syncCall{&::fsync};
 std::atomic<RenameCall> renameCall{&::renameat};
 std::atomic<UnlinkCall> unlinkCall{&::unlinkat};
-std::atomic<LockCall> lockCall{&::flock};
+int fileLock(int fd, int command, struct flock* lock) {
+    return ::fcntl(fd, command, lock);
+}
+
+std::atomic<LockCall> lockCall{&fileLock};
 
 int result(int returned) {
     return returned == 0 ? 0 : errno;
@@ -64,11 +67,50 @@ int unlink(int folder, const char* name) {
     return result(unlinkCall.load()(folder, name, 0));
 }
 
-int lock(int fd, int operation) {
+namespace {
+
+struct flock byteRange(off_t at, short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = at;
+    range.l_len = 1;
+    return range;
+}
+
+int conflict(int error) {
+    // POSIX lets a refused lock say EACCES as well.
+    return error == EACCES ? EAGAIN : error;
+}
+
+} // namespace
+
+int lockByte(int fd, off_t at, short type) {
+    struct flock range = byteRange(at, type);
     for (;;) {
-        const int error = result(lockCall.load()(fd, operation));
+        const int error = result(lockCall.load()(fd, F_OFD_SETLK, &range));
         if (error != EINTR) {
-            return error;
+            return conflict(error);
+        }
+    }
+}
+
+int waitForByte(int fd, off_t at, short type) {
+    struct flock range = byteRange(at, type);
+    return conflict(result(lockCall.load()(fd, F_OFD_SETLKW, &range)));
+}
+
+int lockInTheWay(int fd) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    for (;;) {
+        const int error = result(lockCall.load()(fd, F_OFD_GETLK, &whole));
+        if (error == 0) {
+            return whole.l_type;
+        }
+        if (error != EINTR) {
+            return -error;
         }
     }
 }

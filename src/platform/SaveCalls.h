@@ -1,5 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/types.h>
+
 // The system calls through which saves change names, flush and lock, each replaceable so that
 // tests can make it fail as a file system may (each replacement returns -1 and sets errno as the
 // call it replaces does; each replace... returns the call it replaces).
@@ -17,8 +20,11 @@ RenameCall replaceRenameCall(RenameCall call);
 using UnlinkCall = int (*)(int folder, const char* name, int flags);
 UnlinkCall replaceUnlinkCall(UnlinkCall call);
 
-// flock
-using LockCall = int (*)(int fd, int operation);
+// fcntl with the lock of an open file description (F_OFD_SETLK, F_OFD_SETLKW, F_OFD_GETLK): a lock
+// that a descriptor holds, which conflicts with every other descriptor's, in this process as in
+// others. A write lock takes a descriptor open for writing (also on network file systems, where
+// flock is emulated by such a lock), so that only a user who may change a file can hold one.
+using LockCall = int (*)(int fd, int command, struct flock* lock);
 LockCall replaceLockCall(LockCall call);
 
 namespace calls {
@@ -30,7 +36,15 @@ int sync(int fd);
 int flush(int fd);
 int rename(int folder, const char* from, const char* to);
 int unlink(int folder, const char* name);
-int lock(int fd, int operation);
+// Takes (F_WRLCK, F_RDLCK) or drops (F_UNLCK) the lock of the one byte `at` of fd, at once: 0,
+// EAGAIN while another descriptor holds a lock that conflicts, or the errno of the failure.
+int lockByte(int fd, off_t at, short type);
+// The same, waiting in the file's queue of waiters until the lock is free: 0, EINTR when a signal
+// interrupted the wait, or the errno of the failure.
+int waitForByte(int fd, off_t at, short type);
+// The kind of lock that keeps fd from a write lock of the whole file: F_UNLCK (none), F_RDLCK or
+// F_WRLCK; or the errno of the failure, negated.
+int lockInTheWay(int fd);
 } // namespace calls
 
 } // namespace platform

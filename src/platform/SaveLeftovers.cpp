@@ -5,6 +5,7 @@
 #include "PutAside.h"
 #include "SaveCalls.h"
 #include "SaveNames.h"
+#include "SaveOwner.h"
 
 #include <QFile>
 
@@ -12,8 +13,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -68,27 +69,6 @@ std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QSt
     return saves;
 }
 
-// Opens the temporary file of a save and takes its lock: the save has ended (was killed) and this
-// process now holds what it left. None when the file is held by a save still running, is no
-// regular file, is another user's in a shared folder or cannot be opened (errno ENOENT: gone).
-Descriptor takeOver(const HeldFolder& folder, const QByteArray& name) {
-    Descriptor fd(
-        ::openat(folder.fd(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() < 0) {
-        return fd;
-    }
-    struct stat info {};
-    struct stat holder {};
-    // Only a lock this process takes tells that no save holds the file; a file system that
-    // cannot lock leaves it alone, and so is another user's file.
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) && folder.status(&holder) == 0 &&
-        !heldByAnotherUser(info.st_uid, holder) && calls::lock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-        return fd;
-    }
-    errno = EWOULDBLOCK;
-    return Descriptor();
-}
-
 } // namespace
 
 int removeStaleSaveTemps(const SaveTarget& target) {
@@ -104,21 +84,15 @@ int removeStaleSaveTemps(const SaveTarget& target) {
         if (files.putAside()) {
             continue;
         }
-        const Descriptor held = takeOver(folder, temp);
-        if (held.get() < 0) {
-            // The temporary file is made first and removed last: companions without it are left
-            // over.
-            if (errno == ENOENT) {
-                std::for_each(files.made.begin(), files.made.end(), remove);
-            }
+        if (judgeSave(folder, temp).state != SaveVerdict::State::Ended) {
             continue;
         }
+        // The temporary file last: while it is there, its companions are known as a save's.
         for (const QByteArray& name : files.made) {
             if (name != temp) {
                 remove(name);
             }
         }
-        // Still locked while it goes, so that no other save takes it up meanwhile.
         remove(temp);
     }
     return removed;
@@ -131,16 +105,31 @@ void restorePutAside(const SaveTarget& target,
         if (!files.putAside()) {
             continue;
         }
-        const Descriptor held = takeOver(folder, temp);
-        if (held.get() < 0) {
+        const SaveVerdict verdict = judgeSave(folder, temp);
+        if (verdict.state == SaveVerdict::State::Unknown) {
+            throw Exception(
+                QStringLiteral("A save of the file %1 by %2 set files aside in %3 (their names "
+                               "begin with %4). The file system there offers no lock, so this "
+                               "save cannot tell whether that save still runs, and it stopped "
+                               "before it changed anything. Save again once that save has ended: "
+                               "the next save puts the files back when the program that set them "
+                               "aside no longer runs on that computer.")
+                    .arg(target.path, verdict.who, folder.path(), QFile::decodeName(temp)));
+        }
+        if (verdict.state == SaveVerdict::State::Running) {
+            continue; // a save still running puts them back or removes them itself
+        }
+        if (::faccessat(folder.fd(), temp.constData(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
             // Gone: the save renamed its last file and was removing these, which it no longer
-            // needed. Held: a save still running, which puts them back or removes them itself.
-            if (errno == ENOENT) {
-                for (const auto& put : {files.aside, files.absent}) {
-                    for (const auto& [tag, name] : put) {
-                        (void)calls::unlink(folder.fd(), name.constData());
-                    }
+            // needed.
+            for (const auto& put : {files.aside, files.absent}) {
+                for (const auto& [tag, name] : put) {
+                    (void)calls::unlink(folder.fd(), name.constData());
                 }
+            }
+            for (const QByteArray& name : files.made) {
+                (void)calls::unlink(folder.fd(), name.constData());
             }
             continue;
         }

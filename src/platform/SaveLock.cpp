@@ -4,32 +4,41 @@
 #include "SaveCalls.h"
 #include "SaveNames.h"
 
-#include <QFile>
-#include <QThread>
+#include <QSet>
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace platform {
 
 namespace {
 
+using savenames::native;
+
 std::atomic<std::chrono::milliseconds> lockWait{std::chrono::seconds(5)};
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+std::mutex hooksLock;
+SaveWaitHook& waitHook() {
+    static SaveWaitHook hook;
+    return hook;
+}
+UnlockedFolderNotice& unlockedNotice() {
+    static UnlockedFolderNotice notice;
+    return notice;
 }
 
-// Whether fd is the file under name in folder (not one that took its place, nor none).
-bool namesTheFile(const HeldFolder& folder, const QByteArray& name, int fd) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 &&
-           ::fstatat(folder.fd(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(held, named);
+constexpr off_t kSaveByte = 0;     // write-locked by the save that runs
+constexpr off_t kPresenceByte = 1; // read-locked by every process that has the lock file open
+
+// The errors of a file system that offers no lock of this kind.
+bool offersNoLock(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
 [[noreturn]] void raiseNotRegular(const HeldFolder& folder, const QString& name) {
@@ -38,39 +47,82 @@ bool namesTheFile(const HeldFolder& folder, const QByteArray& name, int fd) {
                         .arg(folder.shown(name)));
 }
 
-// Opens the lock file, making it when there is none; *made tells which. Only a regular file is
-// opened, never through a link.
-Descriptor openLockFile(const HeldFolder& folder, const QString& name, bool* made) {
-    const QByteArray native = QFile::encodeName(name);
+[[noreturn]] void raiseBusy(const SaveTarget& target) {
+    throw SaveBusy(QStringLiteral("Another program is saving the file %1, so this save stopped "
+                                  "before it read or changed anything. Save again once the other "
+                                  "save has ended.")
+                       .arg(target.path));
+}
+
+// The mode of the lock file: read and write for the users who may write the file, none for the
+// others, so that no user who may only read the file can open the lock and hold it.
+mode_t lockModeFor(const struct stat* file) {
+    const mode_t mode = file != nullptr ? file->st_mode : newFileMode();
+    mode_t lock = 0600;
+    if ((mode & S_IWGRP) != 0) {
+        lock |= 0060;
+    }
+    if ((mode & S_IWOTH) != 0) {
+        lock |= 0006;
+    }
+    return lock;
+}
+
+// Opens the lock file for writing, making it when there is none. Only a regular file is opened,
+// never through a link, and never another user's in a shared folder.
+Descriptor openLockFile(const SaveTarget& target, const QString& name) {
+    const HeldFolder& folder = *target.folder;
+    const QByteArray lockName = native(name);
+    struct stat file {};
+    const bool exists = ::fstatat(folder.fd(), native(target.name).constData(), &file, 0) == 0 &&
+                        S_ISREG(file.st_mode);
+    const mode_t mode = lockModeFor(exists ? &file : nullptr);
     for (;;) {
         struct stat info {};
-        if (::fstatat(folder.fd(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(folder.fd(), lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (const QString refusal = folder.foreignEntry(name, info); !refusal.isEmpty()) {
+                throw ForeignName(refusal);
+            }
             if (!S_ISREG(info.st_mode)) {
                 raiseNotRegular(folder, name);
             }
-            Descriptor fd(::openat(folder.fd(), native.constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            Descriptor fd(::openat(folder.fd(), lockName.constData(),
+                                   O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (fd.get() < 0) {
                 if (errno == ENOENT) {
                     continue;
+                }
+                if (errno == EACCES) {
+                    throw Exception(
+                        QStringLiteral("The lock %1 of the saves of the file %2 belongs to %3, who "
+                                       "does not let this user write it, so this save stopped "
+                                       "before it read or changed anything. %1: %4.")
+                            .arg(folder.shown(name), target.path, userText(info.st_uid),
+                                 qt_error_string(EACCES)));
                 }
                 throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(errno));
             }
             if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
                 raiseNotRegular(folder, name);
             }
-            *made = false;
+            // One an earlier version made readable by everyone is narrowed.
+            if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode) {
+                (void)::fchmod(fd.get(), mode);
+            }
             return fd;
         }
         if (errno != ENOENT) {
             throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(errno));
         }
-        Descriptor fd(::openat(folder.fd(), native.constData(),
-                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        // Made for its owner alone, then opened to the users who may write the file: no other
+        // user can open it in between.
+        Descriptor fd(::openat(folder.fd(), lockName.constData(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() >= 0) {
-            // Readable by the other users who may save the file, whatever the umask.
-            (void)::fchmod(fd.get(), 0644);
-            *made = true;
+            if ((mode & 0066) != 0 && exists) {
+                (void)::fchown(fd.get(), static_cast<uid_t>(-1), file.st_gid);
+            }
+            (void)::fchmod(fd.get(), mode);
             return fd;
         }
         if (errno != EEXIST) {
@@ -79,8 +131,133 @@ Descriptor openLockFile(const HeldFolder& folder, const QString& name, bool* mad
     }
 }
 
-bool offersNoLock(int error) {
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+// The signal that ends a thread's wait for a lock: its handler does nothing, and the wait returns
+// EINTR.
+int wakeSignal() {
+    static const int signal = [] {
+        const int chosen = SIGRTMAX - 2;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no restart: the wait returns
+        ::sigaction(chosen, &action, nullptr);
+        return chosen;
+    }();
+    return signal;
+}
+
+// A wait for the save byte of fd in the file's own queue of waiters, on a thread of its own, so
+// that the caller's thread runs the wait hooks meanwhile; a wait in the queue is served before a
+// later one.
+class QueuedWait {
+public:
+    explicit QueuedWait(int fd) : fd_(fd) {
+        (void)wakeSignal();
+        thread_ = std::thread([this] {
+            int error = EINTR;
+            while (error == EINTR && !stop_) {
+                error = calls::waitForByte(fd_, kSaveByte, F_WRLCK);
+            }
+            const std::lock_guard<std::mutex> guard(mutex_);
+            result_ = error;
+            done_ = true;
+            ended_.notify_all();
+        });
+        handle_ = thread_.native_handle();
+    }
+    ~QueuedWait() { stop(); }
+    QueuedWait(const QueuedWait&) = delete;
+    QueuedWait& operator=(const QueuedWait&) = delete;
+
+    // Whether the wait ended within `slice`.
+    bool ended(std::chrono::milliseconds slice) {
+        std::unique_lock<std::mutex> guard(mutex_);
+        return ended_.wait_for(guard, slice, [this] { return done_; });
+    }
+    // 0 when the lock was taken, else the errno of the wait (EINTR: stopped).
+    int result() const { return result_; }
+    // Ends the wait (the lock may have been taken just before: result() tells).
+    void stop() {
+        if (!thread_.joinable()) {
+            return;
+        }
+        stop_ = true;
+        std::unique_lock<std::mutex> guard(mutex_);
+        while (!done_) {
+            ::pthread_kill(handle_, wakeSignal());
+            ended_.wait_for(guard, std::chrono::milliseconds(2));
+        }
+        guard.unlock();
+        thread_.join();
+    }
+
+private:
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    int result_ = 0;
+    std::thread thread_;
+    pthread_t handle_{};
+};
+
+// Takes the save byte of fd: 0, EAGAIN when the deadline passed first, or the errno of a lock
+// that failed. Each slice of the wait runs the hooks.
+int takeSaveByte(int fd, const SaveTarget& target, std::chrono::steady_clock::time_point deadline,
+                 const std::function<void()>& between) {
+    if (const int error = calls::lockByte(fd, kSaveByte, F_WRLCK); error != EAGAIN) {
+        return error;
+    }
+    SaveWaitHook hook;
+    {
+        const std::lock_guard<std::mutex> guard(hooksLock);
+        hook = waitHook();
+    }
+    QueuedWait wait(fd);
+    for (;;) {
+        if (wait.ended(std::chrono::milliseconds(20))) {
+            return wait.result();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            wait.stop();
+            return wait.result() == 0 ? 0 : EAGAIN;
+        }
+        if (hook) {
+            hook(target.path);
+        }
+        if (between) {
+            between();
+        }
+    }
+}
+
+// Tells once in this run that the folder's saves are not kept apart.
+void tellUnlocked(const HeldFolder& folder, int error) {
+    static std::mutex toldLock;
+    static QSet<QString> told;
+    {
+        const std::lock_guard<std::mutex> guard(toldLock);
+        if (told.contains(folder.path())) {
+            return;
+        }
+        told.insert(folder.path());
+    }
+    UnlockedFolderNotice notice;
+    {
+        const std::lock_guard<std::mutex> guard(hooksLock);
+        notice = unlockedNotice();
+    }
+    if (!notice) {
+        return;
+    }
+    const QString cause = offersNoLock(error)
+                              ? QStringLiteral("offers no lock")
+                              : QStringLiteral("refused a lock (%1)").arg(qt_error_string(error));
+    notice(folder.path(),
+           QStringLiteral("The file system of the folder %1 %2, so two programs that save the same "
+                          "file in it at the same moment are not kept apart.")
+               .arg(folder.path(), cause));
 }
 
 } // namespace
@@ -89,72 +266,73 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
     : target_(target) {
     const HeldFolder& folder = *target.folder;
     const QString name = savenames::lockName(target.name);
-    const QByteArray native = QFile::encodeName(name);
+    const QByteArray lockName = native(name);
     const auto deadline = std::chrono::steady_clock::now() + lockWait.load();
-    // The save that held the lock removes the file as it ends; one that waited on it then holds a
-    // lock of no file, and takes the file under the name now.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        bool made = false;
-        Descriptor fd = openLockFile(folder, name, &made);
-        for (;;) {
-            const int error = calls::lock(fd.get(), LOCK_EX | LOCK_NB);
-            if (error == 0) {
-                break;
-            }
-            if (offersNoLock(error)) {
-                caveat_ = QStringLiteral("The file system of the folder %1 offers no lock, so "
-                                         "another program's save of the same file at the same "
-                                         "moment is not kept out.")
-                              .arg(folder.path());
-                if (!made) {
-                    return; // the file is another save's to remove
-                }
-                fd_ = fd.release();
-                return;
-            }
-            if (error != EWOULDBLOCK) {
-                throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(error));
-            }
+    for (;;) {
+        Descriptor fd = openLockFile(target, name);
+        int error = calls::lockByte(fd.get(), kPresenceByte, F_RDLCK);
+        if (error == EAGAIN) {
+            // The save that held it removes it now: the next one is made under the name.
             if (std::chrono::steady_clock::now() >= deadline) {
-                throw SaveBusy(QStringLiteral("Another program is saving the file %1, so this "
-                                              "save stopped before it read or changed anything. "
-                                              "Save again once the other save has ended.")
-                                   .arg(target.path));
+                raiseBusy(target);
             }
-            if (between) {
-                between();
-            }
-            QThread::msleep(20);
+            std::this_thread::yield();
+            continue;
         }
-        if (namesTheFile(folder, native, fd.get())) {
+        if (error == 0) {
+            error = takeSaveByte(fd.get(), target, deadline, between);
+            if (error == EAGAIN) {
+                raiseBusy(target);
+            }
+        }
+        if (error != 0) {
+            // No lock to be had: the save goes on, and says once that saves here are not kept
+            // apart.
+            tellUnlocked(folder, error);
+            fd_ = fd.release();
+            return;
+        }
+        // Removed meanwhile (by hand): the lock of a file no longer there keeps no save out.
+        if (namesDescriptor(folder.fd(), lockName.constData(), fd.get())) {
+            held_ = true;
             fd_ = fd.release();
             return;
         }
     }
-    throw SaveBusy(QStringLiteral("The lock %1 of the saves of the file %2 keeps changing hands, "
-                                  "so this save stopped before it read or changed anything.")
-                       .arg(folder.shown(name), target.path));
 }
 
 SaveLock::~SaveLock() {
     if (fd_ < 0) {
         return;
     }
-    // Removed while still held, and only while the name is still this file and not another user's
-    // in a shared folder: a save waiting on it then finds it gone and takes the next one.
-    const HeldFolder& folder = *target_.folder;
-    const QString name = savenames::lockName(target_.name);
-    const QByteArray native = QFile::encodeName(name);
-    struct stat info {};
-    if (namesTheFile(folder, native, fd_) && ::fstat(fd_, &info) == 0 &&
-        folder.foreignEntry(name, info).isEmpty()) {
-        (void)calls::unlink(folder.fd(), native.constData());
+    // Removed while still held, and only when no other process has it open (a save waiting on it
+    // takes it next): its presence byte is then this save's alone. A name that cannot be made
+    // (memory) leaves the file to the next save.
+    try {
+        const HeldFolder& folder = *target_.folder;
+        const QByteArray lockName = native(savenames::lockName(target_.name));
+        // Without a lock, nothing the file holds keeps a save out: it goes with each save.
+        const bool alone = !held_ || calls::lockByte(fd_, kPresenceByte, F_WRLCK) == 0;
+        if (alone && namesDescriptor(folder.fd(), lockName.constData(), fd_)) {
+            (void)calls::unlink(folder.fd(), lockName.constData());
+        }
+    } catch (...) {
     }
     ::close(fd_);
 }
 
 std::chrono::milliseconds replaceSaveLockWait(std::chrono::milliseconds wait) {
     return lockWait.exchange(wait);
+}
+
+SaveWaitHook replaceSaveWaitHook(SaveWaitHook hook) {
+    const std::lock_guard<std::mutex> guard(hooksLock);
+    return std::exchange(waitHook(), std::move(hook));
+}
+
+UnlockedFolderNotice replaceUnlockedFolderNotice(UnlockedFolderNotice notice) {
+    const std::lock_guard<std::mutex> guard(hooksLock);
+    return std::exchange(unlockedNotice(), std::move(notice));
 }
 
 QString joinedReasons(const QString& reason, const QString& more) {

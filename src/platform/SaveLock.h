@@ -15,37 +15,59 @@ public:
 
 // One save of a file at a time, across processes and users: every save holds this lock from
 // before its clean-up of killed saves until after its commit and the removal of what it put
-// aside, so that no save reads or rotates a set of files another save is changing. The lock is
-// an flock() on ".NAME.krvsave-lock" beside the file (SaveNames.h), which every user who may save
-// the file can open (a save that makes it gives it mode 0644, whatever its umask); it goes when
-// the save ends, unless another user holds the name in a shared folder. The temporary files of
-// one save (a data file's backup copies) go under the lock of the file saved.
+// aside, so that no save reads or rotates a set of files another save is changing.
+//
+// The lock is the write lock of the first byte of ".NAME.krvsave-lock" beside the file
+// (SaveNames.h), taken through a descriptor open for writing: it works on network file systems,
+// and only a user who may change the file can hold it, as the lock file lets only the users who
+// may write the file open it (its owner, and its group or everyone where the file lets them
+// write; the group is the file's). Saves that wait for it wait in the order they came. Each
+// process that has the lock file open holds a read lock of its second byte, so that the save that
+// ends removes the file only when no other save waits on it.
+//
+// Where the file system offers no lock (or refuses one for any reason but another save holding
+// it), the save goes on without it: the notice hook (replaceUnlockedFolderNotice) is told once in
+// this run for that folder, and what killed saves left is judged by their owner records
+// (SaveOwner.h). The temporary files of one save (a data file's backup copies) go under the lock
+// of the file saved.
 class SaveLock {
 public:
-    // Takes the lock of target, waiting a few seconds for another save of it to end, between run
-    // meanwhile (so that the windows paint; what it raises ends the wait). Raises SaveBusy naming
-    // the file when the other save goes on, platform::Exception when the lock file cannot be
-    // made or opened, before anything else is read or changed. Where the file system offers no
-    // lock, the save goes on without it (caveat).
+    // Takes the lock of target, waiting a few seconds for another save of it to end; meanwhile
+    // the wait hook (replaceSaveWaitHook) and `between` run every few milliseconds (so that the
+    // windows paint; what they raise ends the wait). Raises SaveBusy naming the file when the
+    // other save goes on, ForeignName when another user's entry holds the lock's name in a shared
+    // folder, platform::Exception when the lock file cannot be made or opened, before anything
+    // else is read or changed.
     explicit SaveLock(const SaveTarget& target, const std::function<void()>& between = {});
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
     SaveLock& operator=(const SaveLock&) = delete;
 
     const SaveTarget& target() const { return target_; }
-    // Empty while the lock is held; else the sentence that the folder's file system offers no
-    // lock, for the text a save returns for the user.
-    const QString& caveat() const { return caveat_; }
+    // Whether the lock is held: false where the file system offers none.
+    bool held() const { return held_; }
 
 private:
     SaveTarget target_;
     int fd_ = -1;
-    QString caveat_;
+    bool held_ = false;
 };
 
 // How long a save waits for another save of the same file (tests shorten it). Returns the wait it
 // replaces.
 std::chrono::milliseconds replaceSaveLockWait(std::chrono::milliseconds wait);
+
+// Runs while a save waits for another save of `file` (as the user's path names it): the program
+// says what the save waits for and paints its windows. It may raise to end the wait. Returns the
+// hook it replaces.
+using SaveWaitHook = std::function<void(const QString& file)>;
+SaveWaitHook replaceSaveWaitHook(SaveWaitHook hook);
+
+// Told once in a run for each folder whose file system offers saves no lock: the folder (as the
+// user's path names it) and the sentence that says why saves there are not kept apart. Returns the
+// hook it replaces.
+using UnlockedFolderNotice = std::function<void(const QString& folder, const QString& why)>;
+UnlockedFolderNotice replaceUnlockedFolderNotice(UnlockedFolderNotice notice);
 
 // reason and more joined as the text a save returns for the user (either may be empty).
 QString joinedReasons(const QString& reason, const QString& more);

@@ -11,6 +11,7 @@ namespace {
 const QByteArray kTempMark = QByteArrayLiteral(".krvsave-");
 const QByteArray kAsideMark = QByteArrayLiteral(".aside-");
 const QByteArray kAbsentMark = QByteArrayLiteral(".absent-");
+const QByteArray kOwnerSuffix = QByteArrayLiteral(".owner");
 constexpr int kRandomDigits = 8;
 constexpr int kLibraryDigits = 6;
 
@@ -48,11 +49,12 @@ qsizetype tempLength(const QByteArray& name, const QByteArray& prefix) {
     return at + kRandomDigits;
 }
 
-// Whether rest (what follows a temporary file's name) names what a library made beside it: the
-// archive, or the archive library's temporary file of it, which it renames into the archive.
-bool isMadeByLibrary(const QByteArray& rest) {
+// Whether rest (what follows a temporary file's name) names what was made beside it: the save's
+// owner record, the archive, or the archive library's temporary file of it, which it renames into
+// the archive.
+bool isMadeBeside(const QByteArray& rest) {
     const QByteArray archive(kArchiveSuffix);
-    if (rest == archive) {
+    if (rest == archive || rest == kOwnerSuffix) {
         return true;
     }
     return rest.startsWith(archive + '.') && rest.size() == archive.size() + 1 + kLibraryDigits &&
@@ -68,6 +70,10 @@ QString lockName(const QString& target) {
 QString tempName(const QString& target, pid_t pid, quint32 random) {
     return prefixOf(target) + QString::number(pid) + QLatin1Char('-') +
            QStringLiteral("%1").arg(random, kRandomDigits, 16, QLatin1Char('0'));
+}
+
+QString ownerName(const QString& temp) {
+    return temp + QLatin1String(kOwnerSuffix);
 }
 
 QString asideName(const QString& temp, const QString& tag) {
@@ -88,7 +94,7 @@ SaveName parseSaveName(const QByteArray& name, const QString& target) {
     if (rest.isEmpty()) {
         return {SaveName::Kind::Temp, temp, {}};
     }
-    if (isMadeByLibrary(rest)) {
+    if (isMadeBeside(rest)) {
         return {SaveName::Kind::Made, temp, {}};
     }
     if (rest.startsWith(kAsideMark)) {

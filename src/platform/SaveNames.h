@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <sys/types.h>
@@ -12,14 +13,22 @@
 //                                      lowercase hexadecimal digits
 //   TEMP.zip                           the archive a library writes beside it
 //   TEMP.zip.XXXXXX                    that library's own temporary file (six letters or digits)
+//   TEMP.owner                         who runs the save, where the file system offers no lock
+//                                      (SaveOwner.h)
 //   TEMP.aside-TAG                     a file the save put aside (PutAside)
 //   TEMP.absent-TAG                    the mark of a name the save found empty
 namespace platform::savenames {
 
 inline constexpr const char* kArchiveSuffix = ".zip";
 
+// A file name as the system takes it.
+inline QByteArray native(const QString& name) {
+    return QFile::encodeName(name);
+}
+
 QString lockName(const QString& target);
 QString tempName(const QString& target, pid_t pid, quint32 random);
+QString ownerName(const QString& temp);
 QString asideName(const QString& temp, const QString& tag);
 QString absentMarkName(const QString& temp, const QString& tag);
 
@@ -28,7 +37,7 @@ struct SaveName {
     enum class Kind {
         None,   // no name of its saves (the lock among them: it is no leftover)
         Temp,   // a save's temporary file
-        Made,   // what a library made beside a temporary file
+        Made,   // what a library made beside a temporary file, or its owner record
         Aside,  // a file put aside
         Absent, // the mark of a name found empty
     };

@@ -4,6 +4,7 @@
 #include "SaveCalls.h"
 #include "SaveLeftovers.h"
 #include "SaveNames.h"
+#include "SaveOwner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,22 +20,11 @@ namespace platform {
 
 namespace {
 
+using savenames::native;
+
 std::function<void(const QString&)>& saveTempMade() {
     static std::function<void(const QString&)> hook;
     return hook;
-}
-
-QByteArray native(const QString& name) {
-    return QFile::encodeName(name);
-}
-
-// Whether fd is the file under name in folder (not one that took its place).
-bool namesTheFile(int folder, const QString& name, int fd) {
-    struct stat held {};
-    struct stat named {};
-    return ::fstat(fd, &held) == 0 &&
-           ::fstatat(folder, native(name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
 }
 
 // Opens the file a writer made by name, to flush it: for writing, as some network file systems
@@ -48,24 +37,6 @@ int openToFlush(int folder, const QByteArray& name) {
         fd = ::openat(folder, name.constData(), O_RDONLY | kFlags);
     }
     return fd;
-}
-
-// Mode bits a file created now gets: 0666 less the process's umask. Read without changing it
-// (umask() itself sets as it reads, which would race with other threads creating files).
-mode_t newFileMode() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok) {
-                    return 0666 & ~static_cast<mode_t>(mask);
-                }
-            }
-        }
-    }
-    return 0644;
 }
 
 [[noreturn]] void raise(const QString& path, int error) {
@@ -93,22 +64,21 @@ void SaveTemp::make() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name =
             savenames::tempName(target_.name, ::getpid(), QRandomGenerator::global()->generate());
-        const int fd = ::openat(folder.fd(), native(name).constData(),
-                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        Descriptor fd(::openat(folder.fd(), native(name).constData(),
+                               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0) {
             if (errno == EEXIST) {
                 continue;
             }
             throw Exception(folder.failureText(errno));
         }
-        // A clean-up that runs without the save lock (where the file system offers none) may take
-        // the new file's lock first and remove it: the lock is then held on a file no longer
-        // there, and a new name is tried.
-        if (calls::lock(fd, LOCK_EX) == 0 && !namesTheFile(folder.fd(), name, fd)) {
-            ::close(fd);
-            continue;
+        try {
+            recorded_ = !claimSaveFile(folder, name, fd.get());
+        } catch (...) {
+            (void)calls::unlink(folder.fd(), native(name).constData());
+            throw;
         }
-        fd_ = fd;
+        fd_ = fd.release();
         name_ = name;
         path_ = folder.reach(name);
         putAside_.emplace(target_.folder, name);
@@ -133,14 +103,24 @@ SaveTemp::~SaveTemp() {
         }
     } catch (...) {
     }
-    // What was renamed over the target is no longer under its name; the rest goes, the locked
-    // file last, so that no clean-up finds it unlocked while its companions are still there.
-    if (!archive_.isEmpty() && archive_ != committed_) {
-        (void)calls::unlink(folder, native(archive_).constData());
+    // What was renamed over the target is no longer under its name; the rest goes, the claimed
+    // file last, so that no clean-up finds it unclaimed while its companions are still there. A
+    // name that cannot be made (memory) leaves its file to the next save's clean-up.
+    try {
+        if (!archive_.isEmpty() && archive_ != committed_) {
+            (void)calls::unlink(folder, native(archive_).constData());
+        }
+        if (putAside_->empty()) {
+            if (recorded_) {
+                (void)calls::unlink(folder, native(savenames::ownerName(name_)).constData());
+            }
+            if (name_ != committed_) {
+                (void)calls::unlink(folder, native(name_).constData());
+            }
+        }
+    } catch (...) {
     }
-    if (name_ != committed_ && putAside_->empty()) {
-        (void)calls::unlink(folder, native(name_).constData());
-    }
+    releaseSaveFile(name_);
     ::close(fd_);
 }
 
@@ -187,7 +167,7 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
     // The file renamed is flushed through the descriptor that wrote it (openFile); a file that
     // another writer made by name (a companion, or a file made anew under the name) through one
     // opened here, never through a link.
-    const bool ownFile = name == name_ && namesTheFile(folder, name, fd_);
+    const bool ownFile = name == name_ && namesDescriptor(folder, native(name).constData(), fd_);
     const int fd = ownFile ? fd_ : openToFlush(folder, native(name));
     if (fd < 0) {
         raise(target_.folder->shown(name), errno);
@@ -206,7 +186,7 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
         if (::fchmod(fd, status->mode & 07777) != 0) {
             raise(shown, errno);
         }
-    } else if (::fchmod(fd, newFileMode()) != 0) {
+    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode()) != 0) {
         raise(shown, errno);
     }
     if (const int error = calls::flush(fd); error != 0) {
@@ -222,16 +202,35 @@ QString SaveTemp::commit(const QString& file, const FileStatus* like, FolderFlus
     if (prepared_ != name) {
         prepare(file, like);
     }
-    if (const int error = calls::rename(target_.folder->fd(), native(name).constData(),
-                                        native(target_.name).constData());
-        error != 0) {
+    const int at = target_.folder->fd();
+    struct stat renamed {};
+    if (::fstatat(at, native(name).constData(), &renamed, AT_SYMLINK_NOFOLLOW) != 0) {
+        raise(target_.folder->shown(name), errno);
+    }
+    // The rename is the point of no return: from it on the file is saved, whatever fails after
+    // it (memory, the folder's flush), and only a warning may say more.
+    int error = 0;
+    try {
+        error = calls::rename(at, native(name).constData(), native(target_.name).constData());
+    } catch (...) {
+        struct stat named {};
+        if (::fstatat(at, native(target_.name).constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_ino != renamed.st_ino || named.st_dev != renamed.st_dev) {
+            throw;
+        }
+    }
+    if (error != 0) {
         raiseRenameFailure(*target_.folder, target_.name, error);
     }
     committed_ = name;
     if (folder == FolderFlush::ByCaller) {
         return {};
     }
-    return joinedReasons(target_.folder->flush(), lock_->caveat());
+    try {
+        return target_.folder->flush();
+    } catch (...) {
+        return {};
+    }
 }
 
 void raiseRenameFailure(const HeldFolder& folder, const QString& name, int error) {

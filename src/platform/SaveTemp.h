@@ -20,10 +20,10 @@ enum class FolderFlush { AfterRename, ByCaller };
 
 // A temporary file beside the file a save replaces, named ".NAME.krvsave-PID-RANDOM" after the
 // target NAME (SaveNames.h), created for the owner alone (0600) in the target's folder (held open)
-// and held under an exclusive flock() for as long as this object lives. A save killed midway
-// leaves it unlocked: the next save of the same target removes such leftovers with their
-// companions (removeStaleSaveTemps), and never one whose lock is held, so never the file of a save
-// still running (its pid is in the name only to tell a reader whose it was).
+// and claimed for this save for as long as this object lives (claimSaveFile: its write lock, or
+// its owner record where the file system offers no lock). A save killed midway leaves it
+// unclaimed: the next save of the same target removes such leftovers with their companions
+// (removeStaleSaveTemps), and never those of a save still running.
 class SaveTemp {
 public:
     // A save of its own: takes the target's SaveLock (between runs while it waits), removes the
@@ -60,14 +60,15 @@ public:
     // Renames file (path() or a companion) over the target. A target that existed keeps its own
     // mode (never a link's target's), and its owner and group as far as this process may set
     // them; with `like` (the status of a file read, as a backup copy takes its source's) those
-    // come from there instead. A new target gets the mode a new file gets (0666 less the umask).
+    // come from there instead. A new target gets the mode a new file gets (0666 less the umask),
+    // or 0600 after keepNewFilePrivate.
     // Another user's link or file under the target's name in a shared folder is not replaced
     // (ForeignName). The file is flushed to the disk before the rename and (unless folder says
     // the caller does it) the folder after it, so that a power cut leaves the old contents or the
     // new, never an empty file. Raises platform::Exception when the file is not saved; when the
-    // file cannot be flushed the target keeps its old contents. A folder that cannot be flushed
-    // after the rename leaves the file saved: the return says why a power cut may undo the save,
-    // and that the folder offers no lock where it offers none (SaveLock::caveat); empty otherwise.
+    // file cannot be flushed the target keeps its old contents. The rename is the point of no
+    // return: nothing after it raises. A folder that cannot be flushed after the rename leaves
+    // the file saved: the return says why a power cut may undo the save; empty otherwise.
     [[nodiscard]] QString commit(const QString& file, const FileStatus* like = nullptr,
                                  FolderFlush folder = FolderFlush::AfterRename);
     // The first half of commit: gives file its mode and owner and flushes it to the disk, without
@@ -76,6 +77,9 @@ public:
     // name. The target is examined here, on what one call finds under its name. Raises
     // platform::Exception.
     void prepare(const QString& file, const FileStatus* like = nullptr);
+    // A new target is made readable by its owner alone (it holds a secret); an existing one keeps
+    // the mode its owner gave it.
+    void keepNewFilePrivate() { privateIfNew_ = true; }
     // Removes the file under path() now: a save that renames other files only (backup copies)
     // ends here; the lock is held until this object goes.
     void discard();
@@ -99,6 +103,8 @@ private:
     QString prepared_;  // the name made ready for its rename
     std::optional<PutAside> putAside_;
     int fd_ = -1;
+    bool privateIfNew_ = false;
+    bool recorded_ = false; // an owner record stands beside the file (no lock could be had)
 };
 
 // Called with the target (as the user's path names it) each time a SaveTemp has been made, before

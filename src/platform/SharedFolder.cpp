@@ -1,5 +1,7 @@
 #include "SharedFolder.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <pwd.h>
 #include <unistd.h>
@@ -51,6 +53,24 @@ QString notAllowedText(const QString& path, const struct stat& folder, int error
                   .arg(file, path, why);
     return words + QLatin1Char(' ') + (file.isEmpty() ? path : file) + QStringLiteral(": ") +
            qt_error_string(error);
+}
+
+// Mode bits a file created now gets: 0666 less the process's umask. Read without changing it
+// (umask() itself sets as it reads, which would race with other threads creating files).
+mode_t newFileMode() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) {
+                    return 0666 & ~static_cast<mode_t>(mask);
+                }
+            }
+        }
+    }
+    return 0644;
 }
 
 } // namespace platform

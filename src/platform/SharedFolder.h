@@ -26,6 +26,9 @@ struct FileStatus {
 };
 FileStatus statusOf(const struct stat& info);
 
+// The mode bits a file created now gets: 0666 less the process's umask.
+mode_t newFileMode();
+
 // A name that another user holds in a shared folder: the message's first line says so, naming
 // the name and its owner.
 class ForeignName : public Exception {

@@ -13,18 +13,24 @@
 #include "support/NonRegularFiles.h"
 #include "support/WithoutRoot.h"
 
+#include "platform/SaveCalls.h"
+#include "platform/SaveLock.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -520,22 +526,119 @@ TEST_F(DataFileSaveFaults, OneSaveOfADataFileRunsAtATime) {
     }
 }
 
-// Where the file system offers no lock, the save goes on as before and says so after the file is
-// saved: the folder's file system keeps no other program's save at the same moment out.
-TEST_F(DataFileSaveFaults, AFolderWithoutLocksSavesAndSaysSo) {
-    const QString path = OpenSavedFile();
-    const Files before = ReadyToSave(path, Backups::Numbered, "Unlocked");
-    {
-        const testsupport::NoLocks none;
-        ASSERT_TRUE(DF->Save());
+namespace {
+
+// Runs save in a child process that ends at the nth rename of a save, just before or just after
+// it, as a kill ends it: no clean-up runs, nothing is put back, no lock outlives it. Returns
+// whether the child came to that rename.
+bool KilledAtRename(int nth, testsupport::AtRename::When when, const std::function<void()>& save) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const testsupport::AtRename kill(nth, when, [] { ::_exit(42); });
+        save();
+        ::_exit(0);
     }
-    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF027")}));
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 42;
+}
+
+// The file systems whose locks a save may meet: one that offers none (ENOLCK, a network file
+// system without its lock service), and one that takes a write lock only through a descriptor
+// open for writing (EBADF otherwise, as a network file system's stand-in for flock does).
+struct LockRule {
+    const char* name;
+    std::function<std::shared_ptr<void>()> install;
+};
+const LockRule kLockRules[] = {
+    {"no locks", [] { return std::make_shared<testsupport::NoLocks>(); }},
+    {"network locks", [] { return std::make_shared<testsupport::NetworkLocks>(); }},
+};
+
+} // namespace
+
+// Where the file system offers no lock, or locks as a network file system does, a save killed at
+// any rename (in a process that really ends there) is mended by the next save before it rotates:
+// every copy is where the saves that stood put it, none lost, none kept twice, nothing left beside
+// them. That saves in a folder without locks are not kept apart is said once, on its own: the
+// saves that follow say nothing.
+TEST_F(DataFileSaveFaults, KilledSavesAreMendedWhereTheFileSystemLocksDifferently) {
+    using When = testsupport::AtRename::When;
+    const QString path = OpenSavedFile();
+    const QString dataName = QFileInfo(path).fileName();
+    QStringList told;
+    const platform::UnlockedFolderNotice previous = platform::replaceUnlockedFolderNotice(
+        [&told](const QString& folder, const QString& why) { told << folder + Q("|") + why; });
+    for (const LockRule& rule : kLockRules) {
+        const std::shared_ptr<void> installed = rule.install();
+        for (const When when : {When::Before, When::After}) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(testing::Message()
+                             << rule.name << ", killed "
+                             << (when == When::Before ? "before" : "after") << " rename #" << n);
+                ASSERT_LT(n, 40) << "the save never ends";
+                const QByteArray killed = QByteArray("Killed ") + QByteArray::number(n);
+                const Files before = ReadyToSave(path, Backups::Numbered, killed);
+                if (!KilledAtRename(n, when, [&] { (void)DF->Save(); })) {
+                    break;
+                }
+                Files expected = before;
+                const Files left = Contents();
+                if (left.at(dataName).contains("Description=" + killed)) {
+                    expected = RotatedOnce(before, path, Backups::Numbered);
+                    expected[dataName] = left.at(dataName);
+                }
+                ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
+                                RotatedOnce(expected, path, Backups::Numbered));
+                EXPECT_EQ(dlg.keys(), QStringList()) << "a save that stood said more";
+            }
+        }
+    }
+    platform::replaceUnlockedFolderNotice(previous);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(dir.path() + Q("|")) && told[0].contains(Q("offers no lock")) &&
+                told[0].contains(Q("not kept apart")))
+        << told[0].toStdString();
+}
+
+// A save killed where the file system offers no lock, on another computer (its owner record
+// names another host): this save cannot tell whether that one still runs, so it stops before it
+// changes anything and says what is left and why; nothing is lost, and nothing is said saved.
+TEST_F(DataFileSaveFaults, ASaveOfAnotherComputerWithoutLocksStopsTheSaveSayingWhatIsLeft) {
+    using When = testsupport::AtRename::When;
+    const QString path = OpenSavedFile();
+    const testsupport::NoLocks none;
+    const Files before = ReadyToSave(path, Backups::Numbered, "Elsewhere");
+    ASSERT_TRUE(KilledAtRename(4, When::Before, [&] { (void)DF->Save(); }));
+    // Each temporary file's owner record (the data file's, the copies') names another host.
+    const QStringList records = FolderEntries().filter(Q(".owner"));
+    ASSERT_FALSE(records.isEmpty());
+    const auto rewrite = [&](const char* from, const char* to) {
+        for (const QString& name : records) {
+            WriteAll(Path(name), ReadAll(Path(name)).replace(from, to));
+        }
+    };
+    rewrite("host=", "host=elsewhere-");
+    // The lock file means nothing without locks: the saves there remove it as they end.
+    const auto withoutLock = [this] {
+        Files files = Contents();
+        files.erase(Q(".a.krvc.krvsave-lock"));
+        return files;
+    };
+    const Files left = withoutLock();
+
+    dlg.shown.clear();
+    EXPECT_FALSE(DF->Save());
+    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
     const QString details = dlg.shown[0].lines.value(4);
-    EXPECT_TRUE(details.contains(Q("offers no lock")) && details.contains(dir.path()))
+    EXPECT_TRUE(details.contains(Q("the computer elsewhere-")) &&
+                details.contains(Q("set files aside")) && details.contains(dir.path()))
         << details.toStdString();
-    Files after = Contents();
-    after.erase(QFileInfo(path).fileName());
-    EXPECT_EQ(Differences(after, RotatedOnce(before, path, Backups::Numbered)), "");
+    EXPECT_EQ(Differences(withoutLock(), left), "");
+    // Once that computer's program no longer holds them (here: the record is this computer's
+    // again, of a process that has ended), the next save puts them back and rotates once.
+    rewrite("host=elsewhere-", "host=");
+    ExpectSavedWith(path, "Next", RotatedOnce(before, path, Backups::Numbered));
 }
 
 // A save killed after it had put copies 0 to 2 aside and marked that copy 3 had no file; the next
@@ -588,25 +691,235 @@ TEST_F(DataFileSaveFaults, ACleanUpThatCannotFinishStopsTheSave) {
     }
 }
 
-// Whatever stops a save between putting a copy aside and its commit, an allocation that fails
-// among them: every name goes back, the save is told as not saved, nothing of it stays beside
-// the files, and the next save rotates the copies once.
-TEST_F(DataFileSaveFaults, AnyFailureBetweenPuttingAsideAndTheCommitPutsBack) {
+namespace {
+
+// While it lives, the nth removal of a name by a save (counted from 1) raises std::bad_alloc
+// instead, as an allocation that fails there does; happened() tells whether the save came to it.
+class ThrowingUnlink {
+public:
+    explicit ThrowingUnlink(int nth) : previous_(platform::replaceUnlinkCall(&call)) {
+        state() = {nth, 0, false};
+    }
+    ~ThrowingUnlink() { platform::replaceUnlinkCall(previous_); }
+    ThrowingUnlink(const ThrowingUnlink&) = delete;
+    ThrowingUnlink& operator=(const ThrowingUnlink&) = delete;
+
+    bool happened() const { return state().happened; }
+
+private:
+    struct State {
+        int nth;
+        int calls;
+        bool happened;
+    };
+    static State& state() {
+        static State current{};
+        return current;
+    }
+    static int call(int folder, const char* name, int flags) {
+        if (++state().calls == state().nth) {
+            state().happened = true;
+            throw std::bad_alloc();
+        }
+        return ::unlinkat(folder, name, flags);
+    }
+
+    platform::UnlinkCall previous_;
+};
+
+} // namespace
+
+// An allocation that fails at any step of a save with copies (just before or just after any of
+// its renames, or at any removal): what the save says matches what is on disk. Told as not saved,
+// every file is as it was; told as saved (the data file's rename was made), the copies are rotated
+// once and nothing was put back over them. Nothing is lost, nothing stays beside the files, and
+// the next save rotates once more.
+TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) {
     using When = testsupport::AtRename::When;
     const QString path = OpenSavedFile();
-    for (const int n : {2, 9, 19}) {
-        SCOPED_TRACE(testing::Message() << "bad_alloc at rename #" << n);
-        const Files before = ReadyToSave(path, Backups::Numbered, "Interrupted");
-        {
-            const testsupport::AtRename failing(n, When::Before, [] { throw std::bad_alloc(); });
-            EXPECT_FALSE(DF->Save());
-            EXPECT_TRUE(failing.happened());
+    const QString dataName = QFileInfo(path).fileName();
+    // What the save said against the disk; the leftovers of a save that stood (a removal that
+    // failed after its rename) are the next save's to remove, and it does.
+    const auto check = [&](const Files& before, const QByteArray& description, bool saved) {
+        if (saved) {
+            EXPECT_EQ(dlg.keys(), QStringList());
+            Files after = Contents();
+            std::erase_if(after,
+                          [](const auto& file) { return file.first.contains(Q(".krvsave-")); });
+            EXPECT_TRUE(after[dataName].contains("Description=" + description));
+            after.erase(dataName);
+            EXPECT_EQ(Differences(after, RotatedOnce(before, path, Backups::Numbered)), "");
+            EXPECT_FALSE(DF->getModified());
+        } else {
+            EXPECT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+            EXPECT_EQ(Differences(Contents(), before), "") << "the failed save changed a file";
         }
-        EXPECT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
-        EXPECT_EQ(Differences(Contents(), before), "") << "the failed save changed a file";
-        ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
-                        RotatedOnce(before, path, Backups::Numbered));
+    };
+    int saves = 0;
+    // The next save rotates the copies once more: from those before the save, or from those it
+    // rotated when it stood.
+    const auto ExpectNextSaveRotatesOnce = [&](const Files& before, bool saved) {
+        Files expected = before;
+        if (saved) {
+            expected = RotatedOnce(before, path, Backups::Numbered);
+            expected[dataName] = ReadAll(path);
+        }
+        ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(saves),
+                        RotatedOnce(expected, path, Backups::Numbered));
+    };
+    for (const When when : {When::Before, When::After}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message()
+                         << "bad_alloc " << (when == When::Before ? "before" : "after")
+                         << " rename #" << n);
+            ASSERT_LT(n, 40) << "the save never ends";
+            const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
+            const Files before = ReadyToSave(path, Backups::Numbered, description);
+            bool saved = false;
+            {
+                const testsupport::AtRename failing(n, when, [] { throw std::bad_alloc(); });
+                saved = DF->Save();
+                if (!failing.happened()) {
+                    EXPECT_TRUE(saved);
+                    break;
+                }
+            }
+            check(before, description, saved);
+            ExpectNextSaveRotatesOnce(before, saved);
+        }
     }
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "bad_alloc at removal #" << n);
+        ASSERT_LT(n, 40) << "the save never ends";
+        const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
+        const Files before = ReadyToSave(path, Backups::Numbered, description);
+        bool saved = false;
+        {
+            const ThrowingUnlink failing(n);
+            saved = DF->Save();
+            if (!failing.happened()) {
+                break;
+            }
+        }
+        check(before, description, saved);
+        ExpectNextSaveRotatesOnce(before, saved);
+    }
+}
+
+// While a save waits for another save of the same file (the data file's, or a file that is saved
+// whole, as the settings are), the wait hook runs with the file it waits for, so that the program
+// paints and says what it waits for; the save then stops before it changes anything.
+TEST_F(DataFileSaveFaults, AWaitingSaveRunsTheWaitHook) {
+    const QString path = OpenSavedFile();
+    const QString settings = Path(Q("user.reg"));
+    WriteAll(settings, "settings");
+    const testsupport::ShortLockWait shortWait;
+    QStringList waitedFor;
+    const platform::SaveWaitHook previous =
+        platform::replaceSaveWaitHook([&waitedFor](const QString& file) {
+            if (!waitedFor.contains(file)) {
+                waitedFor << file;
+            }
+        });
+    {
+        const platform::SaveLock dataFile(platform::targetToSave(path));
+        const platform::SaveLock settingsFile(platform::targetToSave(settings));
+        SDs->getItems(1)->setDescription(Q("Waiting"));
+        DF->setModified(true);
+        dlg.shown.clear();
+        EXPECT_FALSE(DF->Save());
+        EXPECT_THROW((void)platform::replaceFileContents(settings, "new"), platform::SaveBusy);
+    }
+    platform::replaceSaveWaitHook(previous);
+    EXPECT_EQ(waitedFor, QStringList({path, settings}));
+    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+    EXPECT_TRUE(dlg.shown[0].lines.value(4).contains(Q("Another program is saving the file")));
+    EXPECT_EQ(ReadAll(settings), QByteArray("settings"));
+    EXPECT_TRUE(DF->Save());
+}
+
+// A user who may not write the data file's folder nor the file (as root: uid 65534 in a child)
+// can open neither the lock of its saves nor any leftover of a killed save for writing; the locks
+// such a user takes on what can be read (a read lock, an flock) stop no save: the next save mends
+// the killed one and rotates the copies at once.
+TEST_F(DataFileSaveFaults, AUserWhoMayNotWriteTheFileHoldsNoLockOfItsSaves) {
+    using When = testsupport::AtRename::When;
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running as another user takes root";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = OpenSavedFile();
+    const Files before = ReadyToSave(path, Backups::Numbered, "Killed");
+    // Killed with copies aside, its temporary file made ready (the data file's mode) and its lock
+    // file left behind.
+    ASSERT_TRUE(KilledAtRename(8, When::Before, [&] { (void)DF->Save(); }));
+    const QStringList left = FolderEntries();
+    ASSERT_TRUE(left.contains(Q(".a.krvc.krvsave-lock")));
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        int writable = 0;
+        if (::setegid(testsupport::kOtherUser) != 0 || ::seteuid(testsupport::kOtherUser) != 0) {
+            writable = -1;
+        }
+        for (const QString& name : left) {
+            const QByteArray native = QFile::encodeName(Path(name));
+            const int rw = ::open(native.constData(), O_RDWR | O_NONBLOCK);
+            if (rw >= 0) {
+                ++writable;
+            }
+            const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                struct flock range {};
+                range.l_type = F_RDLCK;
+                (void)::fcntl(fd, F_OFD_SETLK, &range);
+                (void)::flock(fd, LOCK_EX | LOCK_NB);
+            }
+        }
+        const char answer = char(writable);
+        (void)::write(ready[1], &answer, 1);
+        char wait = 0;
+        (void)::read(done[0], &wait, 1); // until the parent closes it
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char writable = -2;
+    ASSERT_EQ(::read(ready[0], &writable, 1), 1);
+    EXPECT_EQ(writable, 0) << "the other user opened a file of the saves for writing";
+    {
+        const testsupport::ShortLockWait shortWait;
+        ExpectSavedWith(path, "Next", RotatedOnce(before, path, Backups::Numbered));
+    }
+    ::close(done[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// Workbook passwords are kept in the data file as typed: a new data file that holds one is made
+// readable by its owner alone, whatever the umask; an existing one keeps the mode its owner gave
+// it, and one without a password gets the usual mode.
+TEST_F(DataFileSaveFaults, ANewDataFileWithAPasswordIsItsOwnersAlone) {
+    const mode_t mask = ::umask(002);
+    const QString path = OpenSavedFile();
+    EXPECT_EQ(testsupport::permissionsOf(path), 0664u) << "no password yet";
+    SDs->getItems(1)->SCF->setTF_OpenPasswordXL(Q("secret"));
+    const QString fresh = Path(Q("b.krvc"));
+    dialogs.answers = {fresh};
+    ASSERT_TRUE(DF->SaveAs());
+    EXPECT_EQ(testsupport::permissionsOf(fresh), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(fresh).constData(), 0640), 0);
+    DF->setModified(true);
+    ASSERT_TRUE(DF->Save());
+    EXPECT_EQ(testsupport::permissionsOf(fresh), 0640u);
+    ::umask(mask);
 }
 
 // A folder that does not let the user make files in it: the failed save says so in words first,

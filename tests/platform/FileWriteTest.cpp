@@ -1,5 +1,6 @@
 #include "platform/FileWrite.h"
 #include "platform/Exception.h"
+#include "platform/FailingUnlink.h"
 #include "platform/FileAccess.h"
 #include "platform/SaveHooks.h"
 #include "support/FileSizeLimit.h"
@@ -247,9 +248,8 @@ TEST_F(SaveTemps, LeftoversOfKilledSavesGoAndTheFilesOfARunningSaveStay) {
     const QString running = leftover(4444, "c0ffee00");
     write(running, "");
     write(leftover(4444, "c0ffee00", ".zip"), "being written");
-    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    testsupport::HeldLikeARunningSave held(running);
+    ASSERT_TRUE(held.held());
     // Names of the user's that only look alike, or only begin like the names a save makes.
     const QStringList mine = {
         QStringLiteral(".out.xlsx.krvsave-0badc0de-1"),
@@ -276,7 +276,7 @@ TEST_F(SaveTemps, LeftoversOfKilledSavesGoAndTheFilesOfARunningSaveStay) {
               sorted(QStringList({QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00"),
                                   QStringLiteral(".out.xlsx.krvsave-4444-c0ffee00.zip")}) +
                      mine));
-    ::close(held);
+    held.end();
     { platform::SaveTemp next(target); } // a save removes them before it writes
     EXPECT_EQ(sorted(entries()), sorted(mine));
 }
@@ -540,9 +540,8 @@ TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
     write(running, "");
     write(running + QStringLiteral(".aside-3"), "copy 3 before the running save");
     write(leftover(4444, "feedf00d", ".aside-4"), "copy 4, the save stands");
-    const int held = ::open(QFile::encodeName(running).constData(), O_RDONLY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    testsupport::HeldLikeARunningSave held(running);
+    ASSERT_TRUE(held.held());
 
     const QStringList before = entries();
     EXPECT_EQ(platform::removeStaleSaveTemps(at(target)), 0);
@@ -553,24 +552,39 @@ TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
     EXPECT_EQ(entries(), QStringList({QFileInfo(running).fileName(),
                                       QFileInfo(running).fileName() + QStringLiteral(".aside-3"),
                                       QStringLiteral("copy1")}));
-    ::close(held);
+    held.end();
 }
 
-// The lock a save holds beside the file can be opened by every user who may save the same file,
-// whatever the saving user's umask, and goes when the save ends.
-TEST_F(SaveTemps, TheLockOfASaveIsOpenToOtherSaversAndGoesWithTheSave) {
+// The lock a save holds beside the file opens to the users who may write the file, and to no
+// other (so no user who may only read the file can hold it), whatever the saving user's umask; its
+// group is the file's; it goes when the save ends.
+TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
     const QString target = path(QStringLiteral("out.xlsx"));
     const QString lock = path(QStringLiteral(".out.xlsx.krvsave-lock"));
-    const mode_t mask = ::umask(077);
-    mode_t during = 0;
-    {
-        const PlantDuringSave looking(QStringLiteral("/out.xlsx"), [&](const QString&) {
-            during = testsupport::permissionsOf(lock);
-        });
-        EXPECT_EQ(platform::replaceFileContents(target, "new contents"), QString());
-        EXPECT_TRUE(looking.planted());
+    const struct {
+        mode_t file; // 0: no file yet
+        mode_t umask;
+        mode_t lock;
+    } cases[] = {{0644, 022, 0600}, {0664, 077, 0660}, {0666, 077, 0666}, {0640, 0, 0600},
+                 {0, 077, 0600},    {0, 022, 0600},    {0, 002, 0660}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "file " << c.file << ", umask " << c.umask);
+        QFile::remove(target);
+        if (c.file != 0) {
+            write(target, "old contents");
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.file), 0);
+        }
+        const mode_t mask = ::umask(c.umask);
+        mode_t during = 0;
+        {
+            const PlantDuringSave looking(QStringLiteral("/out.xlsx"), [&](const QString&) {
+                during = testsupport::permissionsOf(lock);
+            });
+            EXPECT_EQ(platform::replaceFileContents(target, "new contents"), QString());
+            EXPECT_TRUE(looking.planted());
+        }
+        ::umask(mask);
+        EXPECT_EQ(during, c.lock);
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
     }
-    ::umask(mask);
-    EXPECT_EQ(during, 0644u);
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
 }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/file.h>
@@ -98,9 +99,9 @@ TEST_F(SaveStop, TheWaitHookIsHeardUntilTheNewFileIsInPlace) {
 
 // Whether a save found the lock of its file held: it waits from then on.
 std::atomic<bool> lockRefused{false};
-int lockTellingRefusals(int fd, int operation) {
-    const int result = ::flock(fd, operation);
-    if (result != 0 && errno == EWOULDBLOCK) {
+int lockTellingRefusals(int fd, int command, struct flock* lock) {
+    const int result = ::fcntl(fd, command, lock);
+    if (result != 0 && (errno == EAGAIN || errno == EACCES)) {
         lockRefused = true;
     }
     return result;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/HeldFolder.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Who runs a save, told by what outlives a killed save: the lock a running save holds on its
+// temporary file (which only a descriptor open for writing takes, so only a user who may change
+// the file holds one), or, where the file system offers no lock, the owner record the save writes
+// beside that file: the computer, the boot it ran in, its process and that process's start.
+namespace platform {
+
+// Claims the temporary file `temp` (open as fd, for writing) in folder for the save of this
+// process: takes its lock, or where none can be had, writes its owner record (SaveNames.h). Returns
+// whether the lock is held. Raises platform::Exception when neither can be had: a killed save
+// would then leave what no later save could tell from a running one.
+bool claimSaveFile(const HeldFolder& folder, const QString& temp, int fd);
+// This process's save of temp has ended (its files are gone or going): a record left behind
+// reads as a killed save's from now on.
+void releaseSaveFile(const QString& temp);
+
+// Whether the save whose temporary file is temp still runs.
+struct SaveVerdict {
+    enum class State {
+        Ended,   // killed, or gone: what it left is the next save's to mend
+        Running, // a save that runs: what it set aside is its own
+        Unknown, // a save of another computer on a file system without locks
+    };
+    State state = State::Ended;
+    QString who; // the save's computer and process, as a message names them (Unknown)
+};
+SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp);
+
+} // namespace platform
