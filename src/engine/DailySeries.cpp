@@ -1,6 +1,9 @@
 #include "DailySeries.h"
 
+#include "engine/RoundingResidue.h"
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -52,11 +55,13 @@ StartBuckets BucketByStart(const std::vector<ValidTask>& tasks, int projectStart
 }
 
 // The daily row: on day i each task starting that day adds its rate to its days, which gives
-// every day its additions in the order of the tasks' start days and then worksheet order.
-void SpreadDaily(const std::vector<ValidTask>& tasks, const StartBuckets& buckets, bool cost,
-                 int row, int textId, RunResults& results, StageProgress& progress) {
+// every day its additions in the order of the tasks' start days and then worksheet order. Returns
+// the sum of the sizes of what was added, which bounds the rounding of the S curve made of it.
+double SpreadDaily(const std::vector<ValidTask>& tasks, const StartBuckets& buckets, bool cost,
+                   int row, int textId, RunResults& results, StageProgress& progress) {
     const int n = results.ProjectDays;
     SeriesStore& series = results.Series;
+    double magnitude = 0.0;
     progress.beginCount(textId, n);
     for (int i = 1; i <= n; ++i) {
         const int from = buckets.first[static_cast<std::size_t>(i)];
@@ -69,10 +74,18 @@ void SpreadDaily(const std::vector<ValidTask>& tasks, const StartBuckets& bucket
             for (int d = i; d <= last; ++d) {
                 series.at(row, d) += rate;
             }
+            magnitude += std::fabs(rate) * std::max(0, last - i + 1);
         }
         progress.countItem(i);
     }
     progress.endCount();
+    return magnitude;
+}
+
+// The bound of the rounding error of the S curve's values: a term passes through at most one
+// addition per task on its day and one per day on the way to the last.
+double CurveErrorBound(double magnitude, std::size_t tasks, int days) {
+    return RoundingErrorBound(magnitude, static_cast<double>(tasks) + days);
 }
 
 void Accumulate(int dailyRow, int sRow, int textId, int firstShown, RunResults& results,
@@ -103,17 +116,20 @@ void CalcDailySeries(DataSet set, const RunOptions& options, RunResults& results
             // Buckets hold indexes only, so the second quantity reuses them.
             const StartBuckets buckets =
                 BucketByStart(tasks, results.ProjectStart, results.ProjectDays);
+            const int n = results.ProjectDays;
             if (options.GraphMH) {
-                SpreadDaily(tasks, buckets, false, rows::MHDaily[si], texts.dailyMH, results,
-                            progress);
+                const double magnitude = SpreadDaily(tasks, buckets, false, rows::MHDaily[si],
+                                                     texts.dailyMH, results, progress);
                 Accumulate(rows::MHDaily[si], rows::MHSCurve[si], texts.sCurveMH,
                            texts.firstShownMH, results, progress);
+                data.ManHoursCurveError = CurveErrorBound(magnitude, tasks.size(), n);
             }
             if (options.GraphCost) {
-                SpreadDaily(tasks, buckets, true, rows::CostDaily[si], texts.dailyCost, results,
-                            progress);
+                const double magnitude = SpreadDaily(tasks, buckets, true, rows::CostDaily[si],
+                                                     texts.dailyCost, results, progress);
                 Accumulate(rows::CostDaily[si], rows::CostSCurve[si], texts.sCurveCost,
                            texts.firstShownCost, results, progress);
+                data.CostCurveError = CurveErrorBound(magnitude, tasks.size(), n);
             }
         }
 

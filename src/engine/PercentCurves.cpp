@@ -1,5 +1,7 @@
 #include "PercentCurves.h"
 
+#include "engine/RoundingResidue.h"
+
 namespace engine {
 
 namespace {
@@ -49,9 +51,12 @@ void CalcPercentRows(bool histograms, const RunOptions& options, RunResults& res
             const int target = histograms ? c.histogramRow : c.sCurveRow;
             const int reference = (c.cost ? rows::CostSCurve : rows::MHSCurve)[ref];
             progress.beginCount(histograms ? c.histogramText : c.sCurveText, n);
+            const DataSetResult& referenceSet = results.set(c.reference);
             const double total = n >= 1 ? series.at(reference, n) : 0.0;
+            const bool noTotal = IsZeroButForRounding(
+                total, c.cost ? referenceSet.CostCurveError : referenceSet.ManHoursCurveError);
             for (int i = 1; i <= n; ++i) {
-                series.at(target, i) = total != 0.0 ? series.at(source, i) / total : 0.0;
+                series.at(target, i) = noTotal ? 0.0 : series.at(source, i) / total;
                 progress.countItem(i);
             }
             progress.endCount();

@@ -1,6 +1,7 @@
 #include "QuantityChecks.h"
 
 #include "engine/ProcessExcel.h"
+#include "engine/RoundingResidue.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "services/TextIds.h"
@@ -113,10 +114,11 @@ double LargestFigure(const RunResults& results, DataSet set, bool cost) {
 
 // The total of a data set's quantity that the run divides by, the smaller in size where it takes
 // two (the last day of its S curve for the percentage curves, the sum of its tasks' values for
-// the summary); 0 when it takes none.
+// the summary); 0 when it takes none. A total zero but for rounding is divided by nowhere.
 double SmallestTotal(const RunResults& results, DataSet set, bool cost) {
     const DataSetResult& data = results.set(set);
     const double taskTotal = cost ? data.CostTotal : data.ManHoursTotal;
+    const double taskError = cost ? data.CostTotalError : data.ManHoursTotalError;
     const int n = results.ProjectDays;
     const double curveTotal =
         set == DataSet::Actual || n < 1
@@ -124,10 +126,13 @@ double SmallestTotal(const RunResults& results, DataSet set, bool cost) {
             : results.Series.at(
                   (cost ? rows::CostSCurve : rows::MHSCurve)[static_cast<std::size_t>(Index(set))],
                   n);
-    if (taskTotal == 0.0 || (curveTotal != 0.0 && std::fabs(curveTotal) < std::fabs(taskTotal))) {
-        return curveTotal;
+    const double curveError = cost ? data.CostCurveError : data.ManHoursCurveError;
+    const double task = IsZeroButForRounding(taskTotal, taskError) ? 0.0 : taskTotal;
+    const double curve = IsZeroButForRounding(curveTotal, curveError) ? 0.0 : curveTotal;
+    if (task == 0.0 || (curve != 0.0 && std::fabs(curve) < std::fabs(task))) {
+        return curve;
     }
-    return taskTotal;
+    return task;
 }
 
 bool Calculable(double figure, double total) {

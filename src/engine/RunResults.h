@@ -82,6 +82,13 @@ struct DataSetResult {
     double CostTotal = 0.0;
     double CostToDate = 0.0;
     double CostToRun = 0.0;
+    // Bounds of the rounding error left in the totals above and in the values of the set's S
+    // curves, made as they are summed: a total no larger in size than its bound is zero but for
+    // rounding, and no percentage is taken of it (RoundingResidue.h).
+    double ManHoursTotalError = 0.0;
+    double CostTotalError = 0.0;
+    double ManHoursCurveError = 0.0;
+    double CostCurveError = 0.0;
 };
 
 // What the validation leaves for one task row, read by the growth and slippage comparison.

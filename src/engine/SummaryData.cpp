@@ -1,6 +1,7 @@
 #include "SummaryData.h"
 
 #include "engine/RF_PS_Consts.h"
+#include "engine/RoundingResidue.h"
 #include "engine/StageProgress.h"
 #include "engine/ovRF.h"
 #include "engine/ovRH.h"
@@ -19,6 +20,20 @@ constexpr std::array<int, 3> kColumnOffset = {0, 2, 4};
 
 double PercentOf(double value, double base) {
     return value / base * 100.0;
+}
+
+// A data set's man-hour or cost total and the bound of its rounding error: a total zero but for
+// rounding is, like 0, no base for a percentage.
+struct QuantityTotal {
+    double value;
+    double error;
+
+    bool isBase() const { return !IsZeroButForRounding(value, error); }
+};
+
+QuantityTotal TotalOf(const DataSetResult& s, bool cost) {
+    return cost ? QuantityTotal{s.CostTotal, s.CostTotalError}
+                : QuantityTotal{s.ManHoursTotal, s.ManHoursTotalError};
 }
 
 class Fields {
@@ -70,20 +85,20 @@ void PopulateDataSet(Fields& f, const DataSetResult& s, int c) {
         f.number(71 + c, PercentOf(s.Remaining, s.Duration));
     }
 
-    const auto quantity = [&](int first, double total, double toDate, double toRun) {
-        f.number(first, total);
+    const auto quantity = [&](int first, const QuantityTotal& total, double toDate, double toRun) {
+        f.number(first, total.value);
         f.number(first + 6, toDate);
         f.number(first + 12, toRun);
         f.number(first + 1, 100.0);
         f.number(first + 7, 0.0);
         f.number(first + 13, 0.0);
-        if (total != 0.0) {
-            f.number(first + 7, PercentOf(toDate, total));
-            f.number(first + 13, PercentOf(toRun, total));
+        if (total.isBase()) {
+            f.number(first + 7, PercentOf(toDate, total.value));
+            f.number(first + 13, PercentOf(toRun, total.value));
         }
     };
-    quantity(76 + c, s.ManHoursTotal, s.ManHoursToDate, s.ManHoursToRun);
-    quantity(94 + c, s.CostTotal, s.CostToDate, s.CostToRun);
+    quantity(76 + c, TotalOf(s, false), s.ManHoursToDate, s.ManHoursToRun);
+    quantity(94 + c, TotalOf(s, true), s.CostToDate, s.CostToRun);
 }
 
 void PopulateProgress(Fields& f, const RunResults& r) {
@@ -94,21 +109,22 @@ void PopulateProgress(Fields& f, const RunResults& r) {
     const auto& tgt = r.set(DataSet::Target);
     // Items 112..117 (man hours) and 118..123 (cost): Baseline, Actual and Target to date, each
     // by the Baseline total (first of a pair) and by the Target total (second).
-    const auto fill = [&](int first, double blTotal, double tgtTotal, auto toDate) {
+    const auto fill = [&](int first, bool cost) {
+        const QuantityTotal blTotal = TotalOf(bl, cost);
+        const QuantityTotal tgtTotal = TotalOf(tgt, cost);
         for (DataSet set : kDataSets) {
-            const double value = toDate(r.set(set));
+            const double value = cost ? r.set(set).CostToDate : r.set(set).ManHoursToDate;
             const int item = first + 2 * Index(set);
-            if (blTotal != 0.0) {
-                f.number(item, PercentOf(value, blTotal));
+            if (blTotal.isBase()) {
+                f.number(item, PercentOf(value, blTotal.value));
             }
-            if (tgtTotal != 0.0) {
-                f.number(item + 1, PercentOf(value, tgtTotal));
+            if (tgtTotal.isBase()) {
+                f.number(item + 1, PercentOf(value, tgtTotal.value));
             }
         }
     };
-    fill(112, bl.ManHoursTotal, tgt.ManHoursTotal,
-         [](const DataSetResult& s) { return s.ManHoursToDate; });
-    fill(118, bl.CostTotal, tgt.CostTotal, [](const DataSetResult& s) { return s.CostToDate; });
+    fill(112, false);
+    fill(118, true);
 }
 
 void PopulateStatusValues(Fields& f, const RunOptions& o, const RunResults& r) {
@@ -129,11 +145,11 @@ void PopulateStatusValues(Fields& f, const RunOptions& o, const RunResults& r) {
         f.number(131, PercentOf(g.GrowthDuration, bl.Duration));
     }
     f.number(133, g.GrowthManHours);
-    if (bl.ManHoursTotal != 0.0) {
+    if (TotalOf(bl, false).isBase()) {
         f.number(134, PercentOf(g.GrowthManHours, bl.ManHoursTotal));
     }
     f.number(136, g.GrowthCost);
-    if (bl.CostTotal != 0.0) {
+    if (TotalOf(bl, true).isBase()) {
         f.number(137, PercentOf(g.GrowthCost, bl.CostTotal));
     }
     const int counts[5] = {g.TasksStartingLate, g.TasksFinishingLate, g.TasksIncreasedDuration,

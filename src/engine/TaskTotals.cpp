@@ -1,7 +1,10 @@
 #include "TaskTotals.h"
 
+#include "engine/RoundingResidue.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -31,27 +34,30 @@ void CalcTaskTotals(DataSet set, const RunOptions& options, RunResults& results,
         const std::size_t s = static_cast<std::size_t>(Index(set));
         DataSetResult& data = results.set(set);
         const int count = static_cast<int>(data.Tasks.size());
-        const auto total = [&](bool cost, int textId, int row, double& sum, double& toDate,
-                               double& toRun) {
+        const auto total = [&](bool cost, int textId, int row, double& sum, double& error,
+                               double& toDate, double& toRun) {
             progress.beginCount(textId, count);
+            sum = 0.0;
+            double magnitude = 0.0;
             for (int k = 1; k <= count; ++k) {
                 const ValidTask& t = data.Tasks[static_cast<std::size_t>(k - 1)];
-                sum += cost ? t.Cost : t.ManHours;
+                const double term = cost ? t.Cost : t.ManHours;
+                sum += term;
+                magnitude += std::fabs(term);
                 progress.countItem(k);
             }
+            error = RoundingErrorBound(magnitude, count);
             toDate = ToDate(results, row);
             toRun = sum - toDate;
             progress.endCount();
         };
         if (options.GraphMH) {
-            data.ManHoursTotal = 0.0;
             total(false, kSetTexts[s].manHours, rows::MHSCurve[s], data.ManHoursTotal,
-                  data.ManHoursToDate, data.ManHoursToRun);
+                  data.ManHoursTotalError, data.ManHoursToDate, data.ManHoursToRun);
         }
         if (options.GraphCost) {
-            data.CostTotal = 0.0;
-            total(true, kSetTexts[s].cost, rows::CostSCurve[s], data.CostTotal, data.CostToDate,
-                  data.CostToRun);
+            total(true, kSetTexts[s].cost, rows::CostSCurve[s], data.CostTotal, data.CostTotalError,
+                  data.CostToDate, data.CostToRun);
         }
     });
 }

@@ -1,9 +1,11 @@
 #include "CalcFixtures.h"
+#include "OutputFixtures.h"
 #include "RecordingProgress.h"
 #include "engine/DailySeries.h"
 #include "engine/PercentCurves.h"
 #include "engine/ProjectSpan.h"
 #include "engine/QuantityChecks.h"
+#include "engine/SummaryData.h"
 #include "engine/TaskFilter.h"
 #include "engine/TaskTotals.h"
 #include "engine/TaskValidation.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -331,7 +335,8 @@ TEST(TaskTotals, CutOffLeftOutsideTheSpanIsBroughtIntoIt) {
 
 // A percentage of a total is refused when the figures divided by it are so much larger that the
 // quotient is no number: the message names the columns of both quantities, the rows of their
-// largest values and the total. Where the total is 0 no percentage is taken.
+// largest values and the total. Where the total is 0, or zero but for rounding, no percentage is
+// taken.
 TEST(Percentages, TotalsTooSmallForThePercentagesTakenOfThemAreRefused) {
     const struct {
         const char* what;
@@ -368,18 +373,14 @@ TEST(Percentages, TotalsTooSmallForThePercentagesTakenOfThemAreRefused) {
           QStringLiteral("Baseline Man Hours Task Field: D"),
           QStringLiteral("Largest Value: 1E-300 in Row 2."),
           QStringLiteral("Total of the Baseline Man Hours values: 1E-300.")}},
-        {"Actual alone, whose own total its values cancel",
+        {"Actual alone, whose values cancel to a total zero but for rounding, of which no "
+         "percentage is taken",
          {false, true, false},
          false,
          false,
          {Task(0, 0, 0, 0, 1, 2, 1e300, 0, 1.0), Task(0, 0, 0, 0, 3, 4, -1e300, 0, 1.0),
           Task(0, 0, 0, 0, 5, 6, 1e-300, 0, 1.0)},
-         {QStringLiteral("The Man Hours values of the Tasks in the Task Worksheet cannot be "
-                         "calculated as percentages of the Man Hours total, which is too small "
-                         "beside them."),
-          QString(), QStringLiteral("Man Hours Task Field: H"),
-          QStringLiteral("Largest Value: 1E+300 in Row 2."),
-          QStringLiteral("Total of the Man Hours values: 1E-300.")}},
+         {}},
         {"quantities 300 orders of ten apart",
          {true, true, true},
          true,
@@ -421,6 +422,75 @@ TEST(Percentages, TotalsTooSmallForThePercentagesTakenOfThemAreRefused) {
             lines = lines.mid(0, lines.size() - 6);
         }
         EXPECT_EQ(lines, c.lines) << c.what << ": " << lines.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Terms that cancel leave a total of the rounding error of adding them (0.1 + 0.2 - 0.3 is
+// 5.55E-17), which is zero: no percentage is taken of it, in the curves or in the summary, as of a
+// total of 0, and none shown is the quotient of a residue. A small total that its terms do make,
+// whatever their signs, is divided by.
+TEST(Percentages, ATotalZeroButForRoundingIsNoBase) {
+    const struct {
+        const char* what;
+        std::vector<double> baseline; // man hours and cost of one-day tasks on 1, 2, 3 ... March
+        double total;
+        bool zero;
+    } cases[] = {
+        {"0.1 + 0.2 - 0.3", {0.1, 0.2, -0.3}, 5.551115123125783e-17, true},
+        {"terms that cancel exactly", {0.5, -0.5}, 0.0, true},
+        {"1000 - 999.5", {1000, -999.5}, 0.5, false},
+        {"a tiny term", {1e-300, 0}, 1e-300, false},
+    };
+    // Items dividing by a Baseline total: to date and to run, the progress of each set and the
+    // growth, for man hours and cost.
+    const int baselineItems[] = {83, 89, 101, 107, 112, 114, 116, 118, 120, 122, 134, 137};
+    for (const auto& c : cases) {
+        std::vector<TaskRow> rows;
+        for (std::size_t k = 0; k < c.baseline.size(); ++k) {
+            const int day = static_cast<int>(k) + 1;
+            rows.push_back(
+                Task(day, day, c.baseline[k], c.baseline[k], day, day + 1, 10, 100, 0.5));
+        }
+        const TaskTable table = MappedTable(rows);
+        const RunOptions o = AllSetsOptions(2);
+        RunResults r;
+        SummaryTables t;
+        RunStages(o, table, r, t.progress);
+        EXPECT_NO_THROW(RequireCalculablePercentages(o, table, r, t.progress)) << c.what;
+        engine::PopulateProjectSummary(o, engine::SummaryTexts(), r, t.psHeaders, t.psFields,
+                                       t.progress);
+
+        const DataSetResult& bl = r.set(DataSet::Baseline);
+        const DataSetResult& tgt = r.set(DataSet::Target);
+        EXPECT_EQ(bl.ManHoursTotal, c.total) << c.what;
+        const int n = r.ProjectDays;
+        double largest = 0.0;
+        for (int row : {5,  6,  7,  8,  9,  10, 14, 15, 16, 17, 18, 19,
+                        23, 24, 25, 26, 27, 28, 32, 33, 34, 35, 36, 37}) {
+            for (double v : Row(r, row)) {
+                largest = std::max(largest, std::fabs(v));
+            }
+        }
+        if (c.zero) {
+            for (int row : {5, 6, 7, 14, 15, 16, 23, 24, 25, 32, 33, 34}) {
+                EXPECT_EQ(Row(r, row), std::vector<double>(static_cast<std::size_t>(n), 0.0))
+                    << c.what << ", row " << row;
+            }
+            EXPECT_LE(largest, 1.0) << c.what;
+            for (int item : baselineItems) {
+                EXPECT_EQ(t.ps(item).getFloatValue(), 0.0) << c.what << ", item " << item;
+            }
+        } else {
+            EXPECT_DOUBLE_EQ(r.Series.at(5, n), 1.0) << c.what;
+            EXPECT_DOUBLE_EQ(t.ps(112).getFloatValue(), bl.ManHoursToDate / bl.ManHoursTotal * 100)
+                << c.what;
+            EXPECT_DOUBLE_EQ(t.ps(137).getFloatValue(), r.Growth.GrowthCost / bl.CostTotal * 100)
+                << c.what;
+        }
+        // The Target total is no residue: its percentages are taken.
+        EXPECT_GT(t.ps(117).getFloatValue(), 0.0) << c.what;
+        EXPECT_DOUBLE_EQ(t.ps(117).getFloatValue(), tgt.ManHoursToDate / tgt.ManHoursTotal * 100)
+            << c.what;
     }
 }
 

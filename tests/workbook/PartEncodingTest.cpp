@@ -83,8 +83,6 @@ TEST(PartEncoding, TextsAreReadInUtf8OrRefusedNamingTheEncoding) {
          kDeclared8 + "<a/>"},
         {"ASCII declared UTF-16, read as it always was", kDeclared16 + "<a/>",
          kDeclared16 + "<a/>"},
-        {"declared US-ASCII", R"(<?xml version="1.0" encoding="us-ascii"?><a/>)",
-         R"(<?xml version="1.0" encoding="us-ascii"?><a/>)"},
         {"a high surrogate without its pair", utf16(u"<a>\xD834</a>", kLittleEndian),
          "refused: The part xl/part.xml of Book.xlsx is damaged: its text is not valid UTF-16."},
         {"a low surrogate alone", utf16(u"<a>\xDD1E</a>", kBigEndian), "not valid UTF-16"},
@@ -94,11 +92,22 @@ TEST(PartEncoding, TextsAreReadInUtf8OrRefusedNamingTheEncoding) {
          "program does not read: the parts of a workbook are written in UTF-8 or UTF-16."},
         {"UTF-32BE told by its first character", std::string("\0\0\0<\0\0\0a\0\0\0>", 12),
          "UTF-32"},
+        // The labels of ISO-8859-1 and ASCII are read as Windows-1252: 0x80 is the euro sign.
         {"declared ISO-8859-1",
          R"(<?xml version="1.0" encoding="ISO-8859-1"?><a>)"
-         "\xE9\x80</a>",
+         "\xE9\x80\x93</a>",
          R"(<?xml version="1.0" encoding="UTF-8"?><a>)"
-         "\xC3\xA9\xC2\x80</a>"},
+         "\xC3\xA9\xE2\x82\xAC\xE2\x80\x9C</a>"},
+        {"declared latin1",
+         R"(<?xml version="1.0" encoding="latin1"?><a>)"
+         "\x80</a>",
+         R"(<?xml version="1.0" encoding="UTF-8"?><a>)"
+         "\xE2\x82\xAC</a>"},
+        {"declared US-ASCII",
+         R"(<?xml version="1.0" encoding="us-ascii"?><a>)"
+         "\x80\x81</a>",
+         R"(<?xml version="1.0" encoding="UTF-8"?><a>)"
+         "\xE2\x82\xAC\xC2\x81</a>"},
         {"declared windows-1252 in single quotes",
          "<?xml version='1.0' encoding = 'windows-1252' ?><a>\x80\xE9\x81</a>",
          "<?xml version='1.0' encoding = 'UTF-8' ?><a>\xE2\x82\xAC\xC3\xA9\xC2\x81</a>"},
@@ -266,7 +275,8 @@ TEST(PartEncoding, AWorkbookWrittenInUtf16OpensAndSavesInUtf8) {
 }
 
 // A sheet its declaration says is in a Western single-byte encoding, large enough to be parsed
-// while it inflates were it UTF-8, reads its texts as they were written.
+// while it inflates were it UTF-8, reads its texts as they were written, in Windows-1252 whatever
+// the label.
 TEST(PartEncoding, ASheetDeclaredInASingleByteEncodingReadsItsTexts) {
     std::string rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)"
                        "Gr\xF6\xDF"
@@ -276,24 +286,20 @@ TEST(PartEncoding, ASheetDeclaredInASingleByteEncodingReadsItsTexts) {
         rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
                 std::to_string(r) + "</v></c></row>";
     }
-    const struct {
-        const char* encoding;
-        const char16_t* text;
-    } cases[] = {{"ISO-8859-1", u"Gr\u00F6\u00DFe \u0080"},
-                 {"windows-1252", u"Gr\u00F6\u00DFe \u20AC"}};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("single-byte.xlsx"));
-    for (const auto& c : cases) {
+    for (const char* encoding : {"ISO-8859-1", "latin1", "US-ASCII", "windows-1252"}) {
         wbtest::writeZip(path,
                          wbtest::workbookParts(std::string("<?xml version=\"1.0\" encoding=\"") +
-                                               c.encoding + "\"?>" + wbtest::worksheetXml(rows)));
+                                               encoding + "\"?>" + wbtest::worksheetXml(rows)));
         Application app;
         const Worksheet sheet =
             app.workbooks().open(path).worksheets().item(QStringLiteral("Sheet1"));
-        EXPECT_EQ(sheet.range(QStringLiteral("A1")).text(), QString::fromUtf16(c.text))
-            << c.encoding;
+        EXPECT_EQ(sheet.range(QStringLiteral("A1")).text(),
+                  QStringLiteral("Gr\u00F6\u00DFe \u20AC"))
+            << encoding;
         EXPECT_EQ(sheet.range(QStringLiteral("A40000")).value2(), CellValue::number(40000))
-            << c.encoding;
+            << encoding;
     }
 }
 

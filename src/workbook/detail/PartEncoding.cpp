@@ -70,21 +70,29 @@ Span declaredEncoding(std::string_view text) {
     return {i + 1, close - i - 1};
 }
 
-// The encoding a declaration names, of those read: UTF-8 or ASCII, or UTF-16, which the text's
-// bytes belie (it was always read as UTF-8), and the Western single-byte encodings. Nothing for
-// any other.
+// The encoding a declaration names, of those read: UTF-8, or UTF-16, which the text's bytes belie
+// (it was always read as UTF-8), and the Western single-byte encodings. The writers that declare
+// ISO-8859-1 or ASCII mean Windows-1252, as the browsers read those labels: its characters in
+// 0x80..0x9F (the euro sign, the curly quotes) are what such parts hold there, not control
+// characters. Nothing for any other.
 std::optional<PartEncoding> namedEncoding(const QString& declared) {
     static const struct {
         const char* name;
         PartEncoding encoding;
     } kNames[] = {
-        {"UTF-8", PartEncoding::Utf8},         {"UTF8", PartEncoding::Utf8},
-        {"US-ASCII", PartEncoding::Utf8},      {"ASCII", PartEncoding::Utf8},
-        {"UTF-16", PartEncoding::Utf8},        {"UTF16", PartEncoding::Utf8},
-        {"ISO-8859-1", PartEncoding::Latin1},  {"ISO8859-1", PartEncoding::Latin1},
-        {"ISO_8859-1", PartEncoding::Latin1},  {"Latin1", PartEncoding::Latin1},
-        {"Latin-1", PartEncoding::Latin1},     {"windows-1252", PartEncoding::Windows1252},
+        {"UTF-8", PartEncoding::Utf8},
+        {"UTF8", PartEncoding::Utf8},
+        {"UTF-16", PartEncoding::Utf8},
+        {"UTF16", PartEncoding::Utf8},
+        {"windows-1252", PartEncoding::Windows1252},
         {"cp1252", PartEncoding::Windows1252},
+        {"ISO-8859-1", PartEncoding::Windows1252},
+        {"ISO8859-1", PartEncoding::Windows1252},
+        {"ISO_8859-1", PartEncoding::Windows1252},
+        {"Latin1", PartEncoding::Windows1252},
+        {"Latin-1", PartEncoding::Windows1252},
+        {"US-ASCII", PartEncoding::Windows1252},
+        {"ASCII", PartEncoding::Windows1252},
     };
     for (const auto& known : kNames) {
         if (declared.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0) {
@@ -118,27 +126,22 @@ void appendUtf8(uint32_t codePoint, char* out, size_t& n) {
     }
 }
 
-// The characters Windows-1252 writes in 0x80..0x9F, where ISO-8859-1 has control characters (the
-// five bytes Windows-1252 leaves unused stand for themselves).
+// The characters Windows-1252 writes in 0x80..0x9F (the five bytes it leaves unused stand for
+// themselves); every other byte is the code point of its value.
 constexpr uint16_t kWindows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Writes the UTF-8 of the bytes of a single-byte encoding in `raw` to `out`, or only counts its
-// bytes when `out` is null; returns their number.
-size_t utf8OfBytes(std::string_view raw, PartEncoding encoding, char* out) {
+// Writes the UTF-8 of the Windows-1252 bytes in `raw` to `out`, or only counts its bytes when
+// `out` is null; returns their number.
+size_t utf8OfBytes(std::string_view raw, char* out) {
     size_t n = 0;
     for (const char c : raw) {
         const uint32_t byte = static_cast<unsigned char>(c);
-        const bool remapped = encoding == PartEncoding::Windows1252 && byte >= 0x80 && byte < 0xA0;
-        appendUtf8(remapped ? kWindows1252High[byte - 0x80] : byte, out, n);
+        appendUtf8(byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte, out, n);
     }
     return n;
-}
-
-bool isSingleByte(PartEncoding encoding) {
-    return encoding == PartEncoding::Latin1 || encoding == PartEncoding::Windows1252;
 }
 
 // Writes the UTF-8 of the UTF-16 units in `raw` to `out`, or only counts its bytes when `out` is
@@ -222,14 +225,14 @@ void convertToUtf8(std::string& text, const QString& partName, const QString& fi
     if (encoding == PartEncoding::Utf8) {
         return;
     }
-    const bool singleByte = isSingleByte(encoding);
+    const bool singleByte = encoding == PartEncoding::Windows1252;
     const std::string_view raw =
         singleByte ? std::string_view(text) : withoutByteOrderMark(text, encoding);
     Utf16Units counting;
     counting.bigEndian = encoding == PartEncoding::Utf16BE;
     Utf16Units writing = counting;
     const size_t size =
-        singleByte ? utf8OfBytes(raw, encoding, nullptr) : utf8OfUnits(raw, counting, nullptr);
+        singleByte ? utf8OfBytes(raw, nullptr) : utf8OfUnits(raw, counting, nullptr);
     if (!counting.complete()) {
         throw notUtf16(partName, fileName);
     }
@@ -237,7 +240,7 @@ void convertToUtf8(std::string& text, const QString& partName, const QString& fi
     charge.hold(charge.bytes() + size + 1);
     std::string converted(size, '\0');
     if (singleByte) {
-        utf8OfBytes(raw, encoding, converted.data());
+        utf8OfBytes(raw, converted.data());
     } else {
         utf8OfUnits(raw, writing, converted.data());
     }
@@ -288,11 +291,10 @@ void Utf8Pieces::convert(std::string_view piece) {
         take_(piece);
         return;
     }
-    if (isSingleByte(encoding_)) {
+    if (encoding_ == PartEncoding::Windows1252) {
         // A byte makes at most three.
         converted_.resize(piece.size() * 3);
-        take_(
-            std::string_view(converted_.data(), utf8OfBytes(piece, encoding_, converted_.data())));
+        take_(std::string_view(converted_.data(), utf8OfBytes(piece, converted_.data())));
         return;
     }
     if (!started_) {
