@@ -29,6 +29,14 @@ Exception outOfMemory() {
     return Exception(failureText(std::bad_alloc()));
 }
 
+QString sentence(const QString& text) {
+    if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) ||
+        text.endsWith(QLatin1Char('?'))) {
+        return text;
+    }
+    return text + QLatin1Char('.');
+}
+
 void RaiseLines(const QStringList& lines) {
     throw Exception(lines.join(QStringLiteral("\r\n")));
 }

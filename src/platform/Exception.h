@@ -40,6 +40,10 @@ QString failureText(const std::exception& e);
 // handlers that add an operation's context to an Exception add it to this one too.
 Exception outOfMemory();
 
+// text as the end of a sentence: with a full stop added unless it ends with one (or with "!" or
+// "?"), so that a message put at the end of another ends it once. Empty text stays empty.
+QString sentence(const QString& text);
+
 // Raises an Exception whose message is the lines joined by CR LF (the standard dialogue shows one
 // line each).
 [[noreturn]] void RaiseLines(const QStringList& lines);

@@ -27,9 +27,13 @@ std::vector<SessionProcess> sessionProcesses(const QString& processTable, qint64
 // a loaded machine. Meanwhile this process adopts the orphans of its children (a child subreaper)
 // and collects each one that ends: a process whose parent was ended first would else be left to
 // the system's first process, which may take seconds to collect it, and it shows as a process of
-// the session until then. The session's leader, the caller's own child, is left for the caller to
-// collect (QProcess does). `between`, when given, runs between two looks at the processes (every
-// few milliseconds) and must not raise. Returns whether none is left.
+// the session until then. An orphan adopted that left the session (one a desktop opener detached
+// into a session of its own) is no process of the session and outlives it: it is collected too,
+// at once when it has ended, else when it ends, without the caller waiting for it. The session's
+// leader, the caller's own child, is left for the caller to collect (QProcess does); no other
+// child of this process may be started while the session ends. `between`, when given, runs
+// between two looks at the processes (every few milliseconds) and must not raise. Returns whether
+// none is left.
 bool endSession(qint64 session, int timeoutMs, const std::function<void()>& between = {});
 
 } // namespace platform

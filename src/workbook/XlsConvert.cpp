@@ -1,6 +1,5 @@
 #include "workbook/XlsConvert.h"
 
-#include "platform/FileAccess.h"
 #include "platform/FileWrite.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessSession.h"
@@ -9,6 +8,7 @@
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
 #include "workbook/detail/CompoundFile.h"
+#include "workbook/detail/OutputSave.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/XlsSeriesNames.h"
 
@@ -25,7 +25,6 @@
 #include <QtEndian>
 #include <exception>
 #include <memory>
-#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -78,8 +77,13 @@ void checkTemporaryFolder(const platform::PrivateTempFolder& dir, const QString&
     if (!dir.isValid())
         failConverting(root, bytes,
                        QStringLiteral("The workbook %1 cannot be converted: no temporary folder "
-                                      "could be made in %2: %3.")
-                           .arg(fileName, root, dir.errorString()));
+                                      "could be made in %2: %3")
+                           .arg(fileName, root, platform::sentence(dir.errorString())));
+}
+
+// The beginning of a failed save's message, naming the workbook.
+QString cannotBeWritten(const QString& file) {
+    return QStringLiteral("The workbook %1 cannot be written").arg(file);
 }
 
 // How long ending a conversion may take: every process gets SIGKILL, which no process can hold
@@ -228,45 +232,18 @@ QString XlsConverter::toXls(const QByteArray& xlsxBytes, const QString& xlsPath)
                             "LibreOffice, and LibreOffice was not found (no soffice program on "
                             "the PATH). Install LibreOffice or save the workbook as .xlsx.")
                  .arg(xlsPath));
-    // Saved as a workbook is: through a link the file it names is replaced, only a regular file
-    // is replaced, and the bytes go to a locked temporary file beside it, which takes the
-    // replaced file's mode and which the next save removes when this one is killed.
-    const platform::SaveTarget target = platform::resolveSaveTarget(xlsPath);
-    if (target.refused)
-        fail(target.errorText + QLatin1Char('.'));
-    if (target.failed())
-        fail(QStringLiteral("The workbook %1 cannot be written: %2.")
-                 .arg(xlsPath, target.errorText));
-    const QString notRegular = platform::notRegularFileReason(target.path);
-    if (!notRegular.isEmpty())
-        fail(QStringLiteral("The workbook %1 cannot be written: %2").arg(target.path, notRegular));
+    // Saved as a workbook is (OutputSave), what may not be replaced refused before converting.
+    detail::OutputSave save(xlsPath, &cannotBeWritten);
     const QString fileName = QFileInfo(xlsPath).fileName();
     const QByteArray xls = convert(
         withSeriesNamedByCells(xlsxBytes, temporaryRoot(tempRoot_), fileName),
         QStringLiteral("xlsx"), QStringLiteral("xls:MS Excel 97"), QStringLiteral("xls"), fileName);
-    std::optional<platform::SaveTemp> temp;
-    try {
-        temp.emplace(target, [] { waitPoint(); });
-    } catch (const platform::EAbort&) {
-        throw; // a Cancel while another save held the file
-    } catch (const platform::Exception& e) {
-        fail(QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()));
-    }
+    platform::SaveTemp& temp = save.claim();
     QFile out;
-    if (!temp->openFile(out) || !platform::writeAll(out, xls))
-        fail(platform::withNoSpaceCause(QStringLiteral("The workbook %1 cannot be written: %2.")
-                                            .arg(xlsPath, out.errorString()),
-                                        QFileInfo(target.path).absolutePath()));
+    if (!temp.openFile(out) || !platform::writeAll(out, xls))
+        throw save.failure(out.errorString());
     out.close();
-    try {
-        return temp->commit(temp->path());
-    } catch (const platform::ForeignName& e) {
-        fail(e.message() + QLatin1Char('.'));
-    } catch (const platform::Exception& e) {
-        fail(platform::withNoSpaceCause(
-            QStringLiteral("The workbook %1 cannot be written: %2.").arg(xlsPath, e.message()),
-            QFileInfo(target.path).absolutePath()));
-    }
+    return save.commit(temp.path());
 }
 
 QByteArray XlsConverter::convert(const QByteArray& input, const QString& inputSuffix,

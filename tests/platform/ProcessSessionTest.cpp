@@ -1,12 +1,18 @@
 #include "platform/ProcessSession.h"
 
+#include "support/Eventually.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +56,79 @@ TEST(ProcessSession, ListsTheProcessesOfTheSessionWhateverTheirGroupOrName) {
                                                             {704, 700, true},
                                                             {705, 1, true}}));
     EXPECT_TRUE(platform::sessionProcesses(table.path(), 999).empty());
+}
+
+// The parent of the process pid and whether it ended (a zombie), from its stat line; a parent of 0
+// when the process is gone.
+platform::SessionProcess processAt(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return {pid, 0, false};
+    }
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 1).simplified().split(' ');
+    if (fields.size() < 2) {
+        return {pid, 0, false};
+    }
+    const char state = fields[0].isEmpty() ? '?' : fields[0].at(0);
+    return {pid, fields[1].toLongLong(), state == 'Z' || state == 'X'};
+}
+
+// The children of this process that ended and wait to be collected.
+QList<qint64> endedChildren() {
+    QList<qint64> ended;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const platform::SessionProcess process = processAt(entry.toLongLong(&numeric));
+        if (numeric && process.parent == ::getpid() && process.ended) {
+            ended << process.pid;
+        }
+    }
+    return ended;
+}
+
+// A process orphaned while its session ends becomes this process's child. One that had moved to a
+// session of its own (as a desktop opener's detached child does) is not ended with the session and
+// outlives it: once it ends it is collected, and no zombie of it stays.
+TEST(ProcessSession, AnOrphanThatLeftTheSessionIsCollectedOnceItEnds) {
+    QTemporaryDir dir;
+    const QString detachedPid = dir.filePath(QStringLiteral("detached"));
+    const QString end = dir.filePath(QStringLiteral("end"));
+    const QList<qint64> endedBefore = endedChildren();
+    QProcess leader;
+    leader.setProgram(QStringLiteral("/bin/sh"));
+    // The detached process writes its id once it is in a session of its own and runs until the
+    // file `end` appears; the leader runs until it is ended.
+    leader.setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral("perl -e 'use POSIX; POSIX::setsid() > 0 or exit 1;"
+                        " open(my $f, \">\", \"$ARGV[0].new\") or exit 1; print $f \"$$\\n\";"
+                        " close($f); rename(\"$ARGV[0].new\", $ARGV[0]);"
+                        " select(undef, undef, undef, 0.01) until -e $ARGV[1]' \"$1\" \"$2\" &\n"
+                        "while :; do sleep 0.05; done"),
+         QStringLiteral("sh"), detachedPid, end});
+    leader.setChildProcessModifier([] { ::setsid(); });
+    leader.start();
+    ASSERT_TRUE(leader.waitForStarted(30000)) << leader.errorString().toStdString();
+    const qint64 session = leader.processId();
+    ASSERT_TRUE(testsupport::Eventually([&] { return QFileInfo::exists(detachedPid); }, 60000));
+    QFile pidFile(detachedPid);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const qint64 detached = pidFile.readAll().trimmed().toLongLong();
+    ASSERT_GT(detached, 0);
+
+    EXPECT_TRUE(platform::endSession(session, 60000));
+    EXPECT_TRUE(leader.waitForFinished(30000));
+    // Adopted when its parent, the leader, was ended: it still runs.
+    EXPECT_EQ(processAt(detached).parent, qint64(::getpid()));
+    EXPECT_FALSE(processAt(detached).ended);
+
+    QFile ending(end);
+    ASSERT_TRUE(ending.open(QIODevice::WriteOnly));
+    ending.close();
+    EXPECT_TRUE(testsupport::Eventually([&] { return processAt(detached).parent == 0; }, 60000))
+        << "the detached process " << detached << " was not collected";
+    EXPECT_EQ(endedChildren(), endedBefore);
 }
 
 } // namespace

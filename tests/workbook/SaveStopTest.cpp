@@ -9,6 +9,7 @@
 #include "platform/ScopeGuard.h"
 #include "workbook/Application.h"
 #include "workbook/WaitHook.h"
+#include "workbook/XlsConvert.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/file.h>
@@ -151,6 +153,38 @@ TEST_F(SaveStop, ASaveThatCannotGetItsMemorySaysSoAndLeavesTheOldFile) {
     book->saveAs(output);
     EXPECT_EQ(app.workbooks().open(output).worksheets().item(1).cells(1, 1).value().toNumber(),
               42.0);
+}
+
+// A save that stops because another program's save holds its file (.xlsx and .xls alike) says so
+// and what to do, in a message that ends with one full stop.
+TEST_F(SaveStop, ASaveStoppedByAnotherSaveEndsItsMessageWithOneFullStop) {
+    const QString converted = dir.filePath(QStringLiteral("converted.xls"));
+    QFile stand(converted);
+    ASSERT_TRUE(stand.open(QIODevice::WriteOnly));
+    stand.write("new workbook");
+    stand.close();
+    const XlsConverter converter =
+        wbtest::copyingConverter(dir, converted, dir.filePath(QStringLiteral("converter-ran")));
+    const std::chrono::milliseconds wait = platform::replaceSaveLockWait({});
+    const platform::ScopeExit restore([wait] { platform::replaceSaveLockWait(wait); });
+    const struct {
+        QString path;
+        std::function<void(const QString&)> save;
+    } saves[] = {
+        {output, [&](const QString& path) { book->saveAs(path); }},
+        {dir.filePath(QStringLiteral("output.xls")),
+         [&](const QString& path) { (void)converter.toXls("PK", path); }},
+    };
+    for (const auto& save : saves) {
+        const platform::SaveLock other(platform::targetToSave(save.path));
+        const QString message = wbtest::errorOf([&] { save.save(save.path); });
+        EXPECT_TRUE(message.contains(QStringLiteral("Another program is saving the file")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(save.path)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QLatin1Char('.')) && !message.endsWith(QStringLiteral("..")))
+            << message.toStdString();
+    }
+    EXPECT_EQ(outputBytes(), QByteArray("the old output"));
 }
 
 } // namespace

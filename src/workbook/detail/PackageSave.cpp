@@ -1,11 +1,10 @@
 #include "workbook/detail/Package.h"
 
-#include "platform/FileAccess.h"
-#include "platform/FileWrite.h"
 #include "platform/ScopeGuard.h"
 #include "workbook/Error.h"
 #include "workbook/WaitHook.h"
 #include "workbook/detail/DeflateJobs.h"
+#include "workbook/detail/OutputSave.h"
 #include "workbook/detail/PartReader.h"
 #include "workbook/detail/PartText.h"
 
@@ -98,12 +97,17 @@ void Package::stopDeflating() {
 
 namespace {
 
+// The beginning of every message of a failed save, naming the file.
+QString unableToWrite(const QString& file) {
+    return QStringLiteral("Unable to write the file %1").arg(file);
+}
+
 // What a save that could not get its memory says: the file named, what needed the memory and
 // what to do.
 Error saveOutOfMemory(const QString& path, const QString& need) {
-    return Error(kRejectedReference,
-                 QStringLiteral("Unable to write the file %1: %2 The file was left as it was.")
-                     .arg(path, need));
+    return Error(kRejectedReference, unableToWrite(path) + QStringLiteral(": ") +
+                                         platform::sentence(need) +
+                                         QStringLiteral(" The file was left as it was."));
 }
 
 Error saveOutOfMemory(const QString& path) {
@@ -154,35 +158,12 @@ void flushInPieces(const QString& file) {
 } // namespace
 
 QString Package::writeTo(const QString& path) {
-    // Through a symbolic link the file it names is replaced and the link stays.
-    const platform::SaveTarget target = platform::resolveSaveTarget(path);
-    if (target.failed()) {
-        throw Error(
-            kRejectedReference,
-            QStringLiteral("Unable to write the file %1: %2.").arg(target.path, target.errorText));
-    }
-    // Only a regular file is replaced: renamed over a device or a FIFO, the new workbook would take
-    // the place of the device node.
-    const QString notRegular = platform::notRegularFileReason(target.path);
-    if (!notRegular.isEmpty()) {
-        throw Error(kRejectedReference,
-                    QStringLiteral("Unable to write the file %1: %2").arg(target.path, notRegular));
-    }
     // The archive is written beside the target under the name of a locked temporary file, so
     // that a save killed midway leaves files the next save recognises and removes; any other way
     // out of here (a failure, the wait hook's exception) removes it, and the target stays as it
-    // was until the commit. Another program's save of the same file is waited for a while, the
-    // wait hook run meanwhile.
-    std::optional<platform::SaveTemp> claim;
-    try {
-        claim.emplace(target, [] { waitPoint(); });
-    } catch (const platform::EAbort&) {
-        throw; // a Cancel while another save held the file
-    } catch (const platform::Exception& e) {
-        throw Error(kRejectedReference,
-                    QStringLiteral("Unable to write the file %1: %2.").arg(path, e.message()));
-    }
-    const QString temporary = claim->archiveCompanion();
+    // was until the commit.
+    OutputSave save(path, &unableToWrite);
+    const QString temporary = save.claim().archiveCompanion();
     // Changed parts are serialised and deflated first, on threads (those handed over ahead
     // already under way), the wait hook run meanwhile; the archive then copies them as it copies
     // untouched parts.
@@ -212,8 +193,7 @@ QString Package::writeTo(const QString& path) {
         } catch (const platform::MemoryRefused& e) {
             throw saveOutOfMemory(path, e.message());
         } catch (const std::exception& e) {
-            throw Error(kRejectedReference, QStringLiteral("Unable to write the file %1: %2.")
-                                                .arg(path, QString::fromLocal8Bit(e.what())));
+            throw save.failure(QString::fromLocal8Bit(e.what()));
         }
     }
     const QByteArray temporaryName = QFile::encodeName(temporary);
@@ -224,8 +204,7 @@ QString Package::writeTo(const QString& path) {
         zip_error_init_with_code(&error, code);
         const QString message = zipMessage(&error);
         zip_error_fini(&error);
-        throw Error(kRejectedReference,
-                    QStringLiteral("Unable to write the file %1: %2.").arg(path, message));
+        throw save.failure(message);
     }
     WaitWhileClosing wait;
     auto fail = [&]() {
@@ -240,8 +219,7 @@ QString Package::writeTo(const QString& path) {
         if (memory) {
             throw saveOutOfMemory(path);
         }
-        throw Error(kRejectedReference,
-                    QStringLiteral("Unable to write the file %1: %2.").arg(path, message));
+        throw save.failure(message);
     };
     for (const std::string& part : order_) {
         const Entry& entry = entries_.at(part);
@@ -269,12 +247,7 @@ QString Package::writeTo(const QString& path) {
     flushInPieces(temporary);
     // The workbook replaced keeps its mode and group. Nothing calls the wait hook from here on:
     // once the new file is in place the save stands.
-    try {
-        return claim->commit(temporary);
-    } catch (const platform::Exception& e) {
-        throw Error(kRejectedReference,
-                    QStringLiteral("Unable to write the file %1: %2.").arg(path, e.message()));
-    }
+    return save.commit(temporary);
 }
 
 } // namespace workbook::detail

@@ -452,8 +452,8 @@ QString WorkbookModel::saveAs(const QString& path, FileFormat format) {
         const platform::PrivateTempFolder folder(QDir::tempPath(), kSaveFolder);
         if (!folder.isValid()) {
             throw Error(kRejectedReference,
-                        QStringLiteral("Unable to create a temporary folder to save %1: %2.")
-                            .arg(path, folder.errorString()));
+                        QStringLiteral("Unable to create a temporary folder to save %1: %2")
+                            .arg(path, platform::sentence(folder.errorString())));
         }
         const QString intermediate =
             folder.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
