@@ -335,11 +335,4 @@ UnlockedFolderNotice replaceUnlockedFolderNotice(UnlockedFolderNotice notice) {
     return std::exchange(unlockedNotice(), std::move(notice));
 }
 
-QString joinedReasons(const QString& reason, const QString& more) {
-    if (reason.isEmpty() || more.isEmpty()) {
-        return reason + more;
-    }
-    return reason + QStringLiteral(". ") + more;
-}
-
 } // namespace platform

@@ -69,7 +69,4 @@ SaveWaitHook replaceSaveWaitHook(SaveWaitHook hook);
 using UnlockedFolderNotice = std::function<void(const QString& folder, const QString& why)>;
 UnlockedFolderNotice replaceUnlockedFolderNotice(UnlockedFolderNotice notice);
 
-// reason and more joined as the text a save returns for the user (either may be empty).
-QString joinedReasons(const QString& reason, const QString& more);
-
 } // namespace platform
