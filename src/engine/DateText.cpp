@@ -1,5 +1,7 @@
 #include "DateText.h"
 
+#include "excel/Automation.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
@@ -16,55 +18,34 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-// The spreadsheet's range of dates: 1 Jan 100 to 31 Dec 9999.
-constexpr double kMinDateTime = -657434.0;
+// The calendar's first day, 1 January 1900 (no date comes before it: a spreadsheet shows none),
+// and the first day of each date system.
+constexpr double kFirstDay = 2.0;
+constexpr double kFirstDay1904 = 1462.0;
+// The day after the spreadsheet's last date, 31 Dec 9999.
 constexpr double kMaxDateTime = 2958466.0;
 
-double DateTimeValue(const QDate& date, const QTime& time) {
-    const double day = static_cast<double>(kDayZero.daysTo(date));
-    const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
-    // Before day 0 the fraction counts away from zero, as the date-time type stores it.
-    return day < 0 ? day - fraction : day + fraction;
+double FirstDayOf(bool date1904) {
+    return date1904 ? kFirstDay1904 : kFirstDay;
+}
+
+// A date-time value when it lies from `firstDay` up to the last date, else nothing.
+std::optional<double> InCalendar(double dateTime, double firstDay) {
+    if (std::isfinite(dateTime) && dateTime >= firstDay && dateTime < kMaxDateTime) {
+        return dateTime;
+    }
+    return std::nullopt;
 }
 
 const QStringList kTimeFormats = {QStringLiteral("h:mm:ss"),     QStringLiteral("h:mm"),
                                   QStringLiteral("h:mm:ss.zzz"), QStringLiteral("h:mm:ss AP"),
                                   QStringLiteral("h:mm AP"),     QStringLiteral("h:mm:ssAP"),
                                   QStringLiteral("h:mmAP")};
-const QStringList kDateFormats = {QStringLiteral("dd-MMM-yyyy"), QStringLiteral("d-MMM-yyyy"),
-                                  QStringLiteral("yyyy-MM-dd"), QStringLiteral("d MMM yyyy"),
-                                  QStringLiteral("d MMMM yyyy")};
-
-// The longest text a date followed by a time of day may take, with room to spare: twice what the
-// formats read write at most (the user locale's long format with its longest names of days and
-// months). A date's serial number is far shorter. A longer text is no date, and is refused before
-// any parse (a number parse alone takes a few milliseconds for a text of 32,767 characters).
-qsizetype LongestDateTimeText() {
-    static const qsizetype longest = [] {
-        const QLocale system = QLocale::system();
-        qsizetype date = 0;
-        for (int month = 1; month <= 12; ++month) {
-            // A week of each month: every name of a day with every name of a month.
-            for (int day = 22; day <= 28; ++day) {
-                const QDate at(2000, month, day);
-                for (const QString& format : kDateFormats) {
-                    date = std::max(date, QLocale::c().toString(at, format).size());
-                }
-                for (QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
-                    date = std::max(date, system.toString(at, type).size());
-                }
-            }
-        }
-        qsizetype time = 0;
-        for (const QString& format : kTimeFormats) {
-            for (const QTime at : {QTime(11, 59, 59, 999), QTime(23, 59, 59, 999)}) {
-                time = std::max(time, QLocale::c().toString(at, format).size());
-            }
-        }
-        return 2 * (date + 1 + time);
-    }();
-    return longest;
-}
+// The forms read the same in every locale: ISO, and forms that name the month in English.
+const QString kIsoFormat = QStringLiteral("yyyy-MM-dd");
+const QStringList kNamedMonthFormats = {QStringLiteral("dd-MMM-yyyy"), QStringLiteral("d-MMM-yyyy"),
+                                        QStringLiteral("d MMM yyyy"),
+                                        QStringLiteral("d MMMM yyyy")};
 
 std::optional<QTime> ParseTime(const QString& text) {
     for (const QString& format : kTimeFormats) {
@@ -75,6 +56,32 @@ std::optional<QTime> ParseTime(const QString& text) {
     }
     return std::nullopt;
 }
+
+QDate FixedFormDate(const QString& text) {
+    // Only the forms a text may have are tried, each costing microseconds: a text without a letter
+    // names no month, one without a hyphen is not ISO.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) {
+        for (const QString& format : kNamedMonthFormats) {
+            const QDate date = QLocale::c().toDate(text, format);
+            if (date.isValid()) {
+                return date;
+            }
+        }
+    }
+    return text.contains(u'-') ? QLocale::c().toDate(text, kIsoFormat) : QDate();
+}
+
+// The day, month and year of a short date written with numbers, as the locale's order places
+// them.
+struct ShortDateNumbers {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+
+    QDate date(DayMonthOrder order) const {
+        return order == DayMonthOrder::Locale ? QDate(year, month, day) : QDate(year, day, month);
+    }
+};
 
 // A locale's short date written with numbers only ("M/d/yy", "dd.MM.yyyy", "yyyy/MM/dd"): the
 // order of its day, month and year and the texts before, between and after them.
@@ -124,17 +131,20 @@ struct NumericShortDate {
         numeric = field == 3;
     }
 
-    // The date a text written in this order gives, with one- or two-digit days and months and two-
-    // or four-digit years; when it gives none, the date with the day and the month swapped; else
-    // an invalid date. The text after the last number may be left out.
-    QDate read(QStringView text) const {
+    bool dayFirst() const {
+        return numeric && std::find(fields.begin(), fields.end(), u'd') <
+                              std::find(fields.begin(), fields.end(), u'M');
+    }
+
+    // The numbers of a text written in this form, with one- or two-digit days and months and two-
+    // or four-digit years; nothing when the text has another form. The text after the last number
+    // may be left out.
+    std::optional<ShortDateNumbers> numbers(QStringView text) const {
         if (!numeric || !text.startsWith(literals[0])) {
-            return QDate();
+            return std::nullopt;
         }
         qsizetype at = literals[0].size();
-        int day = 0;
-        int month = 0;
-        int year = 0;
+        ShortDateNumbers read;
         for (std::size_t f = 0; f < 3; ++f) {
             qsizetype digits = 0;
             int value = 0;
@@ -145,9 +155,9 @@ struct NumericShortDate {
             at += digits;
             const bool isYear = fields[f] == u'y';
             if (isYear ? digits != 2 && digits != 4 : digits < 1 || digits > 2) {
-                return QDate();
+                return std::nullopt;
             }
-            int& target = fields[f] == u'd' ? day : fields[f] == u'M' ? month : year;
+            int& target = fields[f] == u'd' ? read.day : fields[f] == u'M' ? read.month : read.year;
             // Two-digit years in the window that ends in 2029, as the short date reads them.
             target = isYear && digits == 2 ? (value < 30 ? 2000 : 1900) + value : value;
             const QStringView rest = text.mid(at);
@@ -155,28 +165,77 @@ struct NumericShortDate {
                 break;
             }
             if (f == 2 || !rest.startsWith(literals[f + 1])) {
-                return QDate();
+                return std::nullopt;
             }
             at += literals[f + 1].size();
         }
-        const QDate date(year, month, day);
-        return date.isValid() ? date : QDate(year, day, month);
+        return read;
     }
 };
 
-QDate ParseDate(const QString& text) {
-    for (const QString& format : kDateFormats) {
-        const QDate date = QLocale::c().toDate(text, format);
-        if (date.isValid()) {
-            return date;
+// What the reading of dates takes from the user's locale: the system's, or the program's default
+// locale when it sets one.
+struct LocaleDates {
+    QLocale locale;
+    NumericShortDate shortDate;
+    // The longest text a date followed by a time of day may take, with room to spare: twice what
+    // the formats read write at most (the locale's long format with its longest names of days and
+    // months). A date's serial number is far shorter. A longer text is no date, and is refused
+    // before any parse (a number parse alone takes a few milliseconds for a text of 32,767
+    // characters).
+    qsizetype longestText = 0;
+
+    explicit LocaleDates(const QLocale& user)
+        : locale(user), shortDate(user.dateFormat(QLocale::ShortFormat)) {
+        qsizetype date = 0;
+        for (int month = 1; month <= 12; ++month) {
+            // A week of each month: every name of a day with every name of a month.
+            for (int day = 22; day <= 28; ++day) {
+                const QDate at(2000, month, day);
+                for (const QString& format : kNamedMonthFormats) {
+                    date = std::max(date, QLocale::c().toString(at, format).size());
+                }
+                for (QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
+                    date = std::max(date, user.toString(at, type).size());
+                }
+            }
+        }
+        qsizetype time = 0;
+        for (const QString& format : kTimeFormats) {
+            for (const QTime at : {QTime(11, 59, 59, 999), QTime(23, 59, 59, 999)}) {
+                time = std::max(time, QLocale::c().toString(at, format).size());
+            }
+        }
+        longestText = 2 * (date + 1 + time);
+    }
+};
+
+// Made again only when the user's locale changes; each thread keeps its own.
+const LocaleDates& UserLocaleDates() {
+    thread_local std::optional<LocaleDates> cached;
+    const QLocale user;
+    if (!cached || cached->locale != user) {
+        cached.emplace(user);
+    }
+    return *cached;
+}
+
+QDate ParseDate(const QString& text, DayMonthOrder order, const LocaleDates& dates) {
+    if (const QDate date = FixedFormDate(text); date.isValid()) {
+        return date;
+    }
+    // The order decided for a list is the other way round from the locale's: the platform's
+    // reading of the short date would read the locale's.
+    if (order == DayMonthOrder::Swapped) {
+        if (const std::optional<ShortDateNumbers> numbers = dates.shortDate.numbers(text)) {
+            return numbers->date(order);
         }
     }
-    const QLocale system = QLocale::system();
     for (QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        QDate date = system.toDate(text, type);
+        QDate date = dates.locale.toDate(text, type);
         if (date.isValid()) {
             // Two-digit years read as 1900..1999; take them into this century's window instead.
-            if (system.dateFormat(type).count(QLatin1Char('y')) == 2 && date.year() < 1930) {
+            if (dates.locale.dateFormat(type).count(QLatin1Char('y')) == 2 && date.year() < 1930) {
                 date = date.addYears(100);
             }
             return date;
@@ -184,8 +243,8 @@ QDate ParseDate(const QString& text) {
     }
     // The platform's reading of the short date wants as many digits as the format shows; a user
     // writes the day and month with one digit or two, and the year with two or four.
-    static const NumericShortDate shortDate(system.dateFormat(QLocale::ShortFormat));
-    return shortDate.read(text);
+    const std::optional<ShortDateNumbers> numbers = dates.shortDate.numbers(text);
+    return numbers ? numbers->date(DayMonthOrder::Locale) : QDate();
 }
 
 // The number of a plain decimal text ("46027", "-0.25"), the form a date cell's serial value takes
@@ -218,48 +277,62 @@ std::optional<double> PlainDecimal(const QString& text) {
     return number;
 }
 
-// ParseDateText of a trimmed, non-empty text.
-std::optional<double> ParseTrimmed(const QString& t) {
-    if (t.size() > LongestDateTimeText()) {
-        return std::nullopt;
+// The number a trimmed text holds, as the C locale or the user's locale writes it.
+std::optional<double> NumberOfText(const QString& t, const LocaleDates& dates) {
+    if (const std::optional<double> plain = PlainDecimal(t)) {
+        return plain;
     }
     bool ok = false;
-    double number = 0;
-    if (const std::optional<double> plain = PlainDecimal(t)) {
-        number = *plain;
-        ok = true;
-    } else {
-        number = QLocale::c().toDouble(t, &ok);
-        if (!ok) {
-            number = QLocale::system().toDouble(t, &ok);
-        }
+    double number = QLocale::c().toDouble(t, &ok);
+    if (!ok) {
+        number = dates.locale.toDouble(t, &ok);
     }
-    if (ok) {
-        if (std::isfinite(number) && number >= kMinDateTime && number < kMaxDateTime) {
-            return number;
-        }
-        return std::nullopt;
-    }
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
 
-    QDate date = ParseDate(t);
+// The date of a trimmed text that holds a date, alone or followed by a time of day (the one read
+// with the day and month in the given order), as the date-time value.
+std::optional<double> CalendarDateTime(const QString& t, DayMonthOrder order,
+                                       const LocaleDates& dates) {
+    const auto value = [](const QDate& date, const QTime& time) -> std::optional<double> {
+        const double day = static_cast<double>(kDayZero.daysTo(date));
+        return InCalendar(day + time.msecsSinceStartOfDay() / 86400000.0, kFirstDay);
+    };
+    QDate date = ParseDate(t, order, dates);
     if (date.isValid()) {
-        return DateTimeValue(date, QTime(0, 0));
+        return value(date, QTime(0, 0));
     }
-    // A date followed by a time of day.
     for (int i = 0; i < t.size(); ++i) {
         if (t[i] != QLatin1Char(' ') && t[i] != QLatin1Char('T')) {
             continue;
         }
-        date = ParseDate(t.left(i).trimmed());
+        date = ParseDate(t.left(i).trimmed(), order, dates);
         if (!date.isValid()) {
             continue;
         }
         const std::optional<QTime> time = ParseTime(t.mid(i + 1).trimmed());
         if (time) {
-            return DateTimeValue(date, *time);
+            return value(date, *time);
         }
     }
     return std::nullopt;
+}
+
+// ParseDateText of a trimmed, non-empty text.
+std::optional<double> ParseTrimmed(const QString& t, DateReading reading) {
+    const LocaleDates& dates = UserLocaleDates();
+    if (t.size() > dates.longestText) {
+        return std::nullopt;
+    }
+    if (const std::optional<double> number = NumberOfText(t, dates)) {
+        // The serial's day in the workbook's date system, as a number cell's.
+        if (!std::isfinite(*number)) {
+            return std::nullopt;
+        }
+        return InCalendar(automation::DateOfSerial(*number, reading.date1904),
+                          FirstDayOf(reading.date1904));
+    }
+    return CalendarDateTime(t, reading.order, dates);
 }
 
 // Whether the text has white space at either end; the texts of date cells have none and are read
@@ -271,34 +344,100 @@ bool Padded(const QString& text) {
 } // namespace
 
 QString KeptDateText(QString text) {
-    if (text.size() <= LongestDateTimeText()) {
+    const qsizetype longest = UserLocaleDates().longestText;
+    if (text.size() <= longest) {
         return text;
     }
     const auto space = [](QChar c) { return c.isSpace(); };
     const auto first = std::find_if_not(text.cbegin(), text.cend(), space);
     const auto last = std::find_if_not(text.crbegin(), std::make_reverse_iterator(first), space);
     const qsizetype length = last.base() - first;
-    return length <= LongestDateTimeText() ? text.mid(first - text.cbegin(), length) : QString();
+    return length <= longest ? text.mid(first - text.cbegin(), length) : QString();
 }
 
-std::optional<double> ParseDateText(const QString& text) {
+std::optional<double> ParseDateText(const QString& text, DateReading reading) {
     if (Padded(text)) {
-        return ParseDateText(text.trimmed());
+        return ParseDateText(text.trimmed(), reading);
     }
     if (text.isEmpty()) {
         return std::nullopt;
     }
-    return ParseTrimmed(text);
+    return ParseTrimmed(text, reading);
 }
 
-std::optional<double> DateOfText(const QString& text) {
+std::optional<double> DateOfText(const QString& text, DateReading reading) {
     if (Padded(text)) {
-        return DateOfText(text.trimmed());
+        return DateOfText(text.trimmed(), reading);
     }
     if (text.size() < 3) {
         return std::nullopt;
     }
-    return ParseTrimmed(text);
+    return ParseTrimmed(text, reading);
+}
+
+std::optional<double> DateOfNumberCell(const QString& text, bool date1904) {
+    const std::optional<double> date = NumberOfText(text, UserLocaleDates());
+    return date ? InCalendar(*date, FirstDayOf(date1904)) : std::nullopt;
+}
+
+ShortDateOrders ShortDateOrdersOf(const QString& text) {
+    if (Padded(text)) {
+        return ShortDateOrdersOf(text.trimmed());
+    }
+    const LocaleDates& dates = UserLocaleDates();
+    if (text.isEmpty() || text.size() > dates.longestText || !dates.shortDate.numeric) {
+        return ShortDateOrders::None;
+    }
+    // The short date alone or followed by a time of day, as ParseDateText finds them.
+    QString datePart = text;
+    std::optional<ShortDateNumbers> numbers = dates.shortDate.numbers(text);
+    for (int i = 0; !numbers && i < text.size(); ++i) {
+        if (text[i] != QLatin1Char(' ') && text[i] != QLatin1Char('T')) {
+            continue;
+        }
+        datePart = text.left(i).trimmed();
+        numbers = dates.shortDate.numbers(datePart);
+        if (numbers && !ParseTime(text.mid(i + 1).trimmed())) {
+            numbers.reset();
+        }
+    }
+    // A number, or a form every locale reads alike, is read as it is whatever the order.
+    if (!numbers || NumberOfText(text, dates) || FixedFormDate(datePart).isValid()) {
+        return ShortDateOrders::None;
+    }
+    const bool locale = numbers->date(DayMonthOrder::Locale).isValid();
+    const bool swapped = numbers->date(DayMonthOrder::Swapped).isValid();
+    if (locale && swapped) {
+        return ShortDateOrders::Either;
+    }
+    return locale    ? ShortDateOrders::LocaleOnly
+           : swapped ? ShortDateOrders::SwappedOnly
+                     : ShortDateOrders::None;
+}
+
+bool LocaleWritesDayFirst() {
+    return UserLocaleDates().shortDate.dayFirst();
+}
+
+void DayMonthOrderChoice::add(const QString& text, std::size_t place) {
+    if (localeOnly_ && swappedOnly_) {
+        return;
+    }
+    switch (ShortDateOrdersOf(text)) {
+    case ShortDateOrders::LocaleOnly:
+        if (!localeOnly_) {
+            localeOnly_ = place;
+        }
+        break;
+    case ShortDateOrders::SwappedOnly:
+        if (!swappedOnly_) {
+            swappedOnly_ = place;
+        }
+        break;
+    case ShortDateOrders::None:
+    case ShortDateOrders::Either:
+        break;
+    }
 }
 
 int WholeDay(double dateTime) {

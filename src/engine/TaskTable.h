@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DateText.h"
+
 #include <QString>
 
 #include <array>
@@ -45,6 +47,9 @@ struct TaskTable {
     // and the column letters of each Data Source Map entry (1..9; element 0 not used).
     int FirstRow = 0;
     std::array<QString, 10> MapColumns;
+    // How the texts of the date columns are read: the order of day and month decided for the
+    // whole list, and the date system of the workbook (the numbers of its texts are its serials).
+    DateReading Dates;
 
     int taskCount() const { return static_cast<int>(Rows.size()); }
 };

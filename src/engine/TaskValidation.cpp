@@ -43,9 +43,11 @@ bool ChecksPctComplete(DataSet set, const RunOptions& o) {
 }
 
 // The date of one date field of a row: a number cell's whatever its digits, a text's as the
-// validation's test reads it.
-std::optional<double> DateOfField(const TaskRow& row, const QString& text, TaskDateField field) {
-    return (row.NumberDates & field) != 0 ? ParseDateText(text) : DateOfText(text);
+// validation's test reads it in the list's reading; none before the first day of the calendar.
+std::optional<double> DateOfField(const TaskRow& row, const QString& text, TaskDateField field,
+                                  const DateReading& reading) {
+    return (row.NumberDates & field) != 0 ? DateOfNumberCell(text, reading.date1904)
+                                          : DateOfText(text, reading);
 }
 
 } // namespace
@@ -90,10 +92,11 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
                 const QString& finishText = baseline ? row.BLFinishText : row.FinishText;
                 std::optional<ValidTask> task;
                 if (!startText.isEmpty() && !finishText.isEmpty()) {
-                    const auto start = DateOfField(row, startText, baseline ? tdBLStart : tdStart);
+                    const auto start =
+                        DateOfField(row, startText, baseline ? tdBLStart : tdStart, table.Dates);
                     const auto finish =
-                        DateOfField(row, finishText, baseline ? tdBLFinish : tdFinish);
-                    if (start && finish && WholeDay(*start) != 0 && WholeDay(*finish) != 0) {
+                        DateOfField(row, finishText, baseline ? tdBLFinish : tdFinish, table.Dates);
+                    if (start && finish) {
                         ValidTask v;
                         v.Start = WholeDay(*start);
                         v.Finish = WholeDay(*finish);

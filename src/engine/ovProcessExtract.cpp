@@ -7,6 +7,7 @@
 #include "engine/ProcessExcel.h"
 #include "engine/ProjectMemory.h"
 #include "engine/StageProgress.h"
+#include "engine/TaskDateOrder.h"
 #include "excel/ovXL.h"
 #include "model/ovSD.h"
 #include "platform/Exception.h"
@@ -389,6 +390,10 @@ void TovProcess::ExtractMapFields() {
         for (std::size_t t = 0; t < filled.size(); ++t) {
             Tasks.Rows[t].Blank = !filled[t];
         }
+        // The typed dates of the list are read in one order of day and month, and the numbers
+        // they hold as serials of the workbook's date system, as its number cells are.
+        Tasks.Dates.date1904 = xl().WorkbookDate1904();
+        Tasks.Dates.order = engine::TaskListDayMonthOrder(Tasks, Options);
         xl().Values.clear();
     });
 }

@@ -367,6 +367,13 @@ std::vector<automation::RowSpan> TovXL::ChartRowSpans() {
     return {};
 }
 
+bool TovXL::WorkbookDate1904() {
+    if (TovXLAdapter* a = dispatch()) {
+        return a->WorkbookDate1904();
+    }
+    return false;
+}
+
 uint64_t TovXL::FilledRowMemory(int intRow, int intColumns) {
     if (TovXLAdapter* a = dispatch()) {
         return a->FilledRowMemory(intRow, intColumns);

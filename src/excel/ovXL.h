@@ -92,6 +92,9 @@ public:
     // system (a DateSerial).
     void ExtractDateValues(const QString& letters, int intFirstRow, int intLastRow);
     void ExtractFmtValues(const QString& letters, int intFirstRow, int intLastRow);
+    // Whether the open workbook counts its dates from 1904 (its date system): the serials that
+    // texts of its date cells hold count from there too.
+    bool WorkbookDate1904();
     void ListWorksheets(int listIndex);
     void ExtractFldList(int intHeaderRow);
     void ExtractValList(const QString& letters, int listIndex, int intFirstRow, int intLastRow);

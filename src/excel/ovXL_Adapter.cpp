@@ -267,6 +267,12 @@ uint64_t TovXLAdapter::FilledRowMemory(int intRow, int intColumns) {
     return bytes;
 }
 
+bool TovXLAdapter::WorkbookDate1904() {
+    bool date1904 = false;
+    Frame([&] { date1904 = book().date1904(); }, InitialiseLines());
+    return date1904;
+}
+
 void TovXLAdapter::SelectCell(const QString& cell) {
     Frame(
         [&] {

@@ -51,6 +51,7 @@ public:
     void ExtractRawValues(const QString& letters, int intFirstRow, int intLastRow);
     void ExtractDateValues(const QString& letters, int intFirstRow, int intLastRow);
     void ExtractFmtValues(const QString& letters, int intFirstRow, int intLastRow);
+    bool WorkbookDate1904();
     void ListWorksheets(int listIndex);
     void ExtractFldList(int intHeaderRow);
     void InsertValues(const QString& letters, int intFirstRow, int intLastRow);

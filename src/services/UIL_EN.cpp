@@ -1350,6 +1350,10 @@ constexpr EnglishText kEnglishTexts[] = {
     {1486, "The %s values of the Tasks in the %s cannot be calculated as percentages of the %s "
            "total, which is too small beside them."},
     {1487, "Total of the %s values: %s."},
+    {1488, "The dates of the %s are written with the day and the month in both orders."},
+    {1489, "Cell %s: \"%s\" is a date only with the day before the month."},
+    {1490, "Cell %s: \"%s\" is a date only with the month before the day."},
+    {1491, "Please write every date of the %s with the day and the month in one order."},
     {1496, "The %s is marked as open by the following lock file:"},
     {1497, "If no program has the %s open, delete the lock file and continue."},
     {1507, "Unable to access the Windows Registry."},

@@ -6,12 +6,26 @@
 #include "engine/TaskTable.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 #include <utility>
 #include <vector>
 
 namespace enginetest {
+
+// While it lives, dates are typed as in the locale `name` ("en_US"): the user's locale, which the
+// date texts follow, is the program's default locale when one is set.
+class TypedInLocale {
+public:
+    explicit TypedInLocale(const char* name) { QLocale::setDefault(QLocale(QLatin1String(name))); }
+    ~TypedInLocale() { QLocale::setDefault(saved_); }
+    TypedInLocale(const TypedInLocale&) = delete;
+    TypedInLocale& operator=(const TypedInLocale&) = delete;
+
+private:
+    QLocale saved_;
+};
 
 // The day number of a date (days since 30 Dec 1899).
 inline int Day(int year, int month, int day) {

@@ -4,14 +4,13 @@
 
 #include <QLocale>
 
-#include <cmath>
-
 namespace {
 
 using namespace engine;
 
 // Plain decimals are read without the locale's number parser; every number text, plain or not,
-// must still give what the C locale reads (inside the spreadsheet's date range).
+// must still give the day of what the C locale reads, as a serial of the 1900 date system (its
+// first day 1 January 1900, serial 1; its 29 February 1900 read as 1 March).
 TEST(DateNumber, NumberTextsReadAsTheCLocaleReadsThem) {
     const char* texts[] = {
         "46027",
@@ -50,10 +49,9 @@ TEST(DateNumber, NumberTextsReadAsTheCLocaleReadsThem) {
         bool ok = false;
         const double number = QLocale::c().toDouble(t.trimmed(), &ok);
         const std::optional<double> value = ParseDateText(t);
-        if (ok && number >= -657434.0 && number < 2958466.0) {
+        if (ok && number >= 1.0 && number < 2958466.0) {
             ASSERT_TRUE(value.has_value()) << text;
-            EXPECT_EQ(*value, number) << text;
-            EXPECT_EQ(std::signbit(*value), std::signbit(number)) << text;
+            EXPECT_EQ(*value, number < 61.0 ? number + 1.0 : number) << text;
         } else if (ok) {
             EXPECT_FALSE(value.has_value()) << text;
         }
@@ -61,7 +59,8 @@ TEST(DateNumber, NumberTextsReadAsTheCLocaleReadsThem) {
     // Three characters at least, counted after trimming.
     EXPECT_FALSE(DateOfText(QStringLiteral("12")).has_value());
     EXPECT_FALSE(DateOfText(QStringLiteral("-5")).has_value());
-    EXPECT_EQ(DateOfText(QStringLiteral("-50")), -50.0);
+    EXPECT_FALSE(DateOfText(QStringLiteral("-50")).has_value());
+    EXPECT_EQ(DateOfText(QStringLiteral("150")), 150.0);
     EXPECT_EQ(DateOfText(QStringLiteral(" 46027 ")), 46027.0);
 }
 

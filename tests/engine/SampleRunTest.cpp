@@ -176,18 +176,19 @@ TEST_F(SampleRun, EveryDefinitionWritesItsResultsIntoTheOutputWorkbook) {
     EXPECT_FALSE(fake::program().quitCalled); // the scripted program was never used
 }
 
-// A copy of a workbook saved in the 1904 date system: its workbook part says so, and `cell`
-// rewrites the XML of each cell of the task columns E, F, I and J (the sample's dates) that
-// holds a number.
-QString
-In1904DateSystem(const QString& source, const QString& target,
-                 const std::function<QString(const QString& attributes, double value)>& cell) {
+// A copy of a workbook, saved in the 1904 date system when `date1904` (its workbook part says so),
+// where `cell`, when given, rewrites the XML of each cell of the task columns E, F, I and J (the
+// sample's dates) that holds a number.
+QString WithDateCells(const QString& source, const QString& target, bool date1904,
+                      const std::function<QString(const QString& attributes, double value)>& cell) {
     std::map<QString, QByteArray> parts = testsupport::ReadPackage(source);
-    QByteArray& book = parts[QStringLiteral("xl/workbook.xml")];
-    if (!book.contains("<workbookPr")) {
-        book.replace("<sheets>", "<workbookPr/><sheets>");
+    if (date1904) {
+        QByteArray& book = parts[QStringLiteral("xl/workbook.xml")];
+        if (!book.contains("<workbookPr")) {
+            book.replace("<sheets>", "<workbookPr/><sheets>");
+        }
+        book.replace("<workbookPr", "<workbookPr date1904=\"1\"");
     }
-    book.replace("<workbookPr", "<workbookPr date1904=\"1\"");
     if (cell) {
         QByteArray& sheet = parts[QStringLiteral("xl/worksheets/sheet1.xml")];
         static const QRegularExpression number(
@@ -206,6 +207,11 @@ In1904DateSystem(const QString& source, const QString& target,
         sheet = out.toUtf8();
     }
     return testsupport::WritePackage(target, parts) ? target : QString();
+}
+
+// A cell holding a text, in place of its number.
+QString TextCell(const QString& attributes, const QString& text) {
+    return QStringLiteral("<c%1 t=\"inlineStr\"><is><t>%2</t></is></c>").arg(attributes, text);
 }
 
 // What a run computed, as the figures of its outputs show it.
@@ -232,40 +238,78 @@ QStringList Figures(const TovProcess& process) {
     return figures;
 }
 
-// The sample's task list saved in the 1904 date system, its dates as serials of that system or
-// as ISO dates, reads as the sample: the same days, the same span and figures, and no cut off
-// date moved.
-TEST_F(SampleRun, ATaskListInThe1904DateSystemReadsAsTheSample) {
-    const QString sample = SDs->getItems(1)->SCF->getDSF_DrivePathFilenameExtnXL();
+// The sample run on copies of its task list.
+class SampleCopies : public SampleRun {
+protected:
+    // Each copy of the sample's task list gives what the sample gives for every definition: the
+    // same days, span and figures, and the same messages.
+    void ExpectCopiesReadAsTheSample(const QStringList& copies) {
+        const QString sample = SDs->getItems(1)->SCF->getDSF_DrivePathFilenameExtnXL();
+        for (int n = 1; n <= SDs->getCount(); ++n) {
+            SCOPED_TRACE(SDs->getItems(n)->getDescription().toStdString());
+            // A run that moves the cut off date keeps the moved date in the definition.
+            const auto cutOff = SDs->getItems(n)->SCO->getCutOffDate();
+            QFile::remove(path(QStringLiteral("sample_%1.xlsx").arg(n)));
+            ASSERT_FALSE(RunDefinition(n).isEmpty());
+            const QStringList expected = Figures(process);
+            const QStringList messages = keys();
+            for (const QString& copy : copies) {
+                SCOPED_TRACE(copy.toStdString());
+                SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(copy);
+                SDs->getItems(n)->SCO->setCutOffDate(cutOff);
+                QFile::remove(path(QStringLiteral("sample_%1.xlsx").arg(n)));
+                ASSERT_FALSE(RunDefinition(n).isEmpty());
+                EXPECT_EQ(Figures(process), expected);
+                EXPECT_EQ(keys(), messages);
+            }
+            SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(sample);
+        }
+    }
+
+    QString Sample() const { return SDs->getItems(1)->SCF->getDSF_DrivePathFilenameExtnXL(); }
+};
+
+// The sample's task list saved in the 1904 date system, its dates as serials of that system, as
+// texts of those serials or as ISO dates, reads as the sample: the same days, the same span and
+// figures, and no cut off date moved.
+TEST_F(SampleCopies, ATaskListInThe1904DateSystemReadsAsTheSample) {
     const auto serial = [](const QString& attributes, double value) {
         return QStringLiteral("<c%1><v>%2</v></c>").arg(attributes).arg(value - 1462, 0, 'g', 17);
+    };
+    const auto serialText = [](const QString& attributes, double value) {
+        return TextCell(attributes, QString::number(value - 1462, 'g', 17));
     };
     const auto iso = [](const QString& attributes, double value) {
         const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
         return QStringLiteral("<c%1 t=\"d\"><v>%2</v></c>")
             .arg(attributes, day.toString(Qt::ISODate));
     };
-    const QString serials = In1904DateSystem(sample, path(QStringLiteral("serials.xlsx")), serial);
-    const QString isoDates = In1904DateSystem(sample, path(QStringLiteral("iso.xlsx")), iso);
-    ASSERT_FALSE(serials.isEmpty());
-    ASSERT_FALSE(isoDates.isEmpty());
-    for (int n = 1; n <= SDs->getCount(); ++n) {
-        SCOPED_TRACE(SDs->getItems(n)->getDescription().toStdString());
-        // A run that moves the cut off date keeps the moved date in the definition.
-        const auto cutOff = SDs->getItems(n)->SCO->getCutOffDate();
-        ASSERT_FALSE(RunDefinition(n).isEmpty());
-        const QStringList expected = Figures(process);
-        const QStringList messages = keys();
-        for (const QString& copy : {serials, isoDates}) {
-            SCOPED_TRACE(copy.toStdString());
-            SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(copy);
-            SDs->getItems(n)->SCO->setCutOffDate(cutOff);
-            QFile::remove(path(QStringLiteral("sample_%1.xlsx").arg(n)));
-            ASSERT_FALSE(RunDefinition(n).isEmpty());
-            EXPECT_EQ(Figures(process), expected);
-            EXPECT_EQ(keys(), messages);
-        }
-        SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(sample);
+    const QStringList copies = {
+        WithDateCells(Sample(), path(QStringLiteral("serials.xlsx")), true, serial),
+        WithDateCells(Sample(), path(QStringLiteral("texts.xlsx")), true, serialText),
+        WithDateCells(Sample(), path(QStringLiteral("iso.xlsx")), true, iso),
+    };
+    ASSERT_FALSE(copies.contains(QString()));
+    ExpectCopiesReadAsTheSample(copies);
+}
+
+// The sample's dates typed as a user writes them where the day and the month go the other way
+// round from the user's locale: day first under en_US, month first under en_GB. The days up to
+// the 12th read either way; the list's days after the 12th decide the order of all of them.
+TEST_F(SampleCopies, TheSamplesDatesTypedInTheOtherOrderReadAsTheSample) {
+    for (const auto& [locale, format] :
+         {std::pair("en_US", "dd/MM/yyyy"), std::pair("en_GB", "MM/dd/yyyy")}) {
+        SCOPED_TRACE(locale);
+        const TypedInLocale typed(locale);
+        const QString typedFormat = QString::fromLatin1(format);
+        const QString copy = WithDateCells(
+            Sample(), path(QStringLiteral("typed_%1.xlsx").arg(QLatin1String(locale))), false,
+            [&](const QString& attributes, double value) {
+                const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
+                return TextCell(attributes, day.toString(typedFormat));
+            });
+        ASSERT_FALSE(copy.isEmpty());
+        ExpectCopiesReadAsTheSample({copy});
     }
 }
 
@@ -273,7 +317,7 @@ TEST_F(SampleRun, ATaskListInThe1904DateSystemReadsAsTheSample) {
 // one, as the stock template does.
 TEST_F(SampleRun, ATemplateInThe1904DateSystemShowsTheProjectsDates) {
     const QString stock = SDs->getItems(1)->SCF->getTF_DrivePathFilenameExtnXL();
-    const QString template1904 = In1904DateSystem(stock, path(QStringLiteral("t1904.xlsx")), {});
+    const QString template1904 = WithDateCells(stock, path(QStringLiteral("t1904.xlsx")), true, {});
     ASSERT_FALSE(template1904.isEmpty());
     const QString expected = RunDefinition(1);
     ASSERT_FALSE(expected.isEmpty());

@@ -106,19 +106,36 @@ TEST_F(TaskExtraction, FilterColumnsAreReadAsDisplayedTexts) {
 
 // A number in a date column is a date whatever its digits, the first months of 1900 included:
 // each is the day the spreadsheet shows for it (its 29 February 1900, which the calendar lacks,
-// is taken as 1 March). A text of fewer than three characters is no date, nor is 0.
+// is taken as 1 March), and a text holding a number is read as that number. A text of fewer than
+// three characters is no date, nor is any day before 1 January 1900, typed or a number below 1.
 TEST_F(TaskExtraction, NumbersInDateColumnsAreTheDaysTheSpreadsheetShows) {
     Configure(true, false, false, true, false); // Baseline Start, Finish and Man Hours
     const struct {
         automation::Value start;
         const char* shown; // nullptr: the task is invalid
     } cases[] = {
-        {1.0, "01-Jan-1900"},   {31.0, "31-Jan-1900"},
-        {59.0, "28-Feb-1900"},  {60.0, "01-Mar-1900"},
-        {61.0, "01-Mar-1900"},  {70.0, "10-Mar-1900"},
-        {99.5, "08-Apr-1900"},  {100.0, "09-Apr-1900"},
-        {103.0, "12-Apr-1900"}, {QStringLiteral("61"), nullptr},
+        {1.0, "01-Jan-1900"},
+        {31.0, "31-Jan-1900"},
+        {59.0, "28-Feb-1900"},
+        {60.0, "01-Mar-1900"},
+        {61.0, "01-Mar-1900"},
+        {70.0, "10-Mar-1900"},
+        {99.5, "08-Apr-1900"},
+        {100.0, "09-Apr-1900"},
+        {103.0, "12-Apr-1900"},
+        {QStringLiteral("61"), nullptr},
         {0.0, nullptr},
+        {0.5, nullptr},
+        {-1.0, nullptr},
+        {-5.0, nullptr},
+        {QStringLiteral("31.0"), "31-Jan-1900"},
+        {QStringLiteral("60.0"), "01-Mar-1900"},
+        {QStringLiteral("1.5"), "01-Jan-1900"},
+        {QStringLiteral("-5.0"), nullptr},
+        {QStringLiteral("0.75"), nullptr},
+        {QStringLiteral("31-Dec-1899"), nullptr},
+        {QStringLiteral("1899-12-30 12:00"), nullptr},
+        {QStringLiteral("01-Jan-1900"), "01-Jan-1900"},
     };
     fake::Sheet sheet = Workbook({}).front();
     int r = 1;
@@ -146,6 +163,83 @@ TEST_F(TaskExtraction, NumbersInDateColumnsAreTheDaysTheSpreadsheetShows) {
     }
     EXPECT_EQ(engine::DayText(results.set(engine::DataSet::Baseline).FirstStart),
               QStringLiteral("01-Jan-1900"));
+}
+
+// The typed dates of a task list are read in one order of day and month, the locale's unless some
+// are dates only the other way round and none only the locale's way; number cells are the days
+// they show. A list holding dates only day first beside dates only month first is refused as it
+// is read, before anything is written, naming the first cell of each.
+TEST_F(TaskExtraction, TheTypedDatesOfAListAreReadInOneOrderOrRefused) {
+    Configure(true, false, false, true, false); // Baseline Start, Finish and Man Hours
+    const auto refusal = [&](const char* monthFirst, const char* dayFirst, bool localeDayFirst) {
+        const QString month = QString::fromLatin1(monthFirst);
+        const QString day = QString::fromLatin1(dayFirst);
+        return QStringList(
+                   {QStringLiteral("The dates of the Task Worksheet are written with the "
+                                   "day and the month in both orders."),
+                    QString(), localeDayFirst ? day : month, localeDayFirst ? month : day,
+                    QString(), QStringLiteral("Task Worksheet: Tasks"), QString(),
+                    QStringLiteral("Data Source File: ") + path(QStringLiteral("plan.xlsx")),
+                    QString(),
+                    QStringLiteral("Please write every date of the Task Worksheet with the "
+                                   "day and the month in one order.")})
+            .join(QStringLiteral("\r\n"));
+    };
+    const struct {
+        const char* locale;
+        std::vector<std::pair<automation::Value, automation::Value>> dates;
+        std::vector<std::pair<int, int>> read; // the days of each task; empty: refused
+        QString error;
+    } cases[] = {
+        {"en_US",
+         {{QStringLiteral("01/03/2026"), QStringLiteral("22/03/2026")},
+          {double(Day(2026, 3, 1)), QStringLiteral(" 3/03/26 ")}},
+         {{Day(2026, 3, 1), Day(2026, 3, 22)}, {Day(2026, 3, 1), Day(2026, 3, 3)}},
+         QString()},
+        {"en_GB",
+         {{QStringLiteral("01/03/2026"), QStringLiteral("3/22/2026")},
+          {QStringLiteral("2026-01-02"), QStringLiteral("02-Jan-2026")}},
+         {{Day(2026, 1, 3), Day(2026, 3, 22)}, {Day(2026, 1, 2), Day(2026, 1, 2)}},
+         QString()},
+        {"en_US",
+         {{QStringLiteral("01/03/2026"), QStringLiteral("22/03/2026")},
+          {QStringLiteral("3/22/2026"), QStringLiteral("3/23/2026")}},
+         {},
+         refusal("Cell B3: \"3/22/2026\" is a date only with the month before the day.",
+                 "Cell C2: \"22/03/2026\" is a date only with the day before the month.", false)},
+        {"en_GB",
+         {{QStringLiteral("01/03/2026"), QStringLiteral("22/03/2026")},
+          {QStringLiteral("3/22/2026"), QStringLiteral("3/23/2026")}},
+         {},
+         refusal("Cell B3: \"3/22/2026\" is a date only with the month before the day.",
+                 "Cell C2: \"22/03/2026\" is a date only with the day before the month.", true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const TypedInLocale typed(c.locale);
+        fake::Sheet sheet = Workbook({}).front();
+        int r = 1;
+        for (const auto& [start, finish] : c.dates) {
+            ++r;
+            sheet.cells[{r, 2}] = start;
+            sheet.cells[{r, 3}] = finish;
+            sheet.cells[{r, 4}] = 8.0;
+        }
+        sheet.lastRow = r;
+        const QString error = Extract({sheet, fake::Sheet(QStringLiteral("Project Summary")),
+                                       fake::Sheet(QStringLiteral("Chart Data"))});
+        EXPECT_EQ(error, c.error);
+        if (!error.isEmpty()) {
+            continue;
+        }
+        process.ValidateTasks(engine::DataSet::Baseline);
+        const engine::RunResults& results = process.getResults();
+        ASSERT_EQ(results.set(engine::DataSet::Baseline).ValidTasks, int(c.read.size()));
+        for (std::size_t k = 0; k < c.read.size(); ++k) {
+            EXPECT_EQ(results.Tasks.at(k).BLStart, c.read[k].first) << k;
+            EXPECT_EQ(results.Tasks.at(k).BLFinish, c.read[k].second) << k;
+        }
+    }
 }
 
 // Formulas a script wrote without their results read as empty: a date would leave its task out,

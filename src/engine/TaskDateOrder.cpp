@@ -1,0 +1,81 @@
+#include "TaskDateOrder.h"
+
+#include "engine/ProcessExcel.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "services/TextIds.h"
+#include "services/ovUIL.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace engine {
+
+namespace {
+
+// The date fields of a row that hold typed texts, with their Data Source Map entries.
+struct DateField {
+    QString TaskRow::*text;
+    TaskDateField bit;
+    int mapEntry;
+};
+constexpr std::array<DateField, 4> kDateFields = {{
+    {&TaskRow::BLStartText, tdBLStart, 1},
+    {&TaskRow::BLFinishText, tdBLFinish, 2},
+    {&TaskRow::StartText, tdStart, 5},
+    {&TaskRow::FinishText, tdFinish, 6},
+}};
+
+// A place in the list, counted field by field along each row.
+std::size_t PlaceOf(std::size_t row, std::size_t field) {
+    return row * kDateFields.size() + field;
+}
+
+// The line naming the cell at `place` and its text: a date only with the day before the month,
+// or only with the month before the day.
+QString CellLine(const TaskTable& table, std::size_t place, bool dayFirst) {
+    const std::size_t row = place / kDateFields.size();
+    const DateField& field = kDateFields[place % kDateFields.size()];
+    const QString cell =
+        table.MapColumns.at(static_cast<std::size_t>(field.mapEntry)) +
+        QString::number(static_cast<qint64>(table.FirstRow) + static_cast<qint64>(row));
+    return platform::Format(
+        UIT(dayFirst ? txt::DateOnlyDayBeforeMonth : txt::DateOnlyMonthBeforeDay),
+        {cell, table.Rows[row].*field.text});
+}
+
+} // namespace
+
+DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& options) {
+    DayMonthOrderChoice choice;
+    for (std::size_t r = 0; r < table.Rows.size() && !choice.mixed(); ++r) {
+        const TaskRow& row = table.Rows[r];
+        for (std::size_t f = 0; f < kDateFields.size(); ++f) {
+            const DateField& field = kDateFields[f];
+            // A number cell's text is the date the spreadsheet shows for it.
+            if ((row.NumberDates & field.bit) == 0 && !(row.*field.text).isEmpty()) {
+                choice.add(row.*field.text, PlaceOf(r, f));
+            }
+        }
+    }
+    if (!choice.mixed()) {
+        return choice.order();
+    }
+    const bool localeDayFirst = LocaleWritesDayFirst();
+    const QStringList lines = {
+        platform::Format(UIT(txt::DatesInBothOrders), {options.TaskWSDesc}),
+        QString(),
+        CellLine(table, *choice.firstLocaleOnly(), localeDayFirst),
+        CellLine(table, *choice.firstSwappedOnly(), !localeDayFirst),
+        QString(),
+        platform::Format(kPair, {options.TaskWSDesc, options.TaskWSName}),
+        QString(),
+        platform::Format(kPair, {options.DSFDesc, options.DSFPath}),
+        QString(),
+        platform::Format(UIT(txt::PleaseWriteDatesInOneOrder), {options.TaskWSDesc}),
+    };
+    throw platform::Exception(lines.join(QStringLiteral("\r\n")));
+}
+
+} // namespace engine
