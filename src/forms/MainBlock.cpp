@@ -18,7 +18,7 @@
 #include "forms/main/MainWindowHandOver.h"
 #include "model/DataFileMessages.h"
 #include "model/ovDF.h"
-#include "platform/SaveLock.h"
+#include "platform/save/SaveLock.h"
 #include "program/GlobalObjects.h"
 #include "services/MainWindow.h"
 #include "services_ui/F_Progress.h"

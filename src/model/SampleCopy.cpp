@@ -3,7 +3,7 @@
 #include "model/SamplePaths.h"
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
-#include "platform/FileWrite.h"
+#include "platform/save/FileWrite.h"
 #include "services/INI_Utils.h"
 #include "services/ShellUtils.h"
 #include "services/ovAD.h"

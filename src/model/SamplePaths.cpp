@@ -3,7 +3,7 @@
 #include "model/DataFileSections.h"
 #include "model/ModelPrefs.h"
 #include "model/ovSCF.h"
-#include "platform/SharedFolder.h"
+#include "platform/save/SharedFolder.h"
 #include "services/INI_Utils.h"
 #include "services/PathUtils.h"
 #include "services/ovAD.h"

@@ -1,7 +1,7 @@
 #include "FileAccess.h"
 
 #include "Exception.h"
-#include "HeldFolder.h"
+#include "platform/save/HeldFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SharedFolder.h"
+#include "platform/save/SharedFolder.h"
 
 #include <QString>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "Descriptor.h"
 
 #include "FolderNames.h"
-#include "HeldFolder.h"
+#include "platform/save/HeldFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "RegistryHive.h"
 
 #include "FileAccess.h"
-#include "FileWrite.h"
+#include "platform/save/FileWrite.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "DataFileTypes.h"
 
 #include "platform/Exception.h"
-#include "platform/FileWrite.h"
+#include "platform/save/FileWrite.h"
 
 #include <QDir>
 #include <QFileInfo>

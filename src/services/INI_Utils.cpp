@@ -4,7 +4,7 @@
 #include "ovUIL.h"
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
-#include "platform/FileWrite.h"
+#include "platform/save/FileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "workbook/ConvertedWorkbooks.h"
 
-#include "platform/FileWrite.h"
 #include "platform/PrivateTempFolder.h"
+#include "platform/save/FileWrite.h"
 #include "workbook/ConversionFolders.h"
 
 #include <QCryptographicHash>

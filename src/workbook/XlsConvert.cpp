@@ -1,8 +1,8 @@
 #include "workbook/XlsConvert.h"
 
-#include "platform/FileWrite.h"
 #include "platform/PrivateTempFolder.h"
 #include "platform/ProcessSession.h"
+#include "platform/save/FileWrite.h"
 
 #include "workbook/ConversionFolders.h"
 #include "workbook/Error.h"

@@ -13,8 +13,8 @@
 #include "support/NonRegularFiles.h"
 #include "support/WithoutRoot.h"
 
-#include "platform/SaveCalls.h"
-#include "platform/SaveLock.h"
+#include "platform/save/SaveCalls.h"
+#include "platform/save/SaveLock.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

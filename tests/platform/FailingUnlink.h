@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SaveCalls.h"
+#include "platform/save/SaveCalls.h"
 
 #include <QFile>
 

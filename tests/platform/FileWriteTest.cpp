@@ -1,4 +1,4 @@
-#include "platform/FileWrite.h"
+#include "platform/save/FileWrite.h"
 #include "platform/Exception.h"
 #include "platform/FailingUnlink.h"
 #include "platform/FileAccess.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileWrite.h"
+#include "platform/save/FileWrite.h"
 
 #include <QFile>
 #include <QString>

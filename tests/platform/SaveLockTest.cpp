@@ -1,6 +1,6 @@
 // The lock of the saves of one file: saves that wait for it take it in the order they came.
-#include "platform/SaveLock.h"
-#include "platform/FileWrite.h"
+#include "platform/save/SaveLock.h"
+#include "platform/save/FileWrite.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "FailingSync.h"
 #include "RecordingSync.h"
 #include "platform/Exception.h"
-#include "platform/FileWrite.h"
 #include "platform/RegistryHive.h"
+#include "platform/save/FileWrite.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 #include "WorkbookTestSupport.h"
 
 #include "platform/Exception.h"
-#include "platform/FileWrite.h"
 #include "platform/MemoryAllowance.h"
 #include "platform/ScopeGuard.h"
+#include "platform/save/FileWrite.h"
 #include "workbook/Application.h"
 #include "workbook/WaitHook.h"
 #include "workbook/XlsConvert.h"

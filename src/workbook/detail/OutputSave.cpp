@@ -1,7 +1,7 @@
 #include "workbook/detail/OutputSave.h"
 
 #include "platform/FileAccess.h"
-#include "platform/SharedFolder.h"
+#include "platform/save/SharedFolder.h"
 #include "workbook/WaitHook.h"
 
 #include <QFileInfo>

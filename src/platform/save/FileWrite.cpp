@@ -1,7 +1,7 @@
 #include "FileWrite.h"
 
-#include "Exception.h"
-#include "FileAccess.h"
+#include "platform/Exception.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QFileDevice>

@@ -1,8 +1,8 @@
 #include "PutAside.h"
 
-#include "Descriptor.h"
 #include "SaveCalls.h"
 #include "SaveNames.h"
+#include "platform/Descriptor.h"
 
 #include <QFile>
 

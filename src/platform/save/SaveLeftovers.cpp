@@ -1,11 +1,11 @@
 #include "SaveLeftovers.h"
 
-#include "Descriptor.h"
-#include "FolderNames.h"
 #include "PutAside.h"
 #include "SaveCalls.h"
 #include "SaveNames.h"
 #include "SaveOwner.h"
+#include "platform/Descriptor.h"
+#include "platform/FolderNames.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HeldFolder.h"
+#include "platform/save/HeldFolder.h"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "HeldFolder.h"
 
-#include "Descriptor.h"
 #include "SaveCalls.h"
+#include "platform/Descriptor.h"
 
 #include <QFile>
 #include <QFileInfo>

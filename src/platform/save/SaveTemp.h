@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/HeldFolder.h"
-#include "platform/PutAside.h"
-#include "platform/SaveLock.h"
+#include "platform/save/HeldFolder.h"
+#include "platform/save/PutAside.h"
+#include "platform/save/SaveLock.h"
 
 #include <QString>
 

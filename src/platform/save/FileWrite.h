@@ -1,11 +1,11 @@
 #pragma once
 
 // Saving a file: through a locked temporary file beside it, flushed and renamed into place.
-#include "platform/HeldFolder.h"
-#include "platform/SaveCalls.h"
-#include "platform/SaveLeftovers.h"
-#include "platform/SaveLock.h"
-#include "platform/SaveTemp.h"
+#include "platform/save/HeldFolder.h"
+#include "platform/save/SaveCalls.h"
+#include "platform/save/SaveLeftovers.h"
+#include "platform/save/SaveLock.h"
+#include "platform/save/SaveTemp.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,10 +1,10 @@
 #include "SaveTemp.h"
 
-#include "Descriptor.h"
 #include "SaveCalls.h"
 #include "SaveLeftovers.h"
 #include "SaveNames.h"
 #include "SaveOwner.h"
+#include "platform/Descriptor.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "SaveLock.h"
 
-#include "Descriptor.h"
 #include "SaveCalls.h"
 #include "SaveNames.h"
+#include "platform/Descriptor.h"
 
 #include <QSet>
 
