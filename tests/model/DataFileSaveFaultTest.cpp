@@ -903,6 +903,34 @@ TEST_F(DataFileSaveFaults, AUserWhoMayNotWriteTheFileHoldsNoLockOfItsSaves) {
     ::waitpid(child, &status, 0);
 }
 
+// Another user's file at the name of the lock of a data file's saves in a shared folder (sticky,
+// everyone may write, as /tmp is): the save is refused naming the lock and its owner, as every
+// other name of another user's there is, and nothing is read or changed.
+TEST_F(DataFileSaveFaults, AnotherUsersFileAtTheLocksNameInASharedFolderIsRefusedNamingIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making a file of another user's takes root";
+    }
+    OpenSavedFile();
+    const QString shared = Path(Q("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString path = shared + Q("/a.krvc");
+    dialogs.answers = {path};
+    ASSERT_TRUE(DF->SaveAs());
+    const QByteArray saved = ReadAll(path);
+    const QString lock = shared + Q("/.a.krvc.krvsave-lock");
+    ASSERT_EQ(testsupport::plantForeignFile(lock, "theirs", 0600), "");
+    SDs->getItems(1)->setDescription(Q("Changed"));
+    DF->setModified(true);
+    dlg.shown.clear();
+    EXPECT_FALSE(DF->Save());
+    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+    const QString details = dlg.shown[0].lines.value(4);
+    EXPECT_TRUE(testsupport::refusesForeignName(details, lock, "file")) << details.toStdString();
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(ReadAll(lock), QByteArray("theirs"));
+}
+
 // Workbook passwords are kept in the data file as typed: a new data file that holds one is made
 // readable by its owner alone, whatever the umask; an existing one keeps the mode its owner gave
 // it, and one without a password gets the usual mode.
