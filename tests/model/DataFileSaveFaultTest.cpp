@@ -136,6 +136,18 @@ protected:
         }
     }
 
+    // The data file saved as a.krvc in the new folder `shared`, sticky and open to everyone as
+    // /tmp is; empty when it could not be.
+    QString SavedInSharedFolder(const QString& shared) {
+        OpenSavedFile();
+        const QString path = shared + Q("/a.krvc");
+        dialogs.answers = {path};
+        const bool made = QDir().mkdir(shared) &&
+                          ::chmod(QFile::encodeName(shared).constData(), 01777) == 0 &&
+                          DF->SaveAs();
+        return made ? path : QString();
+    }
+
     void SetMode(Backups backups) {
         prefs.BackupDF = backups != Backups::None;
         prefs.IncBackup = backups == Backups::Numbered;
@@ -243,13 +255,9 @@ TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStops
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a link of another user's takes root";
     }
-    OpenSavedFile();
     const QString shared = Path(Q("shared"));
-    ASSERT_TRUE(QDir().mkdir(shared));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QString path = shared + Q("/a.krvc");
-    dialogs.answers = {path};
-    ASSERT_TRUE(DF->SaveAs());
+    const QString path = SavedInSharedFolder(shared);
+    ASSERT_FALSE(path.isEmpty());
     const QString victim = Path(Q("victim"));
     const struct {
         Backups backups;
@@ -910,13 +918,9 @@ TEST_F(DataFileSaveFaults, AnotherUsersFileAtTheLocksNameInASharedFolderIsRefuse
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a file of another user's takes root";
     }
-    OpenSavedFile();
     const QString shared = Path(Q("shared"));
-    ASSERT_TRUE(QDir().mkdir(shared));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QString path = shared + Q("/a.krvc");
-    dialogs.answers = {path};
-    ASSERT_TRUE(DF->SaveAs());
+    const QString path = SavedInSharedFolder(shared);
+    ASSERT_FALSE(path.isEmpty());
     const QByteArray saved = ReadAll(path);
     const QString lock = shared + Q("/.a.krvc.krvsave-lock");
     ASSERT_EQ(testsupport::plantForeignFile(lock, "theirs", 0600), "");
