@@ -74,9 +74,10 @@ Descriptor openLockFile(const SaveTarget& target, const QString& name) {
     const HeldFolder& folder = *target.folder;
     const QByteArray lockName = native(name);
     struct stat file {};
-    const bool exists = ::fstatat(folder.fd(), native(target.name).constData(), &file, 0) == 0 &&
-                        S_ISREG(file.st_mode);
-    const mode_t mode = lockModeFor(exists ? &file : nullptr);
+    const bool exists =
+        ::fstatat(folder.fd(), native(target.name).constData(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(file.st_mode);
+    mode_t mode = lockModeFor(exists ? &file : nullptr);
     for (;;) {
         struct stat info {};
         if (::fstatat(folder.fd(), lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -119,8 +120,12 @@ Descriptor openLockFile(const SaveTarget& target, const QString& name) {
         Descriptor fd(::openat(folder.fd(), lockName.constData(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() >= 0) {
-            if ((mode & 0066) != 0 && exists) {
-                (void)::fchown(fd.get(), static_cast<uid_t>(-1), file.st_gid);
+            // The group that may write the file is the file's (a new file's is the one the lock
+            // got, made the same way in the same folder): where the lock cannot take it, the
+            // lock's own group gets no access.
+            if ((mode & 0060) != 0 && exists &&
+                ::fchown(fd.get(), static_cast<uid_t>(-1), file.st_gid) != 0) {
+                mode &= ~mode_t(0060);
             }
             (void)::fchmod(fd.get(), mode);
             return fd;
@@ -276,7 +281,7 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
             if (std::chrono::steady_clock::now() >= deadline) {
                 raiseBusy(target);
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         if (error == 0) {
