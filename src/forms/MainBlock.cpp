@@ -29,6 +29,7 @@
 #include "workbook/ConversionFolders.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -127,6 +128,10 @@ class ScopedSaveHooks {
 public:
     ScopedSaveHooks()
         : wait_(platform::replaceSaveWaitHook([](const QString& file) {
+              // The windows are the main thread's: a save on another thread waits unseen.
+              if (QThread::currentThread() != qApp->thread()) {
+                  return;
+              }
               if (UF_Main != nullptr) {
                   UF_Main->statusPanels()->showMessage(
                       QStringLiteral("Waiting for another program's save of %1 to end").arg(file),
