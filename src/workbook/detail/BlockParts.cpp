@@ -41,38 +41,66 @@ void SpanFiling::add(const Item& item) {
     items_.push_back(item);
 }
 
+size_t SpanFiling::slotOf(uint64_t span) const {
+    // Fibonacci hashing: the high bits of the key times 2^64 over the golden ratio.
+    const int bits = std::countr_zero(slots_.size());
+    size_t slot = size_t((span * 0x9e3779b97f4a7c15) >> (64 - bits));
+    while (slots_[slot].end != 0 && slots_[slot].span != span) {
+        slot = (slot + 1) & (slots_.size() - 1);
+    }
+    return slot;
+}
+
 std::vector<SpanFiling::Item> SpanFiling::build() {
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
         return a.span != b.span ? a.span < b.span : a.sortedBy < b.sortedBy;
     });
+    size_t spans = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        spans += i == 0 || items_[i].span != items_[i - 1].span ? 1 : 0;
+    }
+    const size_t slots = std::bit_ceil(std::max<size_t>(2 * spans, 2));
+    platform::reserveCharged(slots_, slots, charge_);
+    slots_.assign(slots, Slot{});
     platform::reserveCharged(sortedBy_, items_.size(), charge_);
     platform::reserveCharged(owners_, items_.size(), charge_);
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (i == 0 || items_[i].span != items_[i - 1].span) {
-            grow(spans_, charge_);
-            spans_.push_back(items_[i].span);
-            grow(starts_, charge_);
-            starts_.push_back(uint32_t(i));
+    for (size_t first = 0; first < items_.size();) {
+        size_t end = first;
+        for (; end < items_.size() && items_[end].span == items_[first].span; ++end) {
+            sortedBy_.push_back(items_[end].sortedBy);
+            owners_.push_back(items_[end].owner);
         }
-        sortedBy_.push_back(items_[i].sortedBy);
-        owners_.push_back(items_[i].owner);
+        const uint64_t span = items_[first].span;
+        slots_[slotOf(span)] = {span, uint32_t(first), uint32_t(end)};
+        const int32_t worksheet = int32_t(span >> 32);
+        if (sheetLevels_.empty() || sheetLevels_.back().worksheet != worksheet) {
+            grow(sheetLevels_, charge_);
+            sheetLevels_.push_back({worksheet, 0});
+        }
+        sheetLevels_.back().levels |= uint32_t(1) << ((span >> 24) & 0xff);
+        first = end;
     }
-    grow(starts_, charge_);
-    starts_.push_back(uint32_t(items_.size()));
     return std::move(items_);
 }
 
+uint32_t SpanFiling::levelsOf(int worksheet) const {
+    const auto found = std::lower_bound(
+        sheetLevels_.begin(), sheetLevels_.end(), worksheet,
+        [](const SheetLevels& sheet, int wanted) { return sheet.worksheet < wanted; });
+    return found != sheetLevels_.end() && found->worksheet == worksheet ? found->levels : 0;
+}
+
 std::pair<size_t, size_t> SpanFiling::find(uint64_t span, int32_t low, int32_t high) const {
-    const auto found = std::lower_bound(spans_.begin(), spans_.end(), span);
-    if (found == spans_.end() || *found != span) {
+    const Slot& slot = slots_[slotOf(span)];
+    if (slot.end == 0) {
         return {0, 0};
     }
-    const size_t index = size_t(found - spans_.begin());
-    const auto first = sortedBy_.begin() + std::ptrdiff_t(starts_[index]);
-    const auto end = sortedBy_.begin() + std::ptrdiff_t(starts_[index + 1]);
-    const auto from = std::lower_bound(first, end, low);
-    return {size_t(from - sortedBy_.begin()),
-            size_t(std::upper_bound(from, end, high) - sortedBy_.begin())};
+    const auto first = sortedBy_.begin() + std::ptrdiff_t(slot.first);
+    const auto end = sortedBy_.begin() + std::ptrdiff_t(slot.end);
+    // A search often takes a span's first or last items (its rows or columns reach past them).
+    const auto from = low <= *first ? first : std::lower_bound(first, end, low);
+    const auto to = high >= *(end - 1) ? end : std::upper_bound(from, end, high);
+    return {size_t(from - sortedBy_.begin()), size_t(to - sortedBy_.begin())};
 }
 
 void ColumnPieces::add(int worksheet, int firstColumn, int lastColumn, int firstRow, int lastRow,
@@ -104,7 +132,8 @@ void ColumnPieces::build() {
 
 void ColumnPieces::find(int worksheet, int column, int firstRow, int lastRow,
                         const OwnerFound& found) {
-    for (int level = 0; level < kLevels; ++level) {
+    for (uint32_t levels = pieces_.levelsOf(worksheet); levels != 0; levels &= levels - 1) {
+        const int level = std::countr_zero(levels);
         // The pieces that start at or above the last row searched, and end at or below the first.
         const auto [from, to] =
             pieces_.find(alignedSpanKey(worksheet, level, uint32_t(column >> level)),
@@ -138,7 +167,8 @@ void TallBlocks::build() {
 
 void TallBlocks::find(int worksheet, int row, int firstColumn, int lastColumn,
                       const OwnerFound& found) {
-    for (int level = 1; level < kLevels; ++level) {
+    for (uint32_t levels = blocks_.levelsOf(worksheet); levels != 0; levels &= levels - 1) {
+        const int level = std::countr_zero(levels); // never 0: no block holds a single row
         const uint32_t place = uint32_t(row >> level);
         const auto [from, to] =
             blocks_.find(alignedSpanKey(worksheet, level, place), firstColumn, lastColumn);
@@ -217,30 +247,28 @@ void FirstCells::build() {
         const int bit = kBits - 1 - level;
         Level& bits = levels_[size_t(level)];
         const size_t words = n / 64 + 1;
-        platform::reserveCharged(bits.bits, words, charge_);
-        bits.bits.assign(words, 0);
-        platform::reserveCharged(bits.setBefore, words, charge_);
-        bits.setBefore.assign(words, 0);
+        platform::reserveCharged(bits.words, words, charge_);
+        bits.words.assign(words, Word{});
         size_t clear = 0;
         for (size_t i = 0; i < n; ++i) {
             wait.step();
             if (((columns[order[i]] >> bit) & 1) != 0) {
-                bits.bits[i / 64] |= uint64_t(1) << (i % 64);
+                bits.words[i / 64].bits |= uint64_t(1) << (i % 64);
             } else {
                 ++clear;
             }
         }
         uint32_t set = 0;
         for (size_t word = 0; word < words; ++word) {
-            bits.setBefore[word] = set;
-            set += uint32_t(setBits(bits.bits[word]));
+            bits.words[word].setBefore = set;
+            set += uint32_t(setBits(bits.words[word].bits));
         }
         bits.clear = uint32_t(clear);
         // The cells with the bit clear first, then those with it set, each in the order they had.
         size_t clearAt = 0;
         size_t setAt = clear;
         for (size_t i = 0; i < n; ++i) {
-            const bool isSet = ((bits.bits[i / 64] >> (i % 64)) & 1) != 0;
+            const bool isSet = ((bits.words[i / 64].bits >> (i % 64)) & 1) != 0;
             next[isSet ? setAt++ : clearAt++] = order[i];
         }
         order.swap(next);
@@ -256,16 +284,16 @@ void FirstCells::build() {
 }
 
 uint32_t FirstCells::setBefore(int level, uint32_t position) const {
-    const Level& bits = levels_[size_t(level)];
-    const uint64_t below = (uint64_t(1) << (position % 64)) - 1;
-    return bits.setBefore[position / 64] + uint32_t(setBits(bits.bits[position / 64] & below));
+    const Word& word = levels_[size_t(level)].words[position / 64];
+    return word.setBefore + uint32_t(setBits(word.bits & ((uint64_t(1) << (position % 64)) - 1)));
 }
 
 uint32_t FirstCells::down(int level, uint32_t position) const {
     const Level& bits = levels_[size_t(level)];
-    const uint32_t set = setBefore(level, position);
-    return ((bits.bits[position / 64] >> (position % 64)) & 1) != 0 ? bits.clear + set
-                                                                    : position - set;
+    const Word& word = bits.words[position / 64];
+    const uint32_t set =
+        word.setBefore + uint32_t(setBits(word.bits & ((uint64_t(1) << (position % 64)) - 1)));
+    return ((word.bits >> (position % 64)) & 1) != 0 ? bits.clear + set : position - set;
 }
 
 void FirstCells::find(int worksheet, int firstRow, int lastRow, int firstColumn, int lastColumn,
@@ -306,16 +334,19 @@ void FirstCells::findIn(int level, uint32_t from, uint32_t to, uint32_t low, uin
 }
 
 void FirstCells::take(int level, uint32_t position, const OwnerFound& found) {
+    // Erased at this level and each below on the way down to the cell; then at each above, from
+    // the cell's place in row order down to this level.
     for (int below = level; below < kBits; ++below) {
+        present_[size_t(below)].erase(position);
         position = down(below, position);
     }
+    present_[kBits].erase(position);
     const uint32_t cell = inRows_[position];
-    uint32_t at = cell;
-    for (int above = 0; above < kBits; ++above) {
-        present_[size_t(above)].erase(at);
-        at = down(above, at);
+    position = cell;
+    for (int above = 0; above < level; ++above) {
+        present_[size_t(above)].erase(position);
+        position = down(above, position);
     }
-    present_[kBits].erase(at);
     for (uint32_t owner = ownersFrom_[cell]; owner < ownersFrom_[cell + 1]; ++owner) {
         found(owners_[owner]);
     }

@@ -21,7 +21,8 @@ using OwnerFound = std::function<void(uint32_t owner)>;
 uint64_t alignedSpanKey(int worksheet, int level, uint32_t place);
 
 // Items filed under aligned spans, each with its owner and a value it is sorted by within its
-// span; the items of a span whose values lie in a range are a range of positions.
+// span; the items of a span whose values lie in a range are a range of positions, found through a
+// hash table of the spans in O(1) and a binary search of the span's values.
 class SpanFiling {
 public:
     // An item as added, with two values its index keeps beside it.
@@ -41,14 +42,31 @@ public:
     // The positions [from, to) of the items filed under the span whose values are in [low, high].
     std::pair<size_t, size_t> find(uint64_t span, int32_t low, int32_t high) const;
     uint32_t owner(size_t position) const { return owners_[position]; }
+    // The levels (bit `level` set) of the spans of a worksheet that hold items: a search looks in
+    // no other.
+    uint32_t levelsOf(int worksheet) const;
 
 private:
+    // A span and the positions of its items; empty (end 0) where no span is.
+    struct Slot {
+        uint64_t span = 0;
+        uint32_t first = 0;
+        uint32_t end = 0;
+    };
+
+    struct SheetLevels {
+        int32_t worksheet = 0;
+        uint32_t levels = 0;
+    };
+
+    size_t slotOf(uint64_t span) const;
+
     platform::MemoryCharge& charge_;
-    std::vector<Item> items_;       // as added, until built
-    std::vector<uint64_t> spans_;   // each span once, in order
-    std::vector<uint32_t> starts_;  // the first position of each span, and the end of the last
-    std::vector<int32_t> sortedBy_; // by position
-    std::vector<uint32_t> owners_;  // by position
+    std::vector<Item> items_;              // as added, until built
+    std::vector<Slot> slots_;              // open addressing, at most half of them taken
+    std::vector<SheetLevels> sheetLevels_; // in order of worksheet
+    std::vector<int32_t> sortedBy_;        // by position
+    std::vector<uint32_t> owners_;         // by position
 };
 
 // Blocks over more than one column, each filed under the aligned column spans its columns fill
@@ -87,8 +105,6 @@ public:
     void find(int worksheet, int row, int firstColumn, int lastColumn, const OwnerFound& found);
 
 private:
-    static constexpr int kLevels = 21;
-
     platform::MemoryCharge& charge_;
     SpanFiling blocks_; // sorted by first column
     // By position: the first row negated (the greatest are those that start highest) and the
@@ -127,11 +143,16 @@ private:
         uint32_t first = 0; // of its cells in row order
         uint32_t end = 0;
     };
-    // A level of the matrix: a bit for each cell, with the count of set bits before each word.
+    // 64 bits of a level of the matrix, with the count of set bits before them: one read of
+    // memory for each step of a cell down the levels.
+    struct Word {
+        uint64_t bits = 0;
+        uint32_t setBefore = 0;
+    };
+    // A level: a bit for each cell, and how many are clear.
     struct Level {
-        std::vector<uint64_t> bits;
-        std::vector<uint32_t> setBefore;
-        uint32_t clear = 0; // the cells whose bit is clear
+        std::vector<Word> words;
+        uint32_t clear = 0;
     };
 
     uint32_t setBefore(int level, uint32_t position) const;
