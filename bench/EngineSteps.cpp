@@ -145,9 +145,10 @@ std::string numberRows(int rows) {
     return data;
 }
 
-// A workbook shaped as a template whose formulas reach far: its sheet Report holds one formula
-// whose references reach both ends of the sheet at every width of column span, and `arrays` array
-// formulas over whole rows that read 'Chart Data'!$B$8.
+// A workbook shaped as a template whose formulas reach far: its sheet Report holds a row of a
+// formula in every column, each reading the cell of its column in the first array's row, one
+// formula whose references reach both ends of that row at every width of column span, and
+// `arrays` array formulas over whole rows that read 'Chart Data'!$B$8.
 Parts farReachingWorkbook(int arrays) {
     constexpr int kLastColumn = 16384;
     const auto column = [](int number) { return workbook::columnLetters(number).toStdString(); };
@@ -157,8 +158,12 @@ Parts farReachingWorkbook(int arrays) {
                "1:" + column(kLastColumn) + "1,";
     }
     far.back() = ')';
-    std::string report = "<row r=\"2\">" + cell(2, 1, "<f>" + far + "</f><v>0</v>") + "</row>";
-    report.reserve(size_t(arrays) * 96);
+    std::string report = "<row r=\"1\">";
+    report.reserve(size_t(arrays) * 96 + size_t(kLastColumn) * 32);
+    for (int c = 1; c <= kLastColumn; ++c) {
+        report += cell(1, c, "<f>" + column(c) + "3</f><v>1</v>");
+    }
+    report += "</row><row r=\"2\">" + cell(2, 1, "<f>" + far + "</f><v>0</v>") + "</row>";
     for (int r = 3; r < arrays + 3; ++r) {
         const std::string row = std::to_string(r);
         report += "<row r=\"" + row + "\">" +
@@ -282,8 +287,8 @@ std::vector<Step> steps() {
          },
          [](const workbook::Workbook& book, int) { readA1(book); }},
         {"stale",
-         "whole-row array formulas beside references over a whole row, stale results "
-         "dropped",
+         "whole-row array formulas beside a formula in every column and references over a "
+         "whole row, stale results dropped",
          50'000, farReachingWorkbook,
          [](const workbook::Workbook& book) {
              book.worksheets()

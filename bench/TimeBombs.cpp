@@ -97,24 +97,37 @@ std::function<bool(const QString&)> dateTexts(int rows, size_t length) {
     });
 }
 
-// The template with a sheet whose one formula reaches both ends of the sheet at every width of
-// column span, beside `arrays` array formulas over whole rows that read what the run writes.
-std::function<bool(const QString&)> wideReferences(int arrays) {
-    return edited(kTemplate, [arrays](Parts& parts, Repeats&) {
+// What the first row of the sheet of whole-row array formulas holds.
+enum class FirstRow {
+    FarReaching, // one formula reaching both ends of the row at every width of column span
+    EveryColumn, // a formula in every column reading the cell below it
+};
+
+// The template with a sheet whose first row is `first`, beside `arrays` array formulas over whole
+// rows that read what the run writes.
+std::function<bool(const QString&)> wholeRowArrays(FirstRow first, int arrays) {
+    return edited(kTemplate, [first, arrays](Parts& parts, Repeats&) {
         const auto column = [](int number) {
             return workbook::columnLetters(number).toStdString();
         };
         constexpr int kLastColumn = 16384;
-        std::string far = "SUM(";
-        for (int width = 1; width < kLastColumn; width *= 2) {
-            far += "A1:" + column(width) + "1," + column(kLastColumn - width + 1) +
-                   "1:" + column(kLastColumn) + "1,";
+        std::string firstRow = "<row r=\"1\">";
+        if (first == FirstRow::FarReaching) {
+            std::string far = "SUM(";
+            for (int width = 1; width < kLastColumn; width *= 2) {
+                far += "A1:" + column(width) + "1," + column(kLastColumn - width + 1) +
+                       "1:" + column(kLastColumn) + "1,";
+            }
+            far.back() = ')';
+            firstRow += "<c r=\"A1\"><f>" + far + "</f><v>0</v></c>";
+        } else {
+            for (int c = 1; c <= kLastColumn; ++c) {
+                firstRow += "<c r=\"" + column(c) + "1\"><f>" + column(c) + "2</f><v>1</v></c>";
+            }
         }
-        far.back() = ')';
         addWorksheets(parts, {{"Wide", "xl/worksheets/wide.xml", "rIdWide", 301}});
         parts["xl/worksheets/wide.xml"] =
-            worksheetPart("<row r=\"1\"><c r=\"A1\"><f>" + far + "</f><v>0</v></c></row>" +
-                          rowsFrom(2, arrays + 1, [](int r) {
+            worksheetPart(firstRow + "</row>" + rowsFrom(2, arrays + 1, [](int r) {
                               const std::string row = std::to_string(r);
                               return "<row r=\"" + row + "\"><c r=\"A" + row +
                                      "\"><f t=\"array\" ref=\"A" + row + ":XFD" + row +
@@ -130,7 +143,11 @@ std::vector<BombInput> timeBombs() {
         {QStringLiteral("wide-references-400000"),
          QStringLiteral("a sheet of a formula reaching both ends of a row at every width and "
                         "400,000 array formulas over whole rows reading the Chart Data"),
-         Use::Template, wideReferences(400'000)},
+         Use::Template, wholeRowArrays(FirstRow::FarReaching, 400'000)},
+        {QStringLiteral("column-references-400000"),
+         QStringLiteral("a sheet of a row of 16,384 formulas each reading the cell below it and "
+                        "400,000 array formulas over whole rows reading the Chart Data"),
+         Use::Template, wholeRowArrays(FirstRow::EveryColumn, 400'000)},
         {QStringLiteral("long-name-150M-marks"),
          QStringLiteral("a sheet of a 31-character name whose one cell holds 150 million \"!\""),
          Use::Template, exclaimingSheets(kTemplate, longNames(1), 150'000'000)},

@@ -3,10 +3,12 @@
 #include "WorkbookTestSupport.h"
 
 #include "workbook/Application.h"
+#include "workbook/CellRef.h"
 #include "workbook/detail/BlockIndex.h"
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <random>
 #include <set>
 
@@ -302,12 +304,63 @@ TEST_F(StaleResults, LongChainsAreFollowedToTheirEndsAndNothingChangedDropsNothi
     }
 }
 
+// Array formulas over whole rows beside a row of a formula in every column, each reading a cell
+// of its own column: a written cell reaches the arrays that read it, the formulas of the row that
+// read a cell of those arrays' rows, and an array that reads one of those formulas; the others,
+// at both ends of the sheet, keep their results.
+TEST_F(StaleResults, WholeRowArraysAndAFormulaInEveryColumnLoseExactlyWhatTheWriteReaches) {
+    // The columns of the first row: its first twenty and its last two.
+    std::vector<int> columns;
+    for (int c = 1; c <= 20; ++c) {
+        columns.push_back(c);
+    }
+    columns.push_back(16383);
+    columns.push_back(16384);
+    // Row 2's array reads the written cell, row 3's another; row 5 is empty. Each formula of the
+    // first row reads one of those rows in its own column.
+    const auto rowRead = [](int column) { return std::array<int, 3>{2, 3, 5}[column % 3]; };
+    const auto letters = [](int column) { return columnLetters(column).toStdString(); };
+    std::string firstRow = R"(<row r="1">)";
+    Cells stale = {"A2", "A4"};
+    Cells kept = {"A3", "A6"};
+    for (const int c : columns) {
+        const std::string cellName = letters(c) + "1";
+        firstRow += "<c r=\"" + cellName + "\"><f>" + letters(c) + std::to_string(rowRead(c)) +
+                    "</f><v>1</v></c>";
+        (rowRead(c) == 2 ? stale : kept).insert(cellName);
+    }
+    const auto wholeRow = [](int row, const std::string& formula) {
+        const std::string r = std::to_string(row);
+        return "<row r=\"" + r + "\"><c r=\"A" + r + "\"><f t=\"array\" ref=\"A" + r + ":XFD" + r +
+               "\">" + formula + "</f><v>1</v></c></row>";
+    };
+    ASSERT_EQ(rowRead(3), 2);     // C1 reads the array that goes stale
+    ASSERT_EQ(rowRead(16384), 3); // XFD1 reads the one that keeps its result
+    const std::vector<SheetSpec> sheets = {
+        {"Data", R"(<row r="8"><c r="B8"><v>1</v></c><c r="C8"><v>1</v></c></row>)"},
+        {"Report", firstRow + "</row>" + wholeRow(2, "Data!$B$8") + wholeRow(3, "Data!$C$8") +
+                       wholeRow(4, "$C$1*2") + wholeRow(6, "$XFD$1*2")},
+    };
+    writeZip(path("rows.xlsx"), workbookOf(sheets));
+    const Workbook book = app.workbooks().open(path("rows.xlsx"));
+    book.worksheets()
+        .item(QStringLiteral("Data"))
+        .range(QStringLiteral("B8"))
+        .setValue(CellValue::number(2));
+    book.saveAs(path("rows-saved.xlsx"));
+    book.close();
+    const std::string report = readParts(path("rows-saved.xlsx")).at("xl/worksheets/sheet2.xml");
+    EXPECT_EQ(withoutResult(report), stale);
+    EXPECT_EQ(withResult(report), kept);
+}
+
 // The index of blocks finds what a search meets, each block once, as a plain walk over every
 // block would.
 TEST(BlockIndex, FindsEveryBlockASearchMeetsOnce) {
+    using workbook::detail::CellRect;
     struct Stored {
         int sheet;
-        workbook::detail::CellRect block;
+        CellRect block;
     };
     std::mt19937 random(20240607);
     const auto span = [&random](int limit, int wide) {
@@ -316,26 +369,43 @@ TEST(BlockIndex, FindsEveryBlockASearchMeetsOnce) {
         const int first = start(random);
         return std::pair<int, int>(first, std::min(limit, first + width(random)));
     };
+    // Rows of every kind: a few near the top, whole columns, tall spans anywhere on the sheet,
+    // single rows far down.
+    const auto rowsOf = [&span](uint32_t kind) {
+        switch (kind % 4) {
+        case 0:
+            return span(400, 30);
+        case 1:
+            return kind % 17 == 1 ? std::pair<int, int>(1, 1048576) : span(420, 3);
+        case 2:
+            return span(1048576, 1048576);
+        default:
+            return span(1048576, 0);
+        }
+    };
     std::vector<Stored> stored;
     platform::MemoryCharge charge;
     workbook::detail::BlockIndex index(charge);
-    for (uint32_t owner = 0; owner < 3000; ++owner) {
+    for (uint32_t owner = 0; owner < 4000; ++owner) {
         const int sheet = int(owner % 3);
-        // Mostly narrow blocks, some whole rows or columns.
-        const auto rows = owner % 17 == 0 ? std::pair<int, int>(1, 1048576) : span(400, 30);
+        // Mostly narrow columns, some whole rows, some anywhere on the sheet.
+        const auto rows = rowsOf(owner / 3);
         const auto columns =
             owner % 13 == 0 ? std::pair<int, int>(1, 16384) : span(owner % 5 == 0 ? 16384 : 60, 40);
         stored.push_back({sheet, {rows.first, columns.first, rows.second, columns.second}});
         index.add(sheet, stored.back().block, owner);
     }
+    // Blocks off the sheet are kept by none.
+    index.add(0, {1048577, 1, 1048600, 3}, 4000);
+    index.add(0, {1, 16385, 5, 16400}, 4001);
     index.build();
     std::vector<char> met(stored.size(), 0);
-    for (int search = 0; search < 400; ++search) {
+    for (int search = 0; search < 800; ++search) {
         const int sheet = search % 3;
-        const auto rows = span(420, search % 7 == 0 ? 200 : 3);
+        const auto rows =
+            search % 5 == 4 ? rowsOf(uint32_t(search / 5)) : span(420, search % 7 == 0 ? 200 : 3);
         const auto columns = span(search % 11 == 0 ? 16384 : 80, search % 9 == 0 ? 16384 : 4);
-        const workbook::detail::CellRect block{rows.first, columns.first, rows.second,
-                                               columns.second};
+        const CellRect block{rows.first, columns.first, rows.second, columns.second};
         std::set<uint32_t> expected;
         for (uint32_t owner = 0; owner < stored.size(); ++owner) {
             const auto& b = stored[owner].block;
@@ -353,6 +423,18 @@ TEST(BlockIndex, FindsEveryBlockASearchMeetsOnce) {
         for (const uint32_t owner : found) {
             met[owner] = 1;
         }
+    }
+    // The whole of each sheet meets every block on it not met yet, and nothing off the sheets.
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        std::set<uint32_t> found;
+        index.meet(sheet, {1, 1, 1048576, 16384}, [&](uint32_t owner) { found.insert(owner); });
+        std::set<uint32_t> expected;
+        for (uint32_t owner = 0; owner < stored.size(); ++owner) {
+            if (stored[owner].sheet == sheet && met[owner] == 0) {
+                expected.insert(owner);
+            }
+        }
+        EXPECT_EQ(found, expected) << "sheet " << sheet;
     }
 }
 

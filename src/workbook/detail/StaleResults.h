@@ -13,8 +13,9 @@ class WorkbookModel;
 // block loses its result with the formula. A formula whose inputs cannot be told from its text
 // (INDIRECT, OFFSET, a table's columns, another workbook, a span of sheets, a deleted reference)
 // counts as reading every cell. Only the worksheets whose formulas may name a changed worksheet,
-// a span of sheets or a defined name that may change are read for it. Linear in the formulas,
-// their references and the blocks their cells meet, whatever the width of the references.
+// a span of sheets or a defined name that may change are read for it. Takes O(log n) for each
+// formula, reference and block its cells meet, whatever the shape of the blocks and however many
+// others lie in their rows or columns.
 void dropStaleResults(WorkbookModel& workbook, const ChangedCells& changed);
 
 } // namespace workbook::detail
