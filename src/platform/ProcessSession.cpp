@@ -150,6 +150,15 @@ private:
 
 } // namespace
 
+qint64 processStart(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const std::optional<ProcessStat> read = readStat(pid, stat.readAll());
+    return read ? read->started : -1;
+}
+
 std::vector<SessionProcess> sessionProcesses(const QString& processTable, qint64 session) {
     std::vector<SessionProcess> found;
     forEachProcess(processTable, [&](const ProcessStat& read) {

@@ -22,6 +22,10 @@ struct SessionProcess {
 // the processes it starts stay in the session, whichever process group they go to.
 std::vector<SessionProcess> sessionProcesses(const QString& processTable, qint64 session);
 
+// When the process pid started, in clock ticks after the boot (with its id, this names one process
+// even once the id is given to another); -1 when there is no such process.
+qint64 processStart(qint64 pid);
+
 // Ends every process of the session with SIGKILL and waits, at most timeoutMs, until none runs and
 // none is left for this process to collect: a process ends some time after the signal, longer on
 // a loaded machine. Meanwhile this process adopts the orphans of its children (a child subreaper)

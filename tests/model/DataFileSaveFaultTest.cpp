@@ -180,6 +180,21 @@ protected:
         EXPECT_EQ(Differences(after, expected), "");
     }
 
+    // After a save from `before` that was killed or failed, whose description was `interrupted`:
+    // the next save (`next`) rotates the copies once more, from those before it, or from those the
+    // interrupted save rotated when it had renamed the data file and so stood.
+    void ExpectNextSaveMends(const QString& path, Backups backups, const Files& before,
+                             const QByteArray& interrupted, const QByteArray& next) {
+        const QString dataName = QFileInfo(path).fileName();
+        const QByteArray now = ReadAll(path);
+        Files expected = before;
+        if (now.contains("Description=" + interrupted)) {
+            expected = RotatedOnce(before, path, backups);
+            expected[dataName] = now;
+        }
+        ExpectSavedWith(path, next, RotatedOnce(expected, path, backups));
+    }
+
     // What the folder holds after one save that succeeded from `before`, the data file's old
     // contents being `old`.
     Files RotatedOnce(Files before, const QString& path, Backups backups) const {
@@ -421,7 +436,6 @@ TEST_F(DataFileSaveFaults, ACopyThatCannotBePutBackIsKeptUntilTheNextSavePutsItB
 TEST_F(DataFileSaveFaults, ASaveKilledAtAnyRenameIsMendedByTheNextSave) {
     using When = testsupport::AtRename::When;
     const QString path = OpenSavedFile();
-    const QString dataName = QFileInfo(path).fileName();
     for (const Mode& mode : kModes) {
         for (const When when : {When::Before, When::After}) {
             for (int n = 1;; ++n) {
@@ -439,14 +453,8 @@ TEST_F(DataFileSaveFaults, ASaveKilledAtAnyRenameIsMendedByTheNextSave) {
                     }
                     snapshot.restore();
                 }
-                Files expected = before;
-                const Files left = Contents();
-                if (left.at(dataName).contains("Description=" + killed)) {
-                    expected = RotatedOnce(before, path, mode.backups);
-                    expected[dataName] = left.at(dataName);
-                }
-                ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
-                                RotatedOnce(expected, path, mode.backups));
+                ExpectNextSaveMends(path, mode.backups, before, killed,
+                                    QByteArray("Next ") + QByteArray::number(n));
             }
         }
     }
@@ -573,7 +581,6 @@ const LockRule kLockRules[] = {
 TEST_F(DataFileSaveFaults, KilledSavesAreMendedWhereTheFileSystemLocksDifferently) {
     using When = testsupport::AtRename::When;
     const QString path = OpenSavedFile();
-    const QString dataName = QFileInfo(path).fileName();
     QStringList told;
     const platform::UnlockedFolderNotice previous = platform::replaceUnlockedFolderNotice(
         [&told](const QString& folder, const QString& why) { told << folder + Q("|") + why; });
@@ -590,14 +597,8 @@ TEST_F(DataFileSaveFaults, KilledSavesAreMendedWhereTheFileSystemLocksDifferentl
                 if (!KilledAtRename(n, when, [&] { (void)DF->Save(); })) {
                     break;
                 }
-                Files expected = before;
-                const Files left = Contents();
-                if (left.at(dataName).contains("Description=" + killed)) {
-                    expected = RotatedOnce(before, path, Backups::Numbered);
-                    expected[dataName] = left.at(dataName);
-                }
-                ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(n),
-                                RotatedOnce(expected, path, Backups::Numbered));
+                ExpectNextSaveMends(path, Backups::Numbered, before, killed,
+                                    QByteArray("Next ") + QByteArray::number(n));
                 EXPECT_EQ(dlg.keys(), QStringList()) << "a save that stood said more";
             }
         }
@@ -764,17 +765,6 @@ TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) 
         }
     };
     int saves = 0;
-    // The next save rotates the copies once more: from those before the save, or from those it
-    // rotated when it stood.
-    const auto ExpectNextSaveRotatesOnce = [&](const Files& before, bool saved) {
-        Files expected = before;
-        if (saved) {
-            expected = RotatedOnce(before, path, Backups::Numbered);
-            expected[dataName] = ReadAll(path);
-        }
-        ExpectSavedWith(path, QByteArray("Next ") + QByteArray::number(saves),
-                        RotatedOnce(expected, path, Backups::Numbered));
-    };
     for (const When when : {When::Before, When::After}) {
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message()
@@ -793,7 +783,7 @@ TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) 
                 }
             }
             check(before, description, saved);
-            ExpectNextSaveRotatesOnce(before, saved);
+            ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
         }
     }
     for (int n = 1;; ++n) {
@@ -810,7 +800,7 @@ TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) 
             }
         }
         check(before, description, saved);
-        ExpectNextSaveRotatesOnce(before, saved);
+        ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "SaveCalls.h"
 #include "SaveNames.h"
 #include "platform/Descriptor.h"
+#include "platform/ProcessSession.h"
 
 #include <QFile>
 #include <QSet>
@@ -40,16 +41,12 @@ QByteArray hostName() {
     return ::gethostname(name, sizeof name - 1) == 0 ? QByteArray(name) : QByteArray();
 }
 
-// When the process started, in clock ticks since the boot (the 22nd field of its stat line, read
-// after the name, which may hold blanks); empty when there is no such process.
+// When the process started (processStart), as a record writes it; empty when there is no such
+// process.
 QByteArray startOf(const QByteArray& pid) {
-    const QByteArray stat = fileText(("/proc/" + pid + "/stat").constData());
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) {
-        return {};
-    }
-    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
-    return fields.size() > 19 ? fields[19] : QByteArray();
+    bool ok = false;
+    const qint64 started = processStart(pid.toLongLong(&ok));
+    return ok && started >= 0 ? QByteArray::number(started) : QByteArray();
 }
 
 struct Owner {
@@ -60,8 +57,11 @@ struct Owner {
 };
 
 Owner thisProcess() {
+    // The computer and its boot stay as they are for the program's life (and a forked child's).
+    static const QByteArray host = hostName();
+    static const QByteArray boot = fileText("/proc/sys/kernel/random/boot_id");
     const QByteArray pid = QByteArray::number(::getpid());
-    return {hostName(), fileText("/proc/sys/kernel/random/boot_id"), pid, startOf(pid)};
+    return {host, boot, pid, startOf(pid)};
 }
 
 QByteArray recordOf(const Owner& owner) {
