@@ -259,10 +259,10 @@ void tellUnlocked(const HeldFolder& folder, int error) {
     const QString cause = offersNoLock(error)
                               ? QStringLiteral("offers no lock")
                               : QStringLiteral("refused a lock (%1)").arg(qt_error_string(error));
-    notice(folder.path(),
-           QStringLiteral("The file system of the folder %1 %2, so two programs that save the same "
-                          "file in it at the same moment are not kept apart.")
-               .arg(folder.path(), cause));
+    // The notice names the folder itself: the sentence says why.
+    notice(folder.path(), QStringLiteral("Its file system %1, so two programs that save the same "
+                                         "file in it at the same moment are not kept apart.")
+                              .arg(cause));
 }
 
 } // namespace

@@ -64,7 +64,8 @@ using SaveWaitHook = std::function<void(const QString& file)>;
 SaveWaitHook replaceSaveWaitHook(SaveWaitHook hook);
 
 // Told once in a run for each folder whose file system offers saves no lock: the folder (as the
-// user's path names it) and the sentence that says why saves there are not kept apart. Returns the
+// user's path names it) and the sentence that says why saves there are not kept apart (of "its
+// file system"). Returns the
 // hook it replaces.
 using UnlockedFolderNotice = std::function<void(const QString& folder, const QString& why)>;
 UnlockedFolderNotice replaceUnlockedFolderNotice(UnlockedFolderNotice notice);
