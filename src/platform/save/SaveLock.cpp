@@ -106,6 +106,10 @@ Descriptor openLockFile(const SaveTarget& target, const QString& name) {
             if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
                 raiseNotRegular(folder, name);
             }
+            // What was opened is judged as well: another user's file put there since the look.
+            if (const QString refusal = folder.foreignEntry(name, info); !refusal.isEmpty()) {
+                throw ForeignName(refusal);
+            }
             // One an earlier version made readable by everyone is narrowed.
             if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode) {
                 (void)::fchmod(fd.get(), mode);

@@ -129,6 +129,13 @@ QByteArray pidInName(const QByteArray& temp) {
     return dash > 0 && start >= 0 ? temp.mid(start + 1, dash - start - 1) : QByteArray();
 }
 
+// Whether fd is a regular file of this user's: a record is only believed when the save that wrote
+// it could have been this user's (another user may put a name in a shared folder).
+bool ownRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 } // namespace
 
 bool claimSaveFile(const HeldFolder& folder, const QString& temp, int fd) {
@@ -163,7 +170,7 @@ SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp) {
     const QByteArray record = savenames::native(savenames::ownerName(name));
     if (const Descriptor fd(::openat(folder.fd(), record.constData(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        fd.get() >= 0) {
+        fd.get() >= 0 && ownRegularFile(fd.get())) {
         char text[1024];
         const ssize_t length = ::read(fd.get(), text, sizeof text);
         return judgeRecord(name, QByteArray(text, length > 0 ? int(length) : 0));
