@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 
 #include <array>
+#include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -85,9 +87,27 @@ Cells withResult(const std::string& sheetXml) {
     return formulaCells(sheetXml, true);
 }
 
+// Writes `value` into a cell of a worksheet of the workbook.
+void writeNumber(const Workbook& book, const char* sheet, const char* cell, double value) {
+    book.worksheets()
+        .item(QString::fromLatin1(sheet))
+        .range(QString::fromLatin1(cell))
+        .setValue(CellValue::number(value));
+}
+
 class StaleResults : public ::testing::Test {
 protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+
+    // Opens `file`, changes it, saves it under another name and closes it: the parts saved.
+    std::map<std::string, std::string>
+    savedAfter(const char* file, const std::function<void(const Workbook&)>& change) const {
+        const Workbook book = app.workbooks().open(path(file));
+        change(book);
+        book.saveAs(path("saved.xlsx"));
+        book.close();
+        return readParts(path("saved.xlsx"));
+    }
 
     QTemporaryDir dir;
     Application app;
@@ -121,16 +141,9 @@ TEST_F(StaleResults, AWrittenCellReachesEveryFormulaThatReadsItOnAnySheet) {
     };
     for (const bool named : {true, false}) {
         writeZip(path("book.xlsx"), workbookOf(sheets, named ? names : std::string()));
-        const Workbook book = app.workbooks().open(path("book.xlsx"));
-        book.worksheets()
-            .item(QStringLiteral("Data"))
-            .range(QStringLiteral("A2"))
-            .setValue(CellValue::number(5));
-        book.saveAs(path("saved.xlsx"));
-        book.close();
-
+        const auto after = savedAfter(
+            "book.xlsx", [](const Workbook& book) { writeNumber(book, "Data", "A2", 5); });
         const auto before = readParts(path("book.xlsx"));
-        const auto after = readParts(path("saved.xlsx"));
         const std::string& calc = after.at("xl/worksheets/sheet2.xml");
         EXPECT_EQ(withoutResult(calc), named
                                            ? Cells({"B1", "B2", "B4", "B6", "C1", "C2", "C3", "D1"})
@@ -163,17 +176,11 @@ TEST_F(StaleResults, EveryCellOfAnArrayFormulaLosesItsResultWithTheFormula) {
                  R"(<row r="4"><c r="A4"><v>5</v></c><c r="B4"><v>5</v></c></row>)"},
     };
     writeZip(path("array.xlsx"), workbookOf(sheets));
-    const Workbook book = app.workbooks().open(path("array.xlsx"));
-    book.worksheets()
-        .item(QStringLiteral("Data"))
-        .range(QStringLiteral("A2"))
-        .setValue(CellValue::number(7));
-    book.saveAs(path("array-saved.xlsx"));
-    book.close();
+    const auto after =
+        savedAfter("array.xlsx", [](const Workbook& book) { writeNumber(book, "Data", "A2", 7); });
 
     pugi::xml_document calc;
-    ASSERT_TRUE(calc.load_string(
-        readParts(path("array-saved.xlsx")).at("xl/worksheets/sheet2.xml").c_str()));
+    ASSERT_TRUE(calc.load_string(after.at("xl/worksheets/sheet2.xml").c_str()));
     Cells valued;
     for (const pugi::xpath_node& c : calc.select_nodes("//c[v]")) {
         valued.insert(c.node().attribute("r").value());
@@ -196,21 +203,16 @@ TEST_F(StaleResults, AReferenceToASpanOfSheetsLosesItsResultWhenASheetOfTheSpanC
     };
     writeZip(path("span.xlsx"), workbookOf(sheets));
     for (const bool readFirst : {false, true}) {
-        const Workbook book = app.workbooks().open(path("span.xlsx"));
-        if (readFirst) {
-            (void)book.worksheets()
-                .item(QStringLiteral("Report"))
-                .range(QStringLiteral("A1"))
-                .value();
-        }
-        book.worksheets()
-            .item(QStringLiteral("Data"))
-            .range(QStringLiteral("A1"))
-            .setValue(CellValue::number(5));
-        book.saveAs(path("span-saved.xlsx"));
-        book.close();
-        const std::string report =
-            readParts(path("span-saved.xlsx")).at("xl/worksheets/sheet4.xml");
+        const auto after = savedAfter("span.xlsx", [readFirst](const Workbook& book) {
+            if (readFirst) {
+                (void)book.worksheets()
+                    .item(QStringLiteral("Report"))
+                    .range(QStringLiteral("A1"))
+                    .value();
+            }
+            writeNumber(book, "Data", "A1", 5);
+        });
+        const std::string& report = after.at("xl/worksheets/sheet4.xml");
         EXPECT_EQ(withoutResult(report), Cells({"A1", "B1"})) << readFirst;
         EXPECT_EQ(withResult(report), Cells({"C1"})) << readFirst;
     }
@@ -244,26 +246,22 @@ TEST_F(StaleResults, RowsInsertedOrDeletedChangeTheCellsTheyMove) {
         {"row 6 deleted", false, Cells({"B6", "B7", "B8", "B9"}), Cells({"A2", "A3"})},
     };
     for (const auto& c : cases) {
-        const Workbook book = app.workbooks().open(path("rows.xlsx"));
-        const Worksheet sheet = book.worksheets().item(QStringLiteral("Data"));
-        if (c.insert) {
-            sheet.insertRows(5, 6);
-        } else {
-            sheet.deleteRows(6, 6);
-        }
-        book.saveAs(path("rows-saved.xlsx"));
-        book.close();
-        const auto after = readParts(path("rows-saved.xlsx"));
+        const auto after = savedAfter("rows.xlsx", [&c](const Workbook& book) {
+            const Worksheet sheet = book.worksheets().item(QStringLiteral("Data"));
+            if (c.insert) {
+                sheet.insertRows(5, 6);
+            } else {
+                sheet.deleteRows(6, 6);
+            }
+        });
         EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet1.xml")), c.dataDropped) << c.name;
         EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet2.xml")), c.calcDropped) << c.name;
         EXPECT_EQ(withResult(after.at("xl/worksheets/sheet2.xml")), Cells({"A1"})) << c.name;
     }
     // A change of rows that failed may have moved any cell: no result is kept.
-    const Workbook book = app.workbooks().open(path("rows.xlsx"));
-    EXPECT_THROW(book.worksheets().item(1).insertRows(1, 1048570), Error);
-    book.saveAs(path("rows-saved.xlsx"));
-    book.close();
-    const auto after = readParts(path("rows-saved.xlsx"));
+    const auto after = savedAfter("rows.xlsx", [](const Workbook& book) {
+        EXPECT_THROW(book.worksheets().item(1).insertRows(1, 1048570), Error);
+    });
     EXPECT_TRUE(withResult(after.at("xl/worksheets/sheet1.xml")).empty());
     EXPECT_TRUE(withResult(after.at("xl/worksheets/sheet2.xml")).empty());
 }
@@ -289,13 +287,11 @@ TEST_F(StaleResults, LongChainsAreFollowedToTheirEndsAndNothingChangedDropsNothi
                         names));
 
     for (const bool write : {false, true}) {
-        const Workbook book = app.workbooks().open(path("chain.xlsx"));
-        if (write) {
-            book.worksheets().item(1).range(QStringLiteral("A1")).setValue(CellValue::number(2));
-        }
-        book.saveAs(path("chain-saved.xlsx"));
-        book.close();
-        const auto after = readParts(path("chain-saved.xlsx"));
+        const auto after = savedAfter("chain.xlsx", [write](const Workbook& book) {
+            if (write) {
+                writeNumber(book, "Data", "A1", 2);
+            }
+        });
         const std::string& sheet = after.at("xl/worksheets/sheet2.xml");
         EXPECT_EQ(withoutResult(sheet).size(), write ? size_t(kFormulas + 1) : size_t(0)) << write;
         if (!write) {
@@ -342,14 +338,9 @@ TEST_F(StaleResults, WholeRowArraysAndAFormulaInEveryColumnLoseExactlyWhatTheWri
                        wholeRow(4, "$C$1*2") + wholeRow(6, "$XFD$1*2")},
     };
     writeZip(path("rows.xlsx"), workbookOf(sheets));
-    const Workbook book = app.workbooks().open(path("rows.xlsx"));
-    book.worksheets()
-        .item(QStringLiteral("Data"))
-        .range(QStringLiteral("B8"))
-        .setValue(CellValue::number(2));
-    book.saveAs(path("rows-saved.xlsx"));
-    book.close();
-    const std::string report = readParts(path("rows-saved.xlsx")).at("xl/worksheets/sheet2.xml");
+    const auto after =
+        savedAfter("rows.xlsx", [](const Workbook& book) { writeNumber(book, "Data", "B8", 2); });
+    const std::string& report = after.at("xl/worksheets/sheet2.xml");
     EXPECT_EQ(withoutResult(report), stale);
     EXPECT_EQ(withResult(report), kept);
 }

@@ -16,8 +16,8 @@ namespace workbook::detail {
 //
 // A stored block meets a searched one when their columns and their rows overlap. Two ranges
 // overlap when the stored one holds the first of the searched one, or starts within it; so a
-// stored block meets the searched one in exactly one of three ways, each the work of an index of
-// its own (BlockParts.h):
+// stored block meets the searched one in at least one of three ways, each the work of an index of
+// its own (BlockParts.h), and a block met in two ways is reported once:
 //  - it holds the searched block's first column and overlaps its rows: the blocks over more than
 //    one column, filed under the aligned column spans they fill, are looked up in the spans that
 //    hold that column;

@@ -290,10 +290,9 @@ uint32_t FirstCells::setBefore(int level, uint32_t position) const {
 
 uint32_t FirstCells::down(int level, uint32_t position) const {
     const Level& bits = levels_[size_t(level)];
-    const Word& word = bits.words[position / 64];
-    const uint32_t set =
-        word.setBefore + uint32_t(setBits(word.bits & ((uint64_t(1) << (position % 64)) - 1)));
-    return ((word.bits >> (position % 64)) & 1) != 0 ? bits.clear + set : position - set;
+    const uint32_t set = setBefore(level, position);
+    return ((bits.words[position / 64].bits >> (position % 64)) & 1) != 0 ? bits.clear + set
+                                                                          : position - set;
 }
 
 void FirstCells::find(int worksheet, int firstRow, int lastRow, int firstColumn, int lastColumn,
