@@ -11,6 +11,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -18,15 +20,15 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-// The calendar's first day, 1 January 1900 (no date comes before it: a spreadsheet shows none),
-// and the first day of each date system.
+// The calendar's first day, 1 January 1900: no date comes before it (a spreadsheet shows none).
 constexpr double kFirstDay = 2.0;
-constexpr double kFirstDay1904 = 1462.0;
 // The day after the spreadsheet's last date, 31 Dec 9999.
 constexpr double kMaxDateTime = 2958466.0;
 
+// The first day a serial of the date system stands for: 1 January 1900 (serial 1), or 1 January
+// 1904 (serial 0 of the 1904 system).
 double FirstDayOf(bool date1904) {
-    return date1904 ? kFirstDay1904 : kFirstDay;
+    return date1904 ? automation::DateOfSerial(0.0, true) : kFirstDay;
 }
 
 // A date-time value when it lies from `firstDay` up to the last date, else nothing.
@@ -52,6 +54,39 @@ std::optional<QTime> ParseTime(const QString& text) {
         const QTime time = QLocale::c().toTime(text, format);
         if (time.isValid()) {
             return time;
+        }
+    }
+    return std::nullopt;
+}
+
+// A date read from a trimmed text, with the part of the text it was read from and the time of day
+// that followed it (midnight when none did).
+template <typename Date> struct DateAndTime {
+    Date date;
+    QString datePart;
+    QTime time;
+};
+
+// A trimmed text read as a date alone, or as a date followed by a time of day: split at the first
+// space or 'T' where `readDate` reads the part before it and the rest is a time. `readDate` gives
+// an optional date, nothing when a part is none.
+template <typename ReadDate>
+auto ReadDateAndTime(const QString& t, const ReadDate& readDate)
+    -> std::optional<DateAndTime<typename std::invoke_result_t<ReadDate, QString>::value_type>> {
+    if (auto date = readDate(t)) {
+        return {{std::move(*date), t, QTime(0, 0)}};
+    }
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] != QLatin1Char(' ') && t[i] != QLatin1Char('T')) {
+            continue;
+        }
+        QString datePart = t.left(i).trimmed();
+        auto date = readDate(datePart);
+        if (!date) {
+            continue;
+        }
+        if (const std::optional<QTime> time = ParseTime(t.mid(i + 1).trimmed())) {
+            return {{std::move(*date), std::move(datePart), *time}};
         }
     }
     return std::nullopt;
@@ -294,28 +329,15 @@ std::optional<double> NumberOfText(const QString& t, const LocaleDates& dates) {
 // with the day and month in the given order), as the date-time value.
 std::optional<double> CalendarDateTime(const QString& t, DayMonthOrder order,
                                        const LocaleDates& dates) {
-    const auto value = [](const QDate& date, const QTime& time) -> std::optional<double> {
-        const double day = static_cast<double>(kDayZero.daysTo(date));
-        return InCalendar(day + time.msecsSinceStartOfDay() / 86400000.0, kFirstDay);
-    };
-    QDate date = ParseDate(t, order, dates);
-    if (date.isValid()) {
-        return value(date, QTime(0, 0));
+    const auto read = ReadDateAndTime(t, [&](const QString& part) -> std::optional<QDate> {
+        const QDate date = ParseDate(part, order, dates);
+        return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    });
+    if (!read) {
+        return std::nullopt;
     }
-    for (int i = 0; i < t.size(); ++i) {
-        if (t[i] != QLatin1Char(' ') && t[i] != QLatin1Char('T')) {
-            continue;
-        }
-        date = ParseDate(t.left(i).trimmed(), order, dates);
-        if (!date.isValid()) {
-            continue;
-        }
-        const std::optional<QTime> time = ParseTime(t.mid(i + 1).trimmed());
-        if (time) {
-            return value(date, *time);
-        }
-    }
-    return std::nullopt;
+    const double day = static_cast<double>(kDayZero.daysTo(read->date));
+    return InCalendar(day + read->time.msecsSinceStartOfDay() / 86400000.0, kFirstDay);
 }
 
 // ParseDateText of a trimmed, non-empty text.
@@ -326,9 +348,6 @@ std::optional<double> ParseTrimmed(const QString& t, DateReading reading) {
     }
     if (const std::optional<double> number = NumberOfText(t, dates)) {
         // The serial's day in the workbook's date system, as a number cell's.
-        if (!std::isfinite(*number)) {
-            return std::nullopt;
-        }
         return InCalendar(automation::DateOfSerial(*number, reading.date1904),
                           FirstDayOf(reading.date1904));
     }
@@ -339,6 +358,36 @@ std::optional<double> ParseTrimmed(const QString& t, DateReading reading) {
 // without a trimmed copy.
 bool Padded(const QString& text) {
     return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+}
+
+// Which orders of day and month make a text a date as the user locale's short date written with
+// numbers ("22/03/2026"). Every other text (a number, ISO or "dd-MMM-yyyy", a locale's long date,
+// no date at all) and a short date that is no date either way are None.
+enum class ShortDateOrders : std::uint8_t { None, LocaleOnly, SwappedOnly, Either };
+
+ShortDateOrders ShortDateOrdersOf(const QString& text) {
+    if (Padded(text)) {
+        return ShortDateOrdersOf(text.trimmed());
+    }
+    const LocaleDates& dates = UserLocaleDates();
+    if (text.isEmpty() || text.size() > dates.longestText || !dates.shortDate.numeric) {
+        return ShortDateOrders::None;
+    }
+    // The short date alone or followed by a time of day, as ParseDateText finds them.
+    const auto read =
+        ReadDateAndTime(text, [&](const QString& part) { return dates.shortDate.numbers(part); });
+    // A number, or a form every locale reads alike, is read as it is whatever the order.
+    if (!read || NumberOfText(text, dates) || FixedFormDate(read->datePart).isValid()) {
+        return ShortDateOrders::None;
+    }
+    const bool locale = read->date.date(DayMonthOrder::Locale).isValid();
+    const bool swapped = read->date.date(DayMonthOrder::Swapped).isValid();
+    if (locale && swapped) {
+        return ShortDateOrders::Either;
+    }
+    return locale    ? ShortDateOrders::LocaleOnly
+           : swapped ? ShortDateOrders::SwappedOnly
+                     : ShortDateOrders::None;
 }
 
 } // namespace
@@ -380,47 +429,12 @@ std::optional<double> DateOfNumberCell(const QString& text, bool date1904) {
     return date ? InCalendar(*date, FirstDayOf(date1904)) : std::nullopt;
 }
 
-ShortDateOrders ShortDateOrdersOf(const QString& text) {
-    if (Padded(text)) {
-        return ShortDateOrdersOf(text.trimmed());
-    }
-    const LocaleDates& dates = UserLocaleDates();
-    if (text.isEmpty() || text.size() > dates.longestText || !dates.shortDate.numeric) {
-        return ShortDateOrders::None;
-    }
-    // The short date alone or followed by a time of day, as ParseDateText finds them.
-    QString datePart = text;
-    std::optional<ShortDateNumbers> numbers = dates.shortDate.numbers(text);
-    for (int i = 0; !numbers && i < text.size(); ++i) {
-        if (text[i] != QLatin1Char(' ') && text[i] != QLatin1Char('T')) {
-            continue;
-        }
-        datePart = text.left(i).trimmed();
-        numbers = dates.shortDate.numbers(datePart);
-        if (numbers && !ParseTime(text.mid(i + 1).trimmed())) {
-            numbers.reset();
-        }
-    }
-    // A number, or a form every locale reads alike, is read as it is whatever the order.
-    if (!numbers || NumberOfText(text, dates) || FixedFormDate(datePart).isValid()) {
-        return ShortDateOrders::None;
-    }
-    const bool locale = numbers->date(DayMonthOrder::Locale).isValid();
-    const bool swapped = numbers->date(DayMonthOrder::Swapped).isValid();
-    if (locale && swapped) {
-        return ShortDateOrders::Either;
-    }
-    return locale    ? ShortDateOrders::LocaleOnly
-           : swapped ? ShortDateOrders::SwappedOnly
-                     : ShortDateOrders::None;
-}
-
 bool LocaleWritesDayFirst() {
     return UserLocaleDates().shortDate.dayFirst();
 }
 
 void DayMonthOrderChoice::add(const QString& text, std::size_t place) {
-    if (localeOnly_ && swappedOnly_) {
+    if (mixed()) {
         return;
     }
     switch (ShortDateOrdersOf(text)) {

@@ -41,12 +41,6 @@ std::optional<double> DateOfNumberCell(const QString& text, bool date1904);
 // it is read), else the text, its white space cut when it made the text longer than that.
 QString KeptDateText(QString text);
 
-// Which orders of day and month make a text a date as the user locale's short date written with
-// numbers ("22/03/2026"). Every other text (a number, ISO or "dd-MMM-yyyy", a locale's long date,
-// no date at all) and a short date that is no date either way are None.
-enum class ShortDateOrders : std::uint8_t { None, LocaleOnly, SwappedOnly, Either };
-ShortDateOrders ShortDateOrdersOf(const QString& text);
-
 // Whether the user locale's short date writes the day before the month.
 bool LocaleWritesDayFirst();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 namespace workbook::detail {
 
@@ -76,27 +77,20 @@ Span declaredEncoding(std::string_view text) {
 // 0x80..0x9F (the euro sign, the curly quotes) are what such parts hold there, not control
 // characters. Nothing for any other.
 std::optional<PartEncoding> namedEncoding(const QString& declared) {
-    static const struct {
-        const char* name;
+    static constexpr const char* kUtf8Names[] = {"UTF-8", "UTF8", "UTF-16", "UTF16"};
+    static constexpr const char* kWindows1252Names[] = {"windows-1252", "cp1252",     "ISO-8859-1",
+                                                        "ISO8859-1",    "ISO_8859-1", "Latin1",
+                                                        "Latin-1",      "US-ASCII",   "ASCII"};
+    static constexpr struct {
         PartEncoding encoding;
-    } kNames[] = {
-        {"UTF-8", PartEncoding::Utf8},
-        {"UTF8", PartEncoding::Utf8},
-        {"UTF-16", PartEncoding::Utf8},
-        {"UTF16", PartEncoding::Utf8},
-        {"windows-1252", PartEncoding::Windows1252},
-        {"cp1252", PartEncoding::Windows1252},
-        {"ISO-8859-1", PartEncoding::Windows1252},
-        {"ISO8859-1", PartEncoding::Windows1252},
-        {"ISO_8859-1", PartEncoding::Windows1252},
-        {"Latin1", PartEncoding::Windows1252},
-        {"Latin-1", PartEncoding::Windows1252},
-        {"US-ASCII", PartEncoding::Windows1252},
-        {"ASCII", PartEncoding::Windows1252},
-    };
-    for (const auto& known : kNames) {
-        if (declared.compare(QLatin1String(known.name), Qt::CaseInsensitive) == 0) {
-            return known.encoding;
+        std::span<const char* const> names;
+    } kEncodings[] = {{PartEncoding::Utf8, kUtf8Names},
+                      {PartEncoding::Windows1252, kWindows1252Names}};
+    for (const auto& known : kEncodings) {
+        for (const char* name : known.names) {
+            if (declared.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+                return known.encoding;
+            }
         }
     }
     return std::nullopt;
