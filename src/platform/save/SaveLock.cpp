@@ -301,7 +301,8 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
             fd_ = fd.release();
             return;
         }
-        // Removed meanwhile (by hand): the lock of a file no longer there keeps no save out.
+        // Removed meanwhile (by the save that ended as this one opened it, or by hand): the lock
+        // of a file no longer there keeps no save out, so the file under the name is taken.
         if (namesDescriptor(folder.fd(), lockName.constData(), fd.get())) {
             held_ = true;
             fd_ = fd.release();
