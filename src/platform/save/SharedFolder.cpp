@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +22,52 @@ QString userText(uid_t uid) {
 
 FileStatus statusOf(const struct stat& info) {
     return {info.st_uid, info.st_gid, info.st_mode};
+}
+
+FileWriters writersOf(const struct stat& file) {
+    return {file.st_uid, file.st_gid, file.st_mode};
+}
+
+FileWriters writersOfNewFile() {
+    return {::geteuid(), ::getegid(), S_IRUSR | S_IWUSR};
+}
+
+namespace {
+
+// Whether user belongs to group, as the user database tells (primary group or supplementary).
+bool memberOf(uid_t user, gid_t group) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return false;
+    }
+    if (found->pw_gid == group) {
+        return true;
+    }
+    int count = 64;
+    std::vector<gid_t> groups(size_t(count));
+    while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        if (count <= int(groups.size())) {
+            return false;
+        }
+        groups.resize(size_t(count));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (groups[size_t(i)] == group) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool mayWrite(uid_t user, const FileWriters& writers) {
+    if (user == 0 || user == writers.owner || (writers.mode & S_IWOTH) != 0) {
+        return true;
+    }
+    return (writers.mode & S_IWGRP) != 0 && memberOf(user, writers.group);
 }
 
 bool heldByAnotherUser(uid_t owner, const struct stat& folder) {

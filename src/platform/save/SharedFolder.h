@@ -40,6 +40,23 @@ public:
 // user's in a shared folder: neither this user's nor the folder owner's.
 bool heldByAnotherUser(uid_t owner, const struct stat& folder);
 
+// Who may change a file: its owner, the members of its group where the group may write it, and
+// everyone where others may. What a save finds beside a file (a leftover, a link, a file at a name
+// it fills) is believed only when a user who may change the file made it: anyone else could have
+// put it there to mislead the save.
+struct FileWriters {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
+FileWriters writersOf(const struct stat& file);
+// The writers of a file this user is about to make: this user alone.
+FileWriters writersOfNewFile();
+// Whether user may change a file with those writers: root, the owner, a member of its group
+// (primary or supplementary, as the user database tells) where the group may write it, anyone
+// where others may.
+bool mayWrite(uid_t user, const FileWriters& writers);
+
 // The refusal of the name path, held by another user's entry that info describes (a link or a
 // file): one clause, without a full stop, as the system's own messages are.
 QString foreignNameText(const QString& path, const struct stat& info);
