@@ -23,7 +23,7 @@ public:
     Worksheet item(int index) const;
     // By name, ignoring the case of a..z; a missing name raises "subscript out of range".
     Worksheet item(const QString& name) const;
-    // The 1-based index of a worksheet of that name (ignoring the case of a..z), 0 when none.
+    // The 1-based index of a worksheet of that name in any case (sameSheetName), 0 when none.
     int indexOf(const QString& name) const;
 
 private:

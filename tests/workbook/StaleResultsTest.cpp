@@ -161,6 +161,46 @@ TEST_F(StaleResults, AWrittenCellReachesEveryFormulaThatReadsItOnAnySheet) {
     }
 }
 
+// A sheet is found by its name in any case of any script, as spreadsheet programs match names: a
+// formula that writes the name in another case loses its result when the sheet changes, while
+// one reading another sheet keeps its own, and the sheet is found by the name in another case.
+// One letter folds to one letter: "STRASSE" is no "Straße".
+TEST_F(StaleResults, ASheetNamedInAnotherCaseIsTheSameSheet) {
+    const struct {
+        const char* name;
+        const char* formulaName; // as the formula writes it
+        const char* askedName;   // as a lookup names it
+    } cases[] = {
+        {"Données Graphe", "'DONNÉES GRAPHE'", "DONNÉES GRAPHE"},
+        {"Tâches €", "'TÂCHES €'", "tâches €"},
+        {"Task_Table1", "TASK_TABLE1", "task_table1"},
+        {"Straße", "STRAẞE", "STRAẞE"},
+        {"Σίσυφος", "ΣΊΣΥΦΟΣ", "σίσυφοσ"},
+        {"Задачи", "'задачи'", "ЗАДАЧИ"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<SheetSpec> sheets = {
+            {c.name, R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+            {"Calc", std::string(R"(<row r="1"><c r="B1"><f>)") + c.formulaName +
+                         R"(!A1+1</f><v>2</v></c><c r="C1"><f>Other!A1</f><v>1</v></c></row>)"},
+            {"Other", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+        };
+        writeZip(path("book.xlsx"), workbookOf(sheets));
+        const auto after = savedAfter("book.xlsx", [&c](const Workbook& book) {
+            book.worksheets()
+                .item(QString::fromUtf8(c.name))
+                .range(QStringLiteral("A1"))
+                .setValue(CellValue::number(5));
+        });
+        EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet2.xml")), Cells({"B1"})) << c.name;
+        EXPECT_EQ(withResult(after.at("xl/worksheets/sheet2.xml")), Cells({"C1"})) << c.name;
+        const Workbook book = app.workbooks().open(path("book.xlsx"));
+        EXPECT_EQ(book.worksheets().indexOf(QString::fromUtf8(c.askedName)), 1) << c.name;
+        EXPECT_EQ(book.worksheets().indexOf(QStringLiteral("STRASSE")), 0);
+        book.close();
+    }
+}
+
 // Every cell of an array formula's block holds a result of the formula, the cells after the first
 // without a formula of their own: all of them lose their results when it reads a changed cell,
 // none when it does not; a value beside the blocks stays.

@@ -1,5 +1,7 @@
 #include "workbook/detail/FormulaRefs.h"
 
+#include "workbook/SheetName.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -453,22 +455,19 @@ bool shiftRows(int& first, int& last, const RowChange& ch) {
 }
 
 bool sameSheetName(std::string_view a, std::string_view b) {
-    if (a.size() == b.size()) {
-        bool same = true;
-        bool ascii = true;
-        for (size_t i = 0; i < a.size() && same; ++i) {
-            const auto ca = static_cast<unsigned char>(a[i]);
-            const auto cb = static_cast<unsigned char>(b[i]);
-            ascii = ascii && ca < 0x80 && cb < 0x80;
-            same = std::toupper(ca) == std::toupper(cb);
-        }
-        if (same)
-            return true;
-        if (ascii)
-            return false;
+    // Most names are ASCII: compared so without decoding them; only a..z have another case there
+    // (the Kelvin sign and the long s, which fold to k and s, are not ASCII).
+    const auto ascii = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; };
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [&upper](char x, char y) { return upper(x) == upper(y); });
     }
-    return QString::fromUtf8(a.data(), qsizetype(a.size()))
-               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
+    return workbook::sameSheetName(QString::fromUtf8(a.data(), qsizetype(a.size())),
+                                   QString::fromUtf8(b.data(), qsizetype(b.size())));
 }
 
 namespace {

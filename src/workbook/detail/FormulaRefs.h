@@ -78,7 +78,7 @@ bool shiftRows(int& first, int& last, const RowChange& change);
 // The new number of one row, or nothing when the row is deleted or pushed off the sheet.
 std::optional<int> shiftRow(int row, const RowChange& change);
 
-// Sheet names compare ignoring case.
+// Whether two names in UTF-8 name the same sheet (workbook::sameSheetName).
 bool sameSheetName(std::string_view a, std::string_view b);
 
 // Adjusts the references of a formula that lives on `hostSheet` (empty: references without a

@@ -5,6 +5,7 @@
 #include "platform/PrivateTempFolder.h"
 #include "workbook/ConversionFolders.h"
 #include "workbook/Error.h"
+#include "workbook/SheetName.h"
 #include "workbook/WaitHook.h"
 #include "workbook/detail/Hooks.h"
 #include "workbook/detail/XmlEdit.h"
@@ -30,16 +31,6 @@ const char* const kXltmMain = "application/vnd.ms-excel.template.macroEnabled.ma
 bool endsWith(const std::string& text, const char* suffix) {
     const size_t n = std::strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
-QString asciiUpper(const QString& text) {
-    QString upper = text;
-    for (QChar& c : upper) {
-        if (c >= u'a' && c <= u'z') {
-            c = QChar(c.unicode() - 32);
-        }
-    }
-    return upper;
 }
 
 } // namespace
@@ -138,7 +129,7 @@ void WorkbookModel::load() {
         }
         worksheetOfSheet_.push_back(entry.worksheet ? int(worksheets_.size()) : -1);
         if (entry.worksheet) {
-            worksheetByName_.emplace(asciiUpper(entry.name), int(worksheets_.size()));
+            worksheetByName_.emplace(foldedSheetName(entry.name), int(worksheets_.size()));
             worksheets_.push_back(int(sheets_.size()));
             entry.model = std::make_unique<SheetModel>(*this, entry.part);
         }
@@ -227,7 +218,7 @@ bool WorkbookModel::sheetVisible(int index) const {
 }
 
 std::optional<int> WorkbookModel::findSheet(const QString& name) const {
-    const auto found = worksheetByName_.find(asciiUpper(name));
+    const auto found = worksheetByName_.find(foldedSheetName(name));
     return found == worksheetByName_.end() ? std::nullopt : std::optional<int>(found->second);
 }
 

@@ -49,7 +49,7 @@ public:
     SheetModel& sheet(int index);
     QString sheetName(int index) const;
     bool sheetVisible(int index) const;
-    // Index (0-based among worksheets) of a worksheet named so, ignoring the case of a..z: the
+    // Index (0-based among worksheets) of a worksheet named so in any case (sameSheetName): the
     // first one when several are.
     std::optional<int> findSheet(const QString& name) const;
     // The worksheets' names as a formula may write them, made on first use.
@@ -124,7 +124,7 @@ private:
     std::vector<int> worksheets_;
     // For each sheet (in tab order) its index among the worksheets, -1 for another sheet.
     std::vector<int> worksheetOfSheet_;
-    // The worksheets by name in upper case a..z.
+    // The worksheets by their folded names (foldedSheetName).
     std::unordered_map<QString, int> worksheetByName_;
     std::optional<int> unselectOthersOf_; // the tab activated since the last save
     std::unique_ptr<SheetNameFinder> sheetNameFinder_;

@@ -1,5 +1,6 @@
 #include "workbook/detail/XlsSeriesNames.h"
 
+#include "workbook/SheetName.h"
 #include "workbook/detail/Package.h"
 #include "workbook/detail/PartText.h"
 #include "workbook/detail/XmlEdit.h"
@@ -59,13 +60,13 @@ std::string workbookPartOf(Package& package) {
     return {};
 }
 
-// The sheet name, made unique among the workbook's sheets (compared ignoring case).
+// The sheet name, made unique among the workbook's sheets in any case.
 std::string freeSheetName(const pugi::xml_node& sheets) {
     std::unordered_set<QString> taken;
     for (const pugi::xml_node sheet : sheets.children())
-        taken.insert(QString::fromUtf8(sheet.attribute("name").value()).toCaseFolded());
+        taken.insert(foldedSheetName(QString::fromUtf8(sheet.attribute("name").value())));
     QString name = QString::fromLatin1(kSeriesNamesSheet);
-    for (int n = 2; taken.count(name.toCaseFolded()) != 0; ++n)
+    for (int n = 2; taken.count(foldedSheetName(name)) != 0; ++n)
         name = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kSeriesNamesSheet)).arg(n);
     return name.toStdString();
 }
