@@ -89,7 +89,9 @@ TEST(PartEncoding, TextsAreReadInUtf8OrRefusedNamingTheEncoding) {
         {"half a character at the end", utf16("<a/>", kLittleEndian) + "<", "not valid UTF-16"},
         {"UTF-32LE with its mark", std::string("\xFF\xFE\0\0<\0\0\0a\0\0\0/\0\0\0>\0\0\0", 20),
          "refused: The part xl/part.xml of Book.xlsx is written in the encoding UTF-32, which the "
-         "program does not read: the parts of a workbook are written in UTF-8 or UTF-16."},
+         "program does not read: it reads UTF-8, UTF-16 and Windows-1252, declared by any name "
+         "the WHATWG Encoding Standard gives them (Windows-1252 also as ISO-8859-1, Latin1, "
+         "US-ASCII or ASCII)."},
         {"UTF-32BE told by its first character", std::string("\0\0\0<\0\0\0a\0\0\0>", 12),
          "UTF-32"},
         // The labels of ISO-8859-1 and ASCII are read as Windows-1252: 0x80 is the euro sign.
@@ -121,6 +123,60 @@ TEST(PartEncoding, TextsAreReadInUtf8OrRefusedNamingTheEncoding) {
         } else {
             EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << ": " << text;
         }
+    }
+}
+
+// Every label of Windows-1252 reads 0x80 as the euro sign, in any case of a..z and with the white
+// space around it trimmed; a label of another encoding, or one near a label, is refused naming
+// what is read.
+TEST(PartEncoding, EveryLabelOfWindows1252IsReadAsIt) {
+    const auto declaring = [](const std::string& label) {
+        return "<?xml version=\"1.0\" encoding=\"" + label + "\"?><a>\x80\xE9</a>";
+    };
+    const std::string read =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE2\x82\xAC\xC3\xA9</a>";
+    for (const std::string label : {"ansi_x3.4-1968",
+                                    "ascii",
+                                    "cp1252",
+                                    "cp819",
+                                    "csisolatin1",
+                                    "ibm819",
+                                    "iso-8859-1",
+                                    "iso-ir-100",
+                                    "iso8859-1",
+                                    "iso88591",
+                                    "iso_8859-1",
+                                    "iso_8859-1:1987",
+                                    "l1",
+                                    "latin1",
+                                    "us-ascii",
+                                    "windows-1252",
+                                    "x-cp1252",
+                                    "ANSI_X3.4-1968",
+                                    "L1",
+                                    "Iso_8859-1:1987",
+                                    "CP819",
+                                    "X-CP1252",
+                                    " latin1\t",
+                                    "\r\nl1 "}) {
+        EXPECT_EQ(converted(declaring(label)), read) << label;
+    }
+    // The WHATWG labels of UTF-8 read as UTF-8.
+    for (const std::string label : {"unicode-1-1-utf-8", "UTF8", " utf-8 ", "x-unicode20utf8"}) {
+        EXPECT_EQ(converted("<?xml version=\"1.0\" encoding=\"" + label + "\"?><a>\xC3\xA9</a>"),
+                  "<?xml version=\"1.0\" encoding=\"" + label + "\"?><a>\xC3\xA9</a>")
+            << label;
+    }
+    // Near labels, and the long s (which folds to s beyond ASCII), are no labels.
+    for (const std::string label : {"latin 1", "iso-8859-15", "l2", "windows-1250",
+                                    "a\xC5\xBF"
+                                    "cii"}) {
+        EXPECT_EQ(converted(declaring(label)),
+                  "refused: The part xl/part.xml of Book.xlsx is written in the encoding " + label +
+                      ", which the program does not read: it reads UTF-8, UTF-16 and "
+                      "Windows-1252, declared by any name the WHATWG Encoding Standard gives "
+                      "them (Windows-1252 also as ISO-8859-1, Latin1, US-ASCII or ASCII).")
+            << label;
     }
 }
 

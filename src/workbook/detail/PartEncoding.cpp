@@ -15,8 +15,9 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 Error unreadEncoding(const QString& partName, const QString& fileName, const QString& encoding) {
     return Error(kRejectedReference,
                  QStringLiteral("The part %1 of %2 is written in the encoding %3, which the "
-                                "program does not read: the parts of a workbook are written in "
-                                "UTF-8 or UTF-16.")
+                                "program does not read: it reads UTF-8, UTF-16 and Windows-1252, "
+                                "declared by any name the WHATWG Encoding Standard gives them "
+                                "(Windows-1252 also as ISO-8859-1, Latin1, US-ASCII or ASCII).")
                      .arg(partName, fileName, encoding));
 }
 
@@ -75,22 +76,42 @@ Span declaredEncoding(std::string_view text) {
 // (it was always read as UTF-8), and the Western single-byte encodings. The writers that declare
 // ISO-8859-1 or ASCII mean Windows-1252, as the browsers read those labels: its characters in
 // 0x80..0x9F (the euro sign, the curly quotes) are what such parts hold there, not control
-// characters. Nothing for any other.
-std::optional<PartEncoding> namedEncoding(const QString& declared) {
-    static constexpr const char* kUtf8Names[] = {"UTF-8", "UTF8", "UTF-16", "UTF16"};
-    static constexpr const char* kWindows1252Names[] = {"windows-1252", "cp1252",     "ISO-8859-1",
-                                                        "ISO8859-1",    "ISO_8859-1", "Latin1",
-                                                        "Latin-1",      "US-ASCII",   "ASCII"};
+// characters. Each is known by the labels the WHATWG Encoding Standard gives it, matched as it
+// matches them (surrounding white space trimmed, a..z in any case), and by the names older
+// writers used ("UTF16", "Latin-1"). Nothing for any other.
+std::optional<PartEncoding> namedEncoding(std::string_view declared) {
+    static constexpr std::string_view kUtf8Names[] = {
+        // UTF-8
+        "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8",
+        // UTF-16LE and UTF-16BE
+        "csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le",
+        "utf-16be", "utf16"};
+    static constexpr std::string_view kWindows1252Names[] = {
+        "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
+        "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
+        "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
+        "windows-1252",   "x-cp1252",        "latin-1"};
     static constexpr struct {
         PartEncoding encoding;
-        std::span<const char* const> names;
+        std::span<const std::string_view> names;
     } kEncodings[] = {{PartEncoding::Utf8, kUtf8Names},
                       {PartEncoding::Windows1252, kWindows1252Names}};
+    // The white space the standard trims: tab, line feed, form feed, carriage return, space.
+    constexpr std::string_view kSpace = "\t\n\f\r ";
+    const size_t first = declared.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    declared = declared.substr(first, declared.find_last_not_of(kSpace) - first + 1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+    const auto names = [&](std::string_view name) {
+        return name.size() == declared.size() &&
+               std::equal(name.begin(), name.end(), declared.begin(),
+                          [&lower](char n, char d) { return n == lower(d); });
+    };
     for (const auto& known : kEncodings) {
-        for (const char* name : known.names) {
-            if (declared.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-                return known.encoding;
-            }
+        if (std::any_of(known.names.begin(), known.names.end(), names)) {
+            return known.encoding;
         }
     }
     return std::nullopt;
@@ -205,10 +226,11 @@ PartEncoding partEncoding(std::string_view head, const QString& partName, const 
     if (named.size == 0) {
         return PartEncoding::Utf8;
     }
-    const QString declared = QString::fromUtf8(text.data() + named.at, qsizetype(named.size));
+    const std::string_view declared = text.substr(named.at, named.size);
     const std::optional<PartEncoding> encoding = namedEncoding(declared);
     if (!encoding) {
-        throw unreadEncoding(partName, fileName, declared);
+        throw unreadEncoding(partName, fileName,
+                             QString::fromUtf8(declared.data(), qsizetype(declared.size())));
     }
     return *encoding;
 }

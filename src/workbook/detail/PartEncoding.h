@@ -14,8 +14,9 @@ namespace workbook::detail {
 // The encodings a part's text is read in, told from its first bytes as XML tells them: UTF-16 by
 // its byte-order mark, or by the zero byte beside its first '<'; else what its declaration names,
 // UTF-8 when it names none. A package allows UTF-8 and UTF-16 only, but some programs that write
-// workbooks declare the Western single-byte encodings, which are read rather than garbled: all of
-// them (ISO-8859-1, Latin-1, US-ASCII, Windows-1252) as Windows-1252, which is what they write.
+// workbooks declare the Western single-byte encodings, which are read rather than garbled: every
+// label the WHATWG Encoding Standard gives Windows-1252 (ISO-8859-1, latin1, US-ASCII, cp1252,
+// l1 and the others) as Windows-1252, which is what they write.
 enum class PartEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
 
 // Enough of a part's start to hold its byte-order mark and its XML declaration.
@@ -23,8 +24,8 @@ inline constexpr size_t kEncodingHead = 1024;
 
 // The encoding of the part whose text starts with `head` (its first kEncodingHead bytes, or the
 // whole text when it is shorter). Raises, naming the part, the file and the encoding, when the
-// part is written in one the program does not read: UTF-32, or one its declaration names that is
-// none of UTF-8, UTF-16, Windows-1252 and the labels read as it (ISO-8859-1, Latin-1, US-ASCII).
+// part is written in one the program does not read: UTF-32, or one its declaration names by no
+// label of UTF-8, UTF-16 or Windows-1252.
 PartEncoding partEncoding(std::string_view head, const QString& partName, const QString& fileName);
 
 // Rewrites the whole text of a part written in another encoding in UTF-8, without its byte-order
