@@ -21,7 +21,7 @@ public:
     int count() const;
     // 1-based; outside 1..count raises "subscript out of range".
     Worksheet item(int index) const;
-    // By name, ignoring the case of a..z; a missing name raises "subscript out of range".
+    // By name in any case (sameSheetName); a missing name raises "subscript out of range".
     Worksheet item(const QString& name) const;
     // The 1-based index of a worksheet of that name in any case (sameSheetName), 0 when none.
     int indexOf(const QString& name) const;

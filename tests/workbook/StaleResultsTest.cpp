@@ -164,6 +164,7 @@ TEST_F(StaleResults, AWrittenCellReachesEveryFormulaThatReadsItOnAnySheet) {
 // A sheet is found by its name in any case of any script, as spreadsheet programs match names: a
 // formula that writes the name in another case loses its result when the sheet changes, while
 // one reading another sheet keeps its own, and the sheet is found by the name in another case.
+// A defined name is read in any case as well.
 // One letter folds to one letter: "STRASSE" is no "Straße".
 TEST_F(StaleResults, ASheetNamedInAnotherCaseIsTheSameSheet) {
     const struct {
@@ -182,17 +183,22 @@ TEST_F(StaleResults, ASheetNamedInAnotherCaseIsTheSameSheet) {
         const std::vector<SheetSpec> sheets = {
             {c.name, R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
             {"Calc", std::string(R"(<row r="1"><c r="B1"><f>)") + c.formulaName +
-                         R"(!A1+1</f><v>2</v></c><c r="C1"><f>Other!A1</f><v>1</v></c></row>)"},
+                         R"(!A1+1</f><v>2</v></c><c r="C1"><f>Other!A1</f><v>1</v></c>)"
+                         R"(<c r="D1"><f>ÉTÉ_Σ+1</f><v>2</v></c></row>)"},
             {"Other", R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
         };
-        writeZip(path("book.xlsx"), workbookOf(sheets));
+        // A defined name is read in any case too.
+        writeZip(path("book.xlsx"),
+                 workbookOf(sheets, std::string(R"(<definedName name="été_σ">)") + c.formulaName +
+                                        "!$A$1</definedName>"));
         const auto after = savedAfter("book.xlsx", [&c](const Workbook& book) {
             book.worksheets()
                 .item(QString::fromUtf8(c.name))
                 .range(QStringLiteral("A1"))
                 .setValue(CellValue::number(5));
         });
-        EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet2.xml")), Cells({"B1"})) << c.name;
+        EXPECT_EQ(withoutResult(after.at("xl/worksheets/sheet2.xml")), Cells({"B1", "D1"}))
+            << c.name;
         EXPECT_EQ(withResult(after.at("xl/worksheets/sheet2.xml")), Cells({"C1"})) << c.name;
         const Workbook book = app.workbooks().open(path("book.xlsx"));
         EXPECT_EQ(book.worksheets().indexOf(QString::fromUtf8(c.askedName)), 1) << c.name;

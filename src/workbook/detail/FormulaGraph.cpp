@@ -1,5 +1,6 @@
 #include "workbook/detail/FormulaGraph.h"
 
+#include "workbook/SheetName.h"
 #include "workbook/WaitHook.h"
 #include "workbook/detail/A1Reference.h"
 #include "workbook/detail/ChangedCells.h"
@@ -53,14 +54,19 @@ CellRect blockOrCell(const char* ref, const CellRect& cell) {
     return blockOf(*r, {}).value_or(cell);
 }
 
-std::string upperAZ(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = char(c - 'a' + 'A');
+// A defined name as formulas find it: in any case of any letters, as sheet names are. Most names
+// are ASCII, folded without decoding them (their folding is a..z in lower case).
+std::string nameKey(std::string_view name) {
+    if (std::all_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x80; })) {
+        std::string key(name);
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z') {
+                c = char(c - 'A' + 'a');
+            }
         }
+        return key;
     }
-    return upper;
+    return foldedSheetName(QString::fromUtf8(name.data(), qsizetype(name.size()))).toStdString();
 }
 
 // Whether a word is `upper` in any case of a..z.
@@ -199,7 +205,7 @@ void FormulaGraph::readWord(Reading& reading, std::string_view word, FormulaWord
         break;
     case FormulaWord::Name:
         if (!names_.empty()) {
-            const auto found = names_.find(upperAZ(word));
+            const auto found = names_.find(nameKey(word));
             if (found != names_.end()) {
                 grow(uses_);
                 uses_.emplace_back(found->second, reading.node);
@@ -217,11 +223,11 @@ void FormulaGraph::readNames() {
     charge_.hold(charge_.bytes() + names.size() * kEntryMemory);
     // Every name first, so that a name may use one defined after it.
     for (const pugi::xml_node& name : names) {
-        names_.emplace(upperAZ(name.attribute("name").value()), uint32_t(names_.size()));
+        names_.emplace(nameKey(name.attribute("name").value()), uint32_t(names_.size()));
     }
     for (const pugi::xml_node& name : names) {
         const uint32_t node = addNode(-1, CellRect{});
-        nodes_[node].name = names_.at(upperAZ(name.attribute("name").value()));
+        nodes_[node].name = names_.at(nameKey(name.attribute("name").value()));
         const pugi::xml_attribute scope = name.attribute("localSheetId");
         const int host = scope ? workbook_.worksheetOfTab(scope.as_int()) : -1;
         readInputs(node, name.child_value(), host, {});
