@@ -7,6 +7,7 @@
 #include "services/StrUtils.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
+#include "workbook/SheetName.h"
 
 using platform::Format;
 
@@ -146,12 +147,12 @@ bool TovXLAdapter::WorksheetExists(const QString& name) {
     Frame(
         [&] {
             Worksheet.reset();
-            const QString wanted = UpperCaseAZ(name);
+            const QString wanted = workbook::foldedSheetName(name);
             const int count = book().worksheetCount();
             for (int i = 1; i <= count; ++i) {
                 PumpAndTestCancel(Env);
                 Worksheet = book().worksheet(i);
-                if (UpperCaseAZ(Worksheet->name()) == wanted) {
+                if (workbook::foldedSheetName(Worksheet->name()) == wanted) {
                     result = true;
                     break;
                 }

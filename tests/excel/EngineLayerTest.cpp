@@ -1,6 +1,8 @@
 // The Excel layer over the built-in spreadsheet engine, for every version adapter: the sample
 // project's task worksheet is read and the default template is filled and saved.
 #include "ExcelTestFixture.h"
+#include "support/OoxmlNamespaces.h"
+#include "support/Package.h"
 #include "workbook/Application.h"
 
 #include <QFile>
@@ -89,6 +91,83 @@ TEST_F(EngineLayerTest, EveryVersionReadsTheSampleAndWritesTheTemplate) {
         EXPECT_EQ(sheet.range(QStringLiteral("B13")).value2().toNumber(), 6.0);
         EXPECT_TRUE(sheet.range(QStringLiteral("A13")).value().kind() ==
                     workbook::CellValue::Kind::Date);
+    }
+}
+
+// A workbook of a sheet "Notes" and a sheet of the name given whose A1 holds 42.
+std::map<QString, QByteArray> twoSheetWorkbook(const QString& name) {
+    using namespace testsupport;
+    const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    const std::string rel = kRelationshipsNamespace + "/";
+    std::string types = R"(<Types xmlns=")" + kContentTypesNamespace +
+                        R"("><Default Extension="rels" ContentType="application/)"
+                        R"(vnd.openxmlformats-package.relationships+xml"/>)"
+                        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                        R"(<Override PartName="/xl/workbook.xml" ContentType=")" +
+                        ct + R"(sheet.main+xml"/>)";
+    std::string rels = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace + R"(">)";
+    std::string entries;
+    std::map<QString, QByteArray> parts;
+    const QString names[] = {QStringLiteral("Notes"), name};
+    for (int i = 1; i <= 2; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string part = "worksheets/sheet" + n + ".xml";
+        types += R"(<Override PartName="/xl/)" + part + R"(" ContentType=")" + ct +
+                 R"(worksheet+xml"/>)";
+        rels += R"(<Relationship Id="rId)" + n + R"(" Type=")" + rel + R"(worksheet" Target=")" +
+                part + R"("/>)";
+        entries += R"(<sheet name=")" + names[i - 1].toStdString() + R"(" sheetId=")" + n +
+                   R"(" r:id="rId)" + n + R"("/>)";
+        parts[QString::fromStdString("xl/" + part)] = QByteArray::fromStdString(
+            R"(<worksheet xmlns=")" + kMainNamespace + R"("><sheetData><row r="1"><c r="A1"><v>)" +
+            (i == 2 ? "42" : "1") + "</v></c></row></sheetData></worksheet>");
+    }
+    parts[QStringLiteral("[Content_Types].xml")] = QByteArray::fromStdString(types + "</Types>");
+    parts[QStringLiteral("_rels/.rels")] =
+        QByteArray::fromStdString(R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace +
+                                  R"("><Relationship Id="rId1" Type=")" + rel +
+                                  R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    parts[QStringLiteral("xl/workbook.xml")] = QByteArray::fromStdString(
+        R"(<workbook xmlns=")" + kMainNamespace + R"(" xmlns:r=")" + kRelationshipsNamespace +
+        R"("><sheets>)" + entries + "</sheets></workbook>");
+    parts[QStringLiteral("xl/_rels/workbook.xml.rels")] =
+        QByteArray::fromStdString(rels + "</Relationships>");
+    return parts;
+}
+
+// The task sheet and the template's sheets are found by their names in any case of any script,
+// as spreadsheet programs match names; one letter folds to one letter.
+TEST_F(ExcelTest, TheBuiltInEngineFindsASheetByItsNameInAnyCase) {
+    automation::setApplicationFactory(nullptr);
+    const struct {
+        const char* name;
+        const char* asked;
+        bool found;
+    } cases[] = {
+        {"Tâches €", "TÂCHES €", true},       {"Données Graphe", "données graphe", true},
+        {"Task_Table1", "TASK_TABLE1", true}, {"Straße", "STRAẞE", true},
+        {"Σίσυφος", "ΣΊΣΥΦΟΣ", true},         {"Задачи", "задачи", true},
+        {"Straße", "STRASSE", false},         {"Tâches €", "Taches €", false},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.xlsx"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        ASSERT_TRUE(testsupport::WritePackage(path, twoSheetWorkbook(QString::fromUtf8(c.name))));
+        TovXL layer;
+        layer.StartExcel(false);
+        layer.setFileDesc(QStringLiteral("Data Source File"));
+        layer.OpenWorkbook(path, QString(), QString(), true);
+        layer.setWorksheetDesc(QStringLiteral("Task Worksheet"));
+        ASSERT_EQ(layer.WorksheetExists(QString::fromUtf8(c.asked)), c.found);
+        if (c.found) {
+            layer.InitWorksheet();
+            layer.ExtractRawValues(QStringLiteral("A"), 1, 1);
+            EXPECT_EQ(layer.getValues(1), automation::Value(QStringLiteral("42"))); // not Notes' 1
+        }
+        layer.CloseWorkbook(false);
+        layer.QuitExcel();
+        EXPECT_TRUE(layer.Errors.isEmpty());
     }
 }
 
