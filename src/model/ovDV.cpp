@@ -294,6 +294,9 @@ bool TovDV::CheckFileExtMatch(const TEntryPairCheck& c) {
 bool TovDV::CheckSameEntry(const TEntryPairCheck& c) {
     return Keep(dvcheck::SameEntry(c));
 }
+bool TovDV::CheckSameWorksheet(const TEntryPairCheck& c) {
+    return Keep(dvcheck::SameWorksheet(c));
+}
 bool TovDV::CheckSamePath(const TEntryPairCheck& c) {
     return Keep(dvcheck::SamePath(c));
 }

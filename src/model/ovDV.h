@@ -126,6 +126,8 @@ TDVCheck DefaultFile(const TEntryDefaultCheck& c);
 TDVCheck DefaultFolder(const TEntryDefaultCheck& c);
 TDVCheck FileExtMatch(const TEntryPairCheck& c);
 TDVCheck SameEntry(const TEntryPairCheck& c);
+// Two worksheet names that find the same sheet (workbook::sameSheetName).
+TDVCheck SameWorksheet(const TEntryPairCheck& c);
 TDVCheck SamePath(const TEntryPairCheck& c);
 TDVCheck FolderPath(const QString& caption, const QString& path);
 TDVCheck IllegalFilenameChars(const QString& path);
@@ -232,6 +234,7 @@ public:
     bool CheckDefaultFolder(const TEntryDefaultCheck& c);
     bool CheckFileExtMatch(const TEntryPairCheck& c);
     bool CheckSameEntry(const TEntryPairCheck& c);
+    bool CheckSameWorksheet(const TEntryPairCheck& c);
     // Two paths naming the same file once both are made absolute and clean (case-sensitive).
     bool CheckSamePath(const TEntryPairCheck& c);
     bool CheckFolderPath(const QString& caption, const QString& path);

@@ -8,6 +8,7 @@
 #include "services/StdDlg.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
+#include "workbook/SheetName.h"
 
 using namespace modelutil;
 using platform::Format;
@@ -373,11 +374,11 @@ TDVCheck dvcheck::FileExtMatch(const TEntryPairCheck& c) {
     return r;
 }
 
-TDVCheck dvcheck::SameEntry(const TEntryPairCheck& c) {
+namespace {
+
+// The failed check of an entry that is the other one.
+TDVCheck sameEntryFailure(const TEntryPairCheck& c) {
     TDVCheck r = TDVCheck::Failed();
-    if (!SameTextAZ(c.Entry, c.OtherEntry)) {
-        return {};
-    }
     r.Key = QStringLiteral("UDV035");
     r.Hint = r.Details = Format(UIT(txt::IsSame), {c.Caption, c.OtherCaption});
     r.Dlg = r.Hint + kPara + Format(UIT(txt::PleaseSelectDifferent), {c.Caption});
@@ -385,17 +386,22 @@ TDVCheck dvcheck::SameEntry(const TEntryPairCheck& c) {
     return r;
 }
 
+} // namespace
+
+TDVCheck dvcheck::SameEntry(const TEntryPairCheck& c) {
+    return SameTextAZ(c.Entry, c.OtherEntry) ? sameEntryFailure(c) : TDVCheck{};
+}
+
+TDVCheck dvcheck::SameWorksheet(const TEntryPairCheck& c) {
+    return workbook::sameSheetName(c.Entry, c.OtherEntry) ? sameEntryFailure(c) : TDVCheck{};
+}
+
 TDVCheck dvcheck::SamePath(const TEntryPairCheck& c) {
-    TDVCheck r = TDVCheck::Failed();
     if (c.Entry.isEmpty() || c.OtherEntry.isEmpty() ||
         CleanAbsolutePath(c.Entry) != CleanAbsolutePath(c.OtherEntry)) {
         return {};
     }
-    r.Key = QStringLiteral("UDV035");
-    r.Hint = r.Details = Format(UIT(txt::IsSame), {c.Caption, c.OtherCaption});
-    r.Dlg = r.Hint + kPara + Format(UIT(txt::PleaseSelectDifferent), {c.Caption});
-    r.Value = c.Entry;
-    return r;
+    return sameEntryFailure(c);
 }
 
 TDVCheck dvcheck::FolderPath(const QString& caption, const QString& path) {

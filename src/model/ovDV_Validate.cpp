@@ -132,10 +132,10 @@ void TovDV::ValidateTemplateFile(bool& modified) {
     if (const TDVCheck check =
             chartDataDone
                 ? TDVCheck{}
-                : dvcheck::SameEntry({.Caption = UIT(txt::ChartDataWorksheet_756),
-                                      .Entry = scf.getTF_ChartDataWS(),
-                                      .OtherCaption = UIT(txt::ProjectSummaryWorksheet_755),
-                                      .OtherEntry = scf.getTF_ProjectSummaryWS()})) {
+                : dvcheck::SameWorksheet({.Caption = UIT(txt::ChartDataWorksheet_756),
+                                          .Entry = scf.getTF_ChartDataWS(),
+                                          .OtherCaption = UIT(txt::ProjectSummaryWorksheet_755),
+                                          .OtherEntry = scf.getTF_ProjectSummaryWS()})) {
         AddTabErr(check, TabSCF, 756, UIT(txt::ChartDataWorksheet_756));
     }
 }

@@ -179,6 +179,29 @@ TEST_F(ModelTest, TaskHeaderRowAndTaskFieldLimitsFollowFileAndVersion) {
     EXPECT_EQ(DV->getValueText(), QStringLiteral("ZZZZ"));
 }
 
+// The template's two worksheets may not be one sheet: names that find the same sheet, in any
+// case of any script, are the same entry.
+TEST_F(ModelTest, WorksheetEntriesAreTheSameInAnyCase) {
+    const struct {
+        const char* entry;
+        const char* other;
+        bool same;
+    } cases[] = {
+        {"Chart Data", "CHART DATA", true}, {"Données Graphe", "DONNÉES GRAPHE", true},
+        {"Σίσυφος", "ΣΊΣΥΦΟΣ", true},       {"Задачи", "задачи", true},
+        {"Straße", "STRASSE", false},       {"Chart Data", "Project Summary", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            DV->CheckSameWorksheet({.Caption = QStringLiteral("Chart Data Worksheet"),
+                                    .Entry = QString::fromUtf8(c.entry),
+                                    .OtherCaption = QStringLiteral("Project Summary Worksheet"),
+                                    .OtherEntry = QString::fromUtf8(c.other)}),
+            c.same)
+            << c.entry << " / " << c.other;
+    }
+}
+
 TEST_F(ModelTest, EntryComparisonsAndDefaults) {
     EXPECT_TRUE(DV->CheckSameEntry({.Caption = QStringLiteral("A"),
                                     .Entry = QString(),

@@ -3,6 +3,7 @@
 #include "platform/ColorValue.h"
 #include "services/StrUtils.h"
 #include "services_ui/TextMetrics.h"
+#include "workbook/SheetName.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -18,8 +19,8 @@ QString comparable(const QString& text, TPreselectCompare compare) {
     switch (compare) {
     case TPreselectCompare::Trimmed:
         return text.trimmed();
-    case TPreselectCompare::UpperCase:
-        return UpperCaseAZ(text);
+    case TPreselectCompare::SheetName:
+        return workbook::foldedSheetName(text);
     case TPreselectCompare::TrimmedUpperCase:
         return UpperCaseAZ(text.trimmed());
     }

@@ -12,9 +12,10 @@
 class QHeaderView;
 
 // How a list window finds the entry to preselect: paths compare trimmed and exactly (file
-// names are case-sensitive here), worksheet names upper-cased (a..z) but not trimmed, task
-// fields and their values trimmed and upper-cased.
-enum class TPreselectCompare { Trimmed, UpperCase, TrimmedUpperCase };
+// names are case-sensitive here), worksheet names in any case as sheets are found
+// (workbook::sameSheetName) but not trimmed, task fields and their values trimmed and
+// upper-cased.
+enum class TPreselectCompare { Trimmed, SheetName, TrimmedUpperCase };
 
 // The index of the last key that matches the preselection, -1 when none does.
 int FindPreselection(const QStringList& keys, const QString& preselection,

@@ -71,7 +71,7 @@ void TUF_BrowseWS::Setup(TovSD& sd, const QString& fileDesc, const QString& work
     for (int i = 1; i <= count; ++i) {
         names << sd.getWSL_WS(WSLIndex, i);
     }
-    setKeys(names, FindPreselection(names, WS, TPreselectCompare::UpperCase));
+    setKeys(names, FindPreselection(names, WS, TPreselectCompare::SheetName));
 
     setListHint(
         lines(platform::Format(UIT(txt::Select_1017), {worksheetDesc}),

@@ -170,10 +170,10 @@ TSCFStatuses Validate(const TSCFBoxes& boxes, TovDV& dv) {
     row(spTF_ProjectSummaryWS, [&] { return worksheet(txt::ProjectSummaryWorksheet_755, ps); });
     row(spTF_ChartDataWS, [&] {
         return worksheet(txt::ChartDataWorksheet_756, cd) ||
-               dv.CheckSameEntry({.Caption = UIT(txt::ChartDataWorksheet_756),
-                                  .Entry = cd,
-                                  .OtherCaption = UIT(txt::ProjectSummaryWorksheet_755),
-                                  .OtherEntry = ps});
+               dv.CheckSameWorksheet({.Caption = UIT(txt::ChartDataWorksheet_756),
+                                      .Entry = cd,
+                                      .OtherCaption = UIT(txt::ProjectSummaryWorksheet_755),
+                                      .OtherEntry = ps});
     });
     row(spOF_Path, [&] {
         return dv.CheckPath(UIT(txt::OutputFile_757), o) ||

@@ -227,20 +227,22 @@ TEST(BrowseList, PreselectionCompareModes) {
     };
     using enum TPreselectCompare;
     const Case cases[] = {
-        {"worksheet: case ignored", {"Tasks", "Sheet1"}, "SHEET1", UpperCase, 1},
-        {"worksheet: trailing blank not trimmed", {"Tasks", "Sheet1"}, "Sheet1 ", UpperCase, -1},
+        {"worksheet: case ignored", {"Tasks", "Sheet1"}, "SHEET1", SheetName, 1},
+        {"worksheet: trailing blank not trimmed", {"Tasks", "Sheet1"}, "Sheet1 ", SheetName, -1},
         {"worksheet: blank in the name matches itself",
          {"Sheet1", "Sheet1 "},
          "sheet1 ",
-         UpperCase,
+         SheetName,
          1},
-        {"worksheet: a later match wins", {"data", "Data"}, "DATA", UpperCase, 1},
+        {"worksheet: a later match wins", {"data", "Data"}, "DATA", SheetName, 1},
+        {"worksheet: any letter in any case", {"Tasks", "Tâches €"}, "TÂCHES €", SheetName, 1},
+        {"worksheet: Greek", {"Σίσυφος", "Tasks"}, "ΣΊΣΥΦΟΣ", SheetName, 0},
         {"field: leading blank trimmed", {"A", "AB", "C"}, " ab", TrimmedUpperCase, 1},
         {"value: both sides trimmed", {"x", " Open ", "y"}, "OPEN  ", TrimmedUpperCase, 1},
         {"path: trimmed", {"/p/a.krvc", "/p/b.krvc"}, " /p/b.krvc ", Trimmed, 1},
         {"path: case counts", {"/p/a.krvc", "/p/b.krvc"}, "/P/B.krvc", Trimmed, -1},
         {"nothing matches", {"a", "b"}, "c", TrimmedUpperCase, -1},
-        {"empty list", {}, "a", UpperCase, -1},
+        {"empty list", {}, "a", SheetName, -1},
     };
     for (const Case& c : cases) {
         QStringList keys;
