@@ -905,6 +905,42 @@ TEST_F(DataFileSaveFaults, AUserWhoMayNotWriteTheFileHoldsNoLockOfItsSaves) {
     ::waitpid(child, &status, 0);
 }
 
+// In a team's sticky folder (3770) of which the other user is a member, he puts a fake "dead
+// save" beside the owner's data file, which he may not write: marks that copies 0 to 4 had no file,
+// or copies 0 to 4 "put aside" holding his text. The owner's save neither removes the copies nor
+// takes his files for them: it rotates the copies once and leaves his files as they are.
+TEST_F(DataFileSaveFaults, AnotherUsersFakeDeadSaveIsNeitherPutBackNorBlamedOnTheOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running as another user takes root";
+    }
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chown(folder.constData(), 0, testsupport::kOtherUser), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 03770), 0);
+    const QString path = OpenSavedFile();
+    for (const char* kind : {".absent-", ".aside-"}) {
+        SCOPED_TRACE(kind);
+        (void)ReadyToSave(path, Backups::Numbered, "Before");
+        const QString fake = Path(Q(".a.krvc.krvsave-4242-0badf00d"));
+        const std::string planted = testsupport::runWithoutRoot([&] {
+            for (int k = -1; k <= 4; ++k) {
+                QFile file(k < 0 ? fake : fake + Q(kind) + QString::number(k));
+                if (!file.open(QIODevice::NewOnly) || file.write("his text") != 8) {
+                    return file.errorString().toStdString();
+                }
+            }
+            return std::string();
+        });
+        ASSERT_EQ(planted, "");
+        const Files before = Contents();
+        ExpectSavedWith(path, "Next", RotatedOnce(before, path, Backups::Numbered));
+        EXPECT_EQ(dlg.keys(), QStringList());
+        for (const QString& name : FolderEntries().filter(Q(".krvsave-4242-"))) {
+            EXPECT_EQ(ReadAll(Path(name)), QByteArray("his text"));
+            QFile::remove(Path(name));
+        }
+    }
+}
+
 // Another user's file at the name of the lock of a data file's saves in a shared folder (sticky,
 // everyone may write, as /tmp is), which the owner cannot remove: the saves go on without the
 // lock, saying once whose file holds its name; his file stays as it is.

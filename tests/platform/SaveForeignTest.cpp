@@ -164,9 +164,9 @@ QString copyName(const QString& tag) {
 
 // In every kind of folder, with locks and without: a whole fake "dead save" of the other user's
 // (his temporary file, a mark that copy 1 was empty, copy 2 "put aside" holding his text, an owner
-// record), and his mark beside the owner's own killed save, are neither put back, removed nor
-// taken for the owner's; they stop no save. The owner's killed save is mended as it was: copy 3
-// back, copy 2 (that save found empty and his mark names) kept.
+// record), and his mark and record beside the owner's own killed save, are neither put back,
+// removed nor taken for the owner's; they stop no save. The owner's killed save is mended as it
+// was: copy 3 back, copy 2 (that save found empty and his mark names) kept.
 TEST_F(ForeignSaves, AFakeDeadSaveOfAUserWhoMayNotWriteTheFileIsLeftAlone) {
     const struct {
         const char* name;
@@ -191,9 +191,12 @@ TEST_F(ForeignSaves, AFakeDeadSaveOfAUserWhoMayNotWriteTheFileIsLeftAlone) {
             write(killed + QStringLiteral(".aside-3"), "copy 3 before");
             write(copy(3), "copy 3 moved in");
             const QString fake = tempOf(folder, 4242, "0badf00d");
-            const QStringList his = {
-                fake, fake + QStringLiteral(".absent-1"), fake + QStringLiteral(".aside-2"),
-                fake + QStringLiteral(".owner"), killed + QStringLiteral(".absent-2")};
+            const QStringList his = {fake,
+                                     fake + QStringLiteral(".absent-1"),
+                                     fake + QStringLiteral(".aside-2"),
+                                     fake + QStringLiteral(".owner"),
+                                     killed + QStringLiteral(".absent-2"),
+                                     killed + QStringLiteral(".owner")};
             for (const QString& name : his) {
                 plant(kind, name, name.endsWith(QStringLiteral(".owner")) ? "pid=1\n" : "his text");
             }
@@ -464,4 +467,44 @@ TEST_F(ForeignSaves, OwnerRecordsWithoutLocksAreJudgedByTheBootTheyRanIn) {
             ::waitpid(child, nullptr, 0);
         }
     }
+}
+
+// The owner's save was killed with copy 1 put aside and copy 2 found empty; meanwhile the other
+// user (a member of the team folder's group, who may not write the file) put files of his at both
+// names. Nothing is put back over his copy 1, which stops the clean-up naming it, its owner and
+// what the owner can do; once he has removed it, the next clean-up puts the owner's copy back and
+// leaves his copy 2 as it is.
+TEST_F(ForeignSaves, NothingIsPutBackOverAnotherUsersFile) {
+    const FolderKind& team = kFolderKinds[1];
+    const QString folder = folderOf(team);
+    const QString target = folder + QStringLiteral("/out.xlsx");
+    write(target, "saved");
+    const QString killed = tempOf(folder, 4242, "0badf00d");
+    write(killed, "");
+    write(killed + QStringLiteral(".aside-1"), "copy 1");
+    write(killed + QStringLiteral(".absent-2"), "");
+    plant(team, folder + QStringLiteral("/copy1"), "his copy 1");
+    plant(team, folder + QStringLiteral("/copy2"), "his copy 2");
+    try {
+        platform::restorePutAside(platform::resolveSaveTarget(target), copyName);
+        ADD_FAILURE() << "put back over his file";
+    } catch (const platform::Exception& e) {
+        EXPECT_TRUE(e.message().contains(
+                        QStringLiteral("a file of another user, nobody (uid 65534), now holds its "
+                                       "name %1/copy1")
+                            .arg(folder)) &&
+                    e.message().contains(QStringLiteral("Once he (or the owner of the folder) has "
+                                                        "removed it")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(read(folder + QStringLiteral("/copy1")), QByteArray("his copy 1"));
+    const OtherUser removing([&] {
+        return ::unlink(QFile::encodeName(folder + QStringLiteral("/copy1")).constData()) == 0;
+    });
+    ASSERT_TRUE(removing.did());
+    platform::restorePutAside(platform::resolveSaveTarget(target), copyName);
+    EXPECT_EQ(read(folder + QStringLiteral("/copy1")), QByteArray("copy 1"));
+    EXPECT_EQ(read(folder + QStringLiteral("/copy2")), QByteArray("his copy 2"));
+    EXPECT_EQ(entries(folder), QStringList({QStringLiteral("copy1"), QStringLiteral("copy2"),
+                                            QStringLiteral("out.xlsx")}));
 }

@@ -163,8 +163,11 @@ void PutAside::restore(const FileWriters& writers) {
     }
     // The owner record of a save on a file system without locks, which says whose the temporary
     // file was: a record alone is a finished save's, which the next clean-up removes.
+    // Another user's file under the record's name is his, and stays.
     const QByteArray record = native(savenames::ownerName(temp_));
-    if (::faccessat(folder_->fd(), record.constData(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+    struct stat info {};
+    if (::fstatat(folder_->fd(), record.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        mayWrite(info.st_uid, writers)) {
         (void)calls::unlink(folder_->fd(), record.constData());
     }
 }
