@@ -85,27 +85,35 @@ void narrowLockFile(int fd, const struct stat& info, const FileWriters& writers)
     }
 }
 
+// What kind of entry info describes, as a message names it after "A" or "Your".
+QString kindOf(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) {
+        return QStringLiteral("file");
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return QStringLiteral("link");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return QStringLiteral("folder");
+    }
+    return S_ISFIFO(info.st_mode) ? QStringLiteral("FIFO") : QStringLiteral("special file");
+}
+
 // Why what stands at the lock's name (info) cannot be the lock: what the saves then do, and what
 // the user can do about it.
 QString unusableLockText(const HeldFolder& folder, const QString& name, const SaveTarget& target,
                          const struct stat& info) {
+    const bool own = info.st_uid == ::geteuid();
     const QString what =
-        info.st_uid != ::geteuid()
-            ? QStringLiteral("A %1 of another user, %2, holds the name %3")
-                  .arg(S_ISREG(info.st_mode)   ? QStringLiteral("file")
-                       : S_ISLNK(info.st_mode) ? QStringLiteral("link")
-                                               : QStringLiteral("name"),
-                       userText(info.st_uid), folder.shown(name))
-            : QStringLiteral("Your %1 holds the name %2")
-                  .arg(S_ISREG(info.st_mode) ? QStringLiteral("file") : QStringLiteral("entry"),
-                       folder.shown(name));
+        own ? QStringLiteral("Your %1 holds the name %2").arg(kindOf(info), folder.shown(name))
+            : QStringLiteral("A %1 of another user, %2, holds the name %3")
+                  .arg(kindOf(info), userText(info.st_uid), folder.shown(name));
     const QString remedy =
-        info.st_uid != ::geteuid()
-            ? QStringLiteral("Once he (or the owner of the folder) has removed it, the saves there "
-                             "keep their lock again.")
-            : QStringLiteral("Remove it: the saves there then keep their lock again.");
-    return QStringLiteral("%1, where the saves of the file %2 keep their lock, and only the users "
-                          "who may write that file may hold it, so the saves of that file go on "
+        own ? QStringLiteral("Remove it: the saves there then keep their lock again.")
+            : QStringLiteral("Once he (or the owner of the folder) has removed it, the saves there "
+                             "keep their lock again.");
+    return QStringLiteral("%1, where the saves of the file %2 keep their lock, which only the "
+                          "users who may write that file may hold, so the saves of that file go on "
                           "without it: two programs that save it at the same moment are not kept "
                           "apart. %3")
         .arg(what, target.path, remedy);
