@@ -37,6 +37,8 @@ struct SaveFiles {
 std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QString& target,
                                              const FileWriters& writers) {
     std::map<QByteArray, SaveFiles> saves;
+    // Asked once for each owner: another user's many names cost the save no look-up each.
+    std::map<uid_t, bool> writer;
     forEachNameIn(folder.fd(), [&](const char* entry) {
         const QByteArray name(entry);
         const SaveName found = savenames::parseSaveName(name, target);
@@ -46,8 +48,14 @@ std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QSt
         // Named like a save's file, what a user who may not write the target made is none of its
         // saves: anyone who may write the folder can make such a name, in any folder.
         struct stat info {};
-        if (::fstatat(folder.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !mayWrite(info.st_uid, writers)) {
+        if (::fstatat(folder.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return;
+        }
+        const auto known = writer.try_emplace(info.st_uid, false);
+        if (known.second) {
+            known.first->second = mayWrite(info.st_uid, writers);
+        }
+        if (!known.first->second) {
             return;
         }
         SaveFiles& save = saves[found.temp];

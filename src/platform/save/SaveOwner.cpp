@@ -123,8 +123,8 @@ SaveVerdict judgeProcess(const QString& temp, const QByteArray& pid, const QByte
 SaveVerdict judgeRecord(const QString& temp, const QByteArray& text) {
     using State = SaveVerdict::State;
     const Owner owner = parseRecord(text);
-    // Empty or cut short: a record is renamed into place whole, so this one's save never ran a
-    // step after it (or is an earlier version's, killed while it wrote it).
+    // Empty or cut short: records are renamed into place whole, so only a save killed while it
+    // wrote its record in place leaves one; it had changed nothing yet.
     if (owner.pid.isEmpty()) {
         return {State::Ended, {}, {}};
     }
@@ -148,7 +148,7 @@ QByteArray pidInName(const QByteArray& temp) {
     return dash > 0 && start >= 0 ? temp.mid(start + 1, dash - start - 1) : QByteArray();
 }
 
-// Whether fd is a regular file that a user who may write the file saved made: anyone else who may
+// Whether fd is a regular file made by a user who may write the file saved: anyone else who may
 // write the folder could have put it there to mislead the save.
 bool writersRegularFile(int fd, const FileWriters& writers) {
     struct stat info {};
