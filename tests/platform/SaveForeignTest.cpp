@@ -490,7 +490,7 @@ TEST_F(ForeignSaves, NothingIsPutBackOverAnotherUsersFile) {
         ADD_FAILURE() << "put back over his file";
     } catch (const platform::Exception& e) {
         EXPECT_TRUE(e.message().contains(
-                        QStringLiteral("a file of another user, nobody (uid 65534), now holds its "
+                        QStringLiteral("a file of another user, nobody (uid 65534), now holds the "
                                        "name %1/copy1")
                             .arg(folder)) &&
                     e.message().contains(QStringLiteral("Once he (or the owner of the folder) has "

@@ -131,11 +131,11 @@ void PutAside::restore(const FileWriters& writers) {
             !mayWrite(info.st_uid, writers)) {
             if (entry.file) {
                 throw Exception(
-                    QStringLiteral("An interrupted save kept a file of yours as %1, and a file of "
-                                   "another user, %2, now holds its name %3, so this save put "
+                    QStringLiteral("An interrupted save kept the file %3 as %1, and a file of "
+                                   "another user, %2, now holds the name %3, so this save put "
                                    "nothing back over it and stopped before it changed anything. "
                                    "Once he (or the owner of the folder) has removed it, the next "
-                                   "save puts your file back.")
+                                   "save puts the kept file back.")
                         .arg(folder_->shown(savenames::asideName(temp_, entry.tag)),
                              userText(info.st_uid), folder_->shown(entry.name)));
             }
