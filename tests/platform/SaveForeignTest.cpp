@@ -164,9 +164,9 @@ QString copyName(const QString& tag) {
 
 // In every kind of folder, with locks and without: a whole fake "dead save" of the other user's
 // (his temporary file, a mark that copy 1 was empty, copy 2 "put aside" holding his text, an owner
-// record), and his mark and record beside the owner's own killed save, are neither put back,
-// removed nor taken for the owner's; they stop no save. The owner's killed save is mended as it
-// was: copy 3 back, copy 2 (that save found empty and his mark names) kept.
+// record), and his mark, "kept copy" and record beside the owner's own killed save, are neither put
+// back, removed nor taken for the owner's; they stop no save. The owner's killed save is mended as
+// it was: copy 3 back, copy 2 (that save found empty and his mark names) kept.
 TEST_F(ForeignSaves, AFakeDeadSaveOfAUserWhoMayNotWriteTheFileIsLeftAlone) {
     const struct {
         const char* name;
@@ -196,6 +196,7 @@ TEST_F(ForeignSaves, AFakeDeadSaveOfAUserWhoMayNotWriteTheFileIsLeftAlone) {
                                      fake + QStringLiteral(".aside-2"),
                                      fake + QStringLiteral(".owner"),
                                      killed + QStringLiteral(".absent-2"),
+                                     killed + QStringLiteral(".aside-1"),
                                      killed + QStringLiteral(".owner")};
             for (const QString& name : his) {
                 plant(kind, name, name.endsWith(QStringLiteral(".owner")) ? "pid=1\n" : "his text");
