@@ -156,7 +156,7 @@ qint64 processStart(qint64 pid) {
         return -1;
     }
     const std::optional<ProcessStat> read = readStat(pid, stat.readAll());
-    return read ? read->started : -1;
+    return read && !read->process.ended ? read->started : -1;
 }
 
 std::vector<SessionProcess> sessionProcesses(const QString& processTable, qint64 session) {

@@ -23,7 +23,8 @@ struct SessionProcess {
 std::vector<SessionProcess> sessionProcesses(const QString& processTable, qint64 session);
 
 // When the process pid started, in clock ticks after the boot (with its id, this names one process
-// even once the id is given to another); -1 when there is no such process.
+// even once the id is given to another); -1 when there is no such process, or when it has ended
+// and waits only for its parent to collect it (a zombie): it runs nothing any more.
 qint64 processStart(qint64 pid);
 
 // Ends every process of the session with SIGKILL and waits, at most timeoutMs, until none runs and

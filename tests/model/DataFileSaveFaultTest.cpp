@@ -628,6 +628,7 @@ TEST_F(DataFileSaveFaults, ASaveOfAnotherComputerWithoutLocksStopsTheSaveSayingW
         }
     };
     rewrite("host=", "host=elsewhere-");
+    rewrite("boot=", "boot=0");
     // The lock file means nothing without locks: the saves there remove it as they end.
     const auto withoutLock = [this] {
         Files files = Contents();
@@ -641,12 +642,15 @@ TEST_F(DataFileSaveFaults, ASaveOfAnotherComputerWithoutLocksStopsTheSaveSayingW
     ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
     const QString details = dlg.shown[0].lines.value(4);
     EXPECT_TRUE(details.contains(Q("the computer elsewhere-")) &&
-                details.contains(Q("set files aside")) && details.contains(dir.path()))
+                details.contains(Q("set files aside")) && details.contains(dir.path()) &&
+                details.contains(Q("remove its record ")))
         << details.toStdString();
     EXPECT_EQ(Differences(withoutLock(), left), "");
-    // Once that computer's program no longer holds them (here: the record is this computer's
-    // again, of a process that has ended), the next save puts them back and rotates once.
-    rewrite("host=elsewhere-", "host=");
+    // Once that computer's program no longer holds them, the user removes the records as the
+    // message says: the next save puts them back and rotates once.
+    for (const QString& name : records) {
+        ASSERT_TRUE(QFile::remove(Path(name)));
+    }
     ExpectSavedWith(path, "Next", RotatedOnce(before, path, Backups::Numbered));
 }
 
@@ -901,28 +905,71 @@ TEST_F(DataFileSaveFaults, AUserWhoMayNotWriteTheFileHoldsNoLockOfItsSaves) {
     ::waitpid(child, &status, 0);
 }
 
+// In a team's sticky folder (3770) of which the other user is a member, he puts a fake "dead
+// save" beside the owner's data file, which he may not write: marks that copies 0 to 4 had no file,
+// or copies 0 to 4 "put aside" holding his text. The owner's save neither removes the copies nor
+// takes his files for them: it rotates the copies once and leaves his files as they are.
+TEST_F(DataFileSaveFaults, AnotherUsersFakeDeadSaveIsNeitherPutBackNorBlamedOnTheOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "running as another user takes root";
+    }
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chown(folder.constData(), 0, testsupport::kOtherUser), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 03770), 0);
+    const QString path = OpenSavedFile();
+    for (const char* kind : {".absent-", ".aside-"}) {
+        SCOPED_TRACE(kind);
+        (void)ReadyToSave(path, Backups::Numbered, "Before");
+        const QString fake = Path(Q(".a.krvc.krvsave-4242-0badf00d"));
+        const std::string planted = testsupport::runWithoutRoot([&] {
+            for (int k = -1; k <= 4; ++k) {
+                QFile file(k < 0 ? fake : fake + Q(kind) + QString::number(k));
+                if (!file.open(QIODevice::NewOnly) || file.write("his text") != 8) {
+                    return file.errorString().toStdString();
+                }
+            }
+            return std::string();
+        });
+        ASSERT_EQ(planted, "");
+        const Files before = Contents();
+        ExpectSavedWith(path, "Next", RotatedOnce(before, path, Backups::Numbered));
+        EXPECT_EQ(dlg.keys(), QStringList());
+        for (const QString& name : FolderEntries().filter(Q(".krvsave-4242-"))) {
+            EXPECT_EQ(ReadAll(Path(name)), QByteArray("his text"));
+            QFile::remove(Path(name));
+        }
+    }
+}
+
 // Another user's file at the name of the lock of a data file's saves in a shared folder (sticky,
-// everyone may write, as /tmp is): the save is refused naming the lock and its owner, as every
-// other name of another user's there is, and nothing is read or changed.
-TEST_F(DataFileSaveFaults, AnotherUsersFileAtTheLocksNameInASharedFolderIsRefusedNamingIt) {
+// everyone may write, as /tmp is), which the owner cannot remove: the saves go on without the
+// lock, saying once whose file holds its name; his file stays as it is.
+TEST_F(DataFileSaveFaults, AnotherUsersFileAtTheLocksNameStopsNoSave) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a file of another user's takes root";
     }
     const QString shared = Path(Q("shared"));
     const QString path = SavedInSharedFolder(shared);
     ASSERT_FALSE(path.isEmpty());
-    const QByteArray saved = ReadAll(path);
     const QString lock = shared + Q("/.a.krvc.krvsave-lock");
-    ASSERT_EQ(testsupport::plantForeignFile(lock, "theirs", 0600), "");
-    SDs->getItems(1)->setDescription(Q("Changed"));
-    DF->setModified(true);
-    dlg.shown.clear();
-    EXPECT_FALSE(DF->Save());
-    ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
-    const QString details = dlg.shown[0].lines.value(4);
-    EXPECT_TRUE(testsupport::refusesForeignName(details, lock, "file")) << details.toStdString();
-    EXPECT_EQ(ReadAll(path), saved);
+    ASSERT_EQ(testsupport::plantForeignFile(lock, "theirs", 0666), "");
+    QStringList told;
+    const platform::UnlockedFolderNotice previous = platform::replaceUnlockedFolderNotice(
+        [&told](const QString&, const QString& why) { told << why; });
+    for (const char* description : {"Changed", "Again"}) {
+        SDs->getItems(1)->setDescription(Q(description));
+        DF->setModified(true);
+        dlg.shown.clear();
+        EXPECT_TRUE(DF->Save()) << dlg.keys().join(Q(" ")).toStdString();
+        EXPECT_TRUE(ReadAll(path).contains(QByteArray("Description=") + description));
+    }
+    platform::replaceUnlockedFolderNotice(previous);
     EXPECT_EQ(ReadAll(lock), QByteArray("theirs"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(
+        told[0].contains(Q("A file of another user, nobody (uid 65534), holds the name ") + lock) &&
+        !told[0].contains(Q("neither replaced nor copied")))
+        << told[0].toStdString();
 }
 
 // Workbook passwords are kept in the data file as typed: a new data file that holds one is made

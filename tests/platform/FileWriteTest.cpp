@@ -556,8 +556,8 @@ TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
 }
 
 // The lock a save holds beside the file opens to the users who may write the file, and to no
-// other (so no user who may only read the file can hold it), whatever the saving user's umask; its
-// group is the file's; it goes when the save ends.
+// other (so no user who may only read the file can hold it), whatever the saving user's umask: a
+// file not made yet has its owner alone; its group is the file's; it goes when the save ends.
 TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
     const QString target = path(QStringLiteral("out.xlsx"));
     const QString lock = path(QStringLiteral(".out.xlsx.krvsave-lock"));
@@ -566,7 +566,7 @@ TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
         mode_t umask;
         mode_t lock;
     } cases[] = {{0644, 022, 0600}, {0664, 077, 0660}, {0666, 077, 0666}, {0640, 0, 0600},
-                 {0, 077, 0600},    {0, 022, 0600},    {0, 002, 0660}};
+                 {0, 077, 0600},    {0, 022, 0600},    {0, 002, 0600},    {0, 000, 0600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << "file " << c.file << ", umask " << c.umask);
         QFile::remove(target);

@@ -123,8 +123,31 @@ void PutAside::drop() noexcept {
     standing_.clear();
 }
 
-void PutAside::restore() {
+void PutAside::restore(const FileWriters& writers) {
     for (const Entry& entry : entries_) {
+        struct stat info {};
+        if (::fstatat(folder_->fd(), native(entry.name).constData(), &info, AT_SYMLINK_NOFOLLOW) ==
+                0 &&
+            !mayWrite(info.st_uid, writers)) {
+            if (entry.file) {
+                throw Exception(
+                    QStringLiteral("An interrupted save kept the file %3 as %1, and a file of "
+                                   "another user, %2, now holds the name %3, so this save put "
+                                   "nothing back over it and stopped before it changed anything. "
+                                   "Once he (or the owner of the folder) has removed it, the next "
+                                   "save puts the kept file back.")
+                        .arg(folder_->shown(savenames::asideName(temp_, entry.tag)),
+                             userText(info.st_uid), folder_->shown(entry.name)));
+            }
+            // The name the save found empty holds his file, not the one the save moved there.
+            const QString mark = savenames::absentMarkName(temp_, entry.tag);
+            if (const int error = calls::unlink(folder_->fd(), native(mark).constData());
+                error != 0 && error != ENOENT) {
+                throw Exception(folder_->shown(mark) + QStringLiteral(": ") +
+                                qt_error_string(error));
+            }
+            continue;
+        }
         if (const QString failure = back(entry); !failure.isEmpty()) {
             throw Exception(QStringLiteral("An interrupted save left files in %1 that this save "
                                            "puts back before it changes anything. %2")
@@ -140,8 +163,11 @@ void PutAside::restore() {
     }
     // The owner record of a save on a file system without locks, which says whose the temporary
     // file was: a record alone is a finished save's, which the next clean-up removes.
+    // Another user's file under the record's name is his, and stays.
     const QByteArray record = native(savenames::ownerName(temp_));
-    if (::faccessat(folder_->fd(), record.constData(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+    struct stat info {};
+    if (::fstatat(folder_->fd(), record.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        mayWrite(info.st_uid, writers)) {
         (void)calls::unlink(folder_->fd(), record.constData());
     }
 }

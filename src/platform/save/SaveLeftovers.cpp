@@ -23,8 +23,10 @@ namespace {
 
 using savenames::SaveName;
 
-// The files of the saves of one target, by the name of each save's temporary file.
+// The files of the saves of one target, by the name of each save's temporary file: those that a
+// user who may write the target made, each judged on its own.
 struct SaveFiles {
+    bool temp = false;            // the temporary file itself is there
     std::vector<QByteArray> made; // the temporary file and what its writers made beside it
     std::vector<std::pair<QString, QByteArray>> aside;  // tag, name
     std::vector<std::pair<QString, QByteArray>> absent; // tag, name of the mark
@@ -32,27 +34,36 @@ struct SaveFiles {
     bool putAside() const { return !aside.empty() || !absent.empty(); }
 };
 
-std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QString& target) {
+std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QString& target,
+                                             const FileWriters& writers) {
     std::map<QByteArray, SaveFiles> saves;
-    struct stat holder {};
-    if (folder.status(&holder) != 0) {
-        return saves;
-    }
+    // Asked once for each owner: another user's many names cost the save no look-up each.
+    std::map<uid_t, bool> writer;
     forEachNameIn(folder.fd(), [&](const char* entry) {
         const QByteArray name(entry);
         const SaveName found = savenames::parseSaveName(name, target);
         if (found.kind == SaveName::Kind::None) {
             return;
         }
-        // Named like a save's file, another user's name is still none of this user's saves.
+        // Named like a save's file, what a user who may not write the target made is none of its
+        // saves: anyone who may write the folder can make such a name, in any folder.
         struct stat info {};
-        if (::fstatat(folder.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            heldByAnotherUser(info.st_uid, holder)) {
+        if (::fstatat(folder.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            return;
+        }
+        const auto known = writer.try_emplace(info.st_uid, false);
+        if (known.second) {
+            known.first->second = mayWrite(info.st_uid, writers);
+        }
+        if (!known.first->second) {
             return;
         }
         SaveFiles& save = saves[found.temp];
         switch (found.kind) {
         case SaveName::Kind::Temp:
+            save.temp = true;
+            save.made.push_back(name);
+            break;
         case SaveName::Kind::Made:
             save.made.push_back(name);
             break;
@@ -79,12 +90,13 @@ int removeStaleSaveTemps(const SaveTarget& target) {
             ++removed;
         }
     };
-    for (const auto& [temp, files] : filesOfSaves(folder, target.name)) {
+    const FileWriters writers = writersOfSaved(folder, target.name);
+    for (const auto& [temp, files] : filesOfSaves(folder, target.name, writers)) {
         // What a save put aside goes back under its name first (restorePutAside).
         if (files.putAside()) {
             continue;
         }
-        if (judgeSave(folder, temp).state != SaveVerdict::State::Ended) {
+        if (judgeSave(folder, temp, writers).state != SaveVerdict::State::Ended) {
             continue;
         }
         // The temporary file last: while it is there, its companions are known as a save's.
@@ -101,28 +113,37 @@ int removeStaleSaveTemps(const SaveTarget& target) {
 void restorePutAside(const SaveTarget& target,
                      const std::function<QString(const QString& tag)>& nameOf) {
     const HeldFolder& folder = *target.folder;
-    for (const auto& [temp, files] : filesOfSaves(folder, target.name)) {
+    const FileWriters writers = writersOfSaved(folder, target.name);
+    for (const auto& [temp, files] : filesOfSaves(folder, target.name, writers)) {
         if (!files.putAside()) {
             continue;
         }
-        const SaveVerdict verdict = judgeSave(folder, temp);
+        const SaveVerdict verdict = judgeSave(folder, temp, writers);
         if (verdict.state == SaveVerdict::State::Unknown) {
+            // What the user can do that the next save sees: the record removed, the save is
+            // judged by its process on this computer (gone: ended).
+            const QString then =
+                verdict.record.isEmpty()
+                    ? QStringLiteral("Save again once that process has ended: the next save then "
+                                     "puts the files back.")
+                    : QStringLiteral("Once that save has ended (or if that computer no longer "
+                                     "runs this program), remove its record %1: the next save "
+                                     "then puts the files back.")
+                          .arg(verdict.record);
             throw Exception(
-                QStringLiteral("A save of the file %1 by %2 set files aside in %3 (their names "
-                               "begin with %4). The file system there offers no lock, so this "
-                               "save cannot tell whether that save still runs, and it stopped "
-                               "before it changed anything. Save again once that save has ended: "
-                               "the next save puts the files back when the program that set them "
-                               "aside no longer runs on that computer.")
-                    .arg(target.path, verdict.who, folder.path(), QFile::decodeName(temp)));
+                QStringLiteral("A save of the file %1 by %2 set files aside in %3 "
+                               "(their names begin with %4). The file system there "
+                               "offers no lock, so this save cannot tell whether that "
+                               "save still runs, and it stopped before it changed "
+                               "anything. %5")
+                    .arg(target.path, verdict.who, folder.path(), QFile::decodeName(temp), then));
         }
         if (verdict.state == SaveVerdict::State::Running) {
             continue; // a save still running puts them back or removes them itself
         }
-        if (::faccessat(folder.fd(), temp.constData(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 &&
-            errno == ENOENT) {
-            // Gone: the save renamed its last file and was removing these, which it no longer
-            // needed.
+        if (!files.temp) {
+            // Gone (another user's file under its name is none of the save's): the save renamed
+            // its last file and was removing these, which it no longer needed.
             for (const auto& put : {files.aside, files.absent}) {
                 for (const auto& [tag, name] : put) {
                     (void)calls::unlink(folder.fd(), name.constData());
@@ -145,7 +166,7 @@ void restorePutAside(const SaveTarget& target,
                         [](const PutAside::Entry& entry) { return entry.name.isEmpty(); })) {
             continue;
         }
-        PutAside(target.folder, QFile::decodeName(temp), std::move(entries)).restore();
+        PutAside(target.folder, QFile::decodeName(temp), std::move(entries)).restore(writers);
     }
 }
 

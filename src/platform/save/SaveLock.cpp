@@ -2,6 +2,7 @@
 
 #include "SaveCalls.h"
 #include "SaveNames.h"
+#include "SaveOwner.h"
 #include "platform/Descriptor.h"
 
 #include <QSet>
@@ -41,12 +42,6 @@ bool offersNoLock(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
-[[noreturn]] void raiseNotRegular(const HeldFolder& folder, const QString& name) {
-    throw Exception(QStringLiteral("%1: the lock of the saves of this file is no regular file, so "
-                                   "no save can take it.")
-                        .arg(folder.shown(name)));
-}
-
 [[noreturn]] void raiseBusy(const SaveTarget& target) {
     throw SaveBusy(QStringLiteral("Another program is saving the file %1, so this save stopped "
                                   "before it read or changed anything. Save again once the other "
@@ -55,66 +50,121 @@ bool offersNoLock(int error) {
 }
 
 // The mode of the lock file: read and write for the users who may write the file, none for the
-// others, so that no user who may only read the file can open the lock and hold it.
-mode_t lockModeFor(const struct stat* file) {
-    const mode_t mode = file != nullptr ? file->st_mode : newFileMode();
+// others, so that no user who may only read the file can open the lock and hold it. A file about
+// to be made has one writer: this user (its mode once made does not matter while it is made).
+mode_t lockModeFor(const FileWriters& writers) {
     mode_t lock = 0600;
-    if ((mode & S_IWGRP) != 0) {
+    if ((writers.mode & S_IWGRP) != 0) {
         lock |= 0060;
     }
-    if ((mode & S_IWOTH) != 0) {
+    if ((writers.mode & S_IWOTH) != 0) {
         lock |= 0006;
     }
     return lock;
 }
 
-// Opens the lock file for writing, making it when there is none. Only a regular file is opened,
-// never through a link, and never another user's in a shared folder.
-Descriptor openLockFile(const SaveTarget& target, const QString& name) {
+// Whether the lock file that info describes opens to the file's writers alone.
+bool opensToWritersOnly(const struct stat& lock, const FileWriters& writers) {
+    const bool everyone = (writers.mode & S_IWOTH) != 0;
+    const bool group = (writers.mode & S_IWGRP) != 0 && lock.st_gid == writers.group;
+    return mayWrite(lock.st_uid, writers) && ((lock.st_mode & S_IRWXO) == 0 || everyone) &&
+           ((lock.st_mode & S_IRWXG) == 0 || everyone || group);
+}
+
+// Gives a lock file of this user's the mode and group of the file's writers (one an earlier
+// version made readable by everyone is narrowed); where it cannot take their group, its own group
+// gets no access.
+void narrowLockFile(int fd, const struct stat& info, const FileWriters& writers) {
+    mode_t mode = lockModeFor(writers);
+    if ((mode & 0060) != 0 && info.st_gid != writers.group &&
+        ::fchown(fd, static_cast<uid_t>(-1), writers.group) != 0) {
+        mode &= ~mode_t(0060);
+    }
+    if ((info.st_mode & 07777) != mode) {
+        (void)::fchmod(fd, mode);
+    }
+}
+
+// What kind of entry info describes, as a message names it after "A" or "Your".
+QString kindOf(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) {
+        return QStringLiteral("file");
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return QStringLiteral("link");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return QStringLiteral("folder");
+    }
+    return S_ISFIFO(info.st_mode) ? QStringLiteral("FIFO") : QStringLiteral("special file");
+}
+
+// Why what stands at the lock's name (info) cannot be the lock: what the saves then do, and what
+// the user can do about it.
+QString unusableLockText(const HeldFolder& folder, const QString& name, const SaveTarget& target,
+                         const struct stat& info) {
+    const bool own = info.st_uid == ::geteuid();
+    const QString what =
+        own ? QStringLiteral("Your %1 holds the name %2").arg(kindOf(info), folder.shown(name))
+            : QStringLiteral("A %1 of another user, %2, holds the name %3")
+                  .arg(kindOf(info), userText(info.st_uid), folder.shown(name));
+    const QString remedy =
+        own ? QStringLiteral("Remove it: the saves there then keep their lock again.")
+            : QStringLiteral("Once he (or the owner of the folder) has removed it, the saves there "
+                             "keep their lock again.");
+    return QStringLiteral("%1, where the saves of the file %2 keep their lock, which only the "
+                          "users who may write that file may hold, so the saves of that file go on "
+                          "without it: two programs that save it at the same moment are not kept "
+                          "apart. %3")
+        .arg(what, target.path, remedy);
+}
+
+// The lock file, open for writing; or, where what holds its name cannot be the lock (another
+// user's entry, a link, no regular file, a lock this user may not open or that opens to users who
+// may not write the file), why (refusal): the save then goes on without the lock, as where the
+// file system offers none, so that nothing another user puts in the folder stops or slows it.
+struct LockFile {
+    Descriptor fd;
+    QString refusal;
+};
+
+// Opens the lock file for writing, making it when there is none; never through a link.
+LockFile openLockFile(const SaveTarget& target, const QString& name, const FileWriters& writers) {
     const HeldFolder& folder = *target.folder;
     const QByteArray lockName = native(name);
-    struct stat file {};
-    const bool exists =
-        ::fstatat(folder.fd(), native(target.name).constData(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(file.st_mode);
-    mode_t mode = lockModeFor(exists ? &file : nullptr);
+    const auto unusable = [&](const struct stat& info) {
+        return LockFile{Descriptor(-1), unusableLockText(folder, name, target, info)};
+    };
     for (;;) {
         struct stat info {};
         if (::fstatat(folder.fd(), lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (const QString refusal = folder.foreignEntry(name, info); !refusal.isEmpty()) {
-                throw ForeignName(refusal);
-            }
-            if (!S_ISREG(info.st_mode)) {
-                raiseNotRegular(folder, name);
+            if (!S_ISREG(info.st_mode) || !mayWrite(info.st_uid, writers)) {
+                return unusable(info);
             }
             Descriptor fd(::openat(folder.fd(), lockName.constData(),
                                    O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             if (fd.get() < 0) {
-                if (errno == ENOENT) {
-                    continue;
+                if (errno == ENOENT || errno == ELOOP) {
+                    continue; // removed, or another name put there, since the look
                 }
                 if (errno == EACCES) {
-                    throw Exception(
-                        QStringLiteral("The lock %1 of the saves of the file %2 belongs to %3, who "
-                                       "does not let this user write it, so this save stopped "
-                                       "before it read or changed anything. %1: %4.")
-                            .arg(folder.shown(name), target.path, userText(info.st_uid),
-                                 qt_error_string(EACCES)));
+                    return unusable(info);
                 }
                 throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(errno));
             }
-            if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-                raiseNotRegular(folder, name);
+            // What was opened is judged as well: it may have been put there since the look.
+            if (::fstat(fd.get(), &info) != 0) {
+                throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(errno));
             }
-            // What was opened is judged as well: another user's file put there since the look.
-            if (const QString refusal = folder.foreignEntry(name, info); !refusal.isEmpty()) {
-                throw ForeignName(refusal);
+            if (!S_ISREG(info.st_mode) || !mayWrite(info.st_uid, writers)) {
+                return unusable(info);
             }
-            // One an earlier version made readable by everyone is narrowed.
-            if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != mode) {
-                (void)::fchmod(fd.get(), mode);
+            if (info.st_uid == ::geteuid()) {
+                narrowLockFile(fd.get(), info, writers);
+            } else if (!opensToWritersOnly(info, writers)) {
+                return unusable(info);
             }
-            return fd;
+            return {std::move(fd), {}};
         }
         if (errno != ENOENT) {
             throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(errno));
@@ -124,15 +174,10 @@ Descriptor openLockFile(const SaveTarget& target, const QString& name) {
         Descriptor fd(::openat(folder.fd(), lockName.constData(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() >= 0) {
-            // The group that may write the file is the file's (a new file's is the one the lock
-            // got, made the same way in the same folder): where the lock cannot take it, the
-            // lock's own group gets no access.
-            if ((mode & 0060) != 0 && exists &&
-                ::fchown(fd.get(), static_cast<uid_t>(-1), file.st_gid) != 0) {
-                mode &= ~mode_t(0060);
+            if (::fstat(fd.get(), &info) == 0) {
+                narrowLockFile(fd.get(), info, writers);
             }
-            (void)::fchmod(fd.get(), mode);
-            return fd;
+            return {std::move(fd), {}};
         }
         if (errno != EEXIST) {
             throw Exception(folder.failureText(errno));
@@ -241,32 +286,37 @@ int takeSaveByte(int fd, const SaveTarget& target, std::chrono::steady_clock::ti
     }
 }
 
-// Tells once in this run that the folder's saves are not kept apart.
-void tellUnlocked(const HeldFolder& folder, int error) {
+// Tells once in this run for each key (the folder, or the lock that cannot be held) that saves
+// in the folder are not kept apart, and why.
+void tellUnlocked(const HeldFolder& folder, const QString& key, const QString& why) {
     static std::mutex toldLock;
     static QSet<QString> told;
     {
         const std::lock_guard<std::mutex> guard(toldLock);
-        if (told.contains(folder.path())) {
+        if (told.contains(key)) {
             return;
         }
-        told.insert(folder.path());
+        told.insert(key);
     }
     UnlockedFolderNotice notice;
     {
         const std::lock_guard<std::mutex> guard(hooksLock);
         notice = unlockedNotice();
     }
-    if (!notice) {
-        return;
+    if (notice) {
+        // The notice names the folder itself: the sentence says why.
+        notice(folder.path(), why);
     }
+}
+
+void tellNoLock(const HeldFolder& folder, int error) {
     const QString cause = offersNoLock(error)
                               ? QStringLiteral("offers no lock")
                               : QStringLiteral("refused a lock (%1)").arg(qt_error_string(error));
-    // The notice names the folder itself: the sentence says why.
-    notice(folder.path(), QStringLiteral("Its file system %1, so two programs that save the same "
-                                         "file in it at the same moment are not kept apart.")
-                              .arg(cause));
+    tellUnlocked(folder, folder.path(),
+                 QStringLiteral("Its file system %1, so two programs that save the same file in "
+                                "it at the same moment are not kept apart.")
+                     .arg(cause));
 }
 
 } // namespace
@@ -276,9 +326,15 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
     const HeldFolder& folder = *target.folder;
     const QString name = savenames::lockName(target.name);
     const QByteArray lockName = native(name);
+    const FileWriters writers = writersOfSaved(folder, target.name);
     const auto deadline = std::chrono::steady_clock::now() + lockWait.load();
     for (;;) {
-        Descriptor fd = openLockFile(target, name);
+        LockFile lock = openLockFile(target, name, writers);
+        if (lock.fd.get() < 0) {
+            tellUnlocked(folder, folder.shown(name), lock.refusal);
+            return;
+        }
+        Descriptor& fd = lock.fd;
         int error = calls::lockByte(fd.get(), kPresenceByte, F_RDLCK);
         if (error == EAGAIN) {
             // The save that held it removes it now: the next one is made under the name.
@@ -297,7 +353,7 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
         if (error != 0) {
             // No lock to be had: the save goes on, and says once that saves here are not kept
             // apart.
-            tellUnlocked(folder, error);
+            tellNoLock(folder, error);
             fd_ = fd.release();
             return;
         }

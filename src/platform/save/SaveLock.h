@@ -21,23 +21,27 @@ public:
 // (SaveNames.h), taken through a descriptor open for writing: it works on network file systems,
 // and only a user who may change the file can hold it, as the lock file lets only the users who
 // may write the file open it (its owner, and its group or everyone where the file lets them
-// write; the group is the file's). Saves that wait for it wait in the order they came. Each
-// process that has the lock file open holds a read lock of its second byte, so that the save that
-// ends removes the file only when no other save waits on it.
+// write; the group is the file's; a file not made yet has this user alone), whatever the umask
+// and the folder's group. Saves that wait for it wait in the order they came. Each process that
+// has the lock file open holds a read lock of its second byte, so that the save that ends removes
+// the file only when no other save waits on it.
 //
 // Where the file system offers no lock (or refuses one for any reason but another save holding
-// it), the save goes on without it: the notice hook (replaceUnlockedFolderNotice) is told once in
-// this run for that folder, and what killed saves left is judged by their owner records
-// (SaveOwner.h). The temporary files of one save (a data file's backup copies) go under the lock
-// of the file saved.
+// it), or what holds the lock's name cannot be the lock (another user's file, link or FIFO there,
+// which the save neither opens nor removes, or a lock that opens to users who may not write the
+// file), the save goes on without it, so that nothing a user who may not write the file puts in
+// the folder stops or slows its saves: the notice hook (replaceUnlockedFolderNotice) is told once
+// in this run for that folder (or that name, with its owner and what can be done), and what
+// killed saves left is judged by their temporary files' locks or owner records (SaveOwner.h). The
+// temporary files of one save (a data file's backup copies) go under the lock of the file saved.
 class SaveLock {
 public:
     // Takes the lock of target, waiting a few seconds for another save of it to end; meanwhile
     // the wait hook (replaceSaveWaitHook) and `between` run every few milliseconds (so that the
     // windows paint; what they raise ends the wait). Raises SaveBusy naming the file when the
-    // other save goes on, ForeignName when another user's entry holds the lock's name in a shared
-    // folder, platform::Exception when the lock file cannot be made or opened, before anything
-    // else is read or changed.
+    // other save goes on, platform::Exception when the lock file cannot be made or opened for a
+    // reason of the folder's (its file system, its permissions), before anything else is read or
+    // changed.
     explicit SaveLock(const SaveTarget& target, const std::function<void()>& between = {});
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
@@ -63,10 +67,10 @@ std::chrono::milliseconds replaceSaveLockWait(std::chrono::milliseconds wait);
 using SaveWaitHook = std::function<void(const QString& file)>;
 SaveWaitHook replaceSaveWaitHook(SaveWaitHook hook);
 
-// Told once in a run for each folder whose file system offers saves no lock: the folder (as the
-// user's path names it) and the sentence that says why saves there are not kept apart (of "its
-// file system"). Returns the
-// hook it replaces.
+// Told once in a run for each folder whose file system offers saves no lock, and for each lock's
+// name held by what cannot be the lock: the folder (as the user's path names it) and the sentences
+// that say why saves there are not kept apart (of "its file system", or naming what holds the
+// name, its owner and what can be done). Returns the hook it replaces.
 using UnlockedFolderNotice = std::function<void(const QString& folder, const QString& why)>;
 UnlockedFolderNotice replaceUnlockedFolderNotice(UnlockedFolderNotice notice);
 

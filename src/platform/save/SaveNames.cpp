@@ -12,6 +12,7 @@ const QByteArray kTempMark = QByteArrayLiteral(".krvsave-");
 const QByteArray kAsideMark = QByteArrayLiteral(".aside-");
 const QByteArray kAbsentMark = QByteArrayLiteral(".absent-");
 const QByteArray kOwnerSuffix = QByteArrayLiteral(".owner");
+const QByteArray kDraftSuffix = QByteArrayLiteral(".new");
 constexpr int kRandomDigits = 8;
 constexpr int kLibraryDigits = 6;
 
@@ -50,11 +51,11 @@ qsizetype tempLength(const QByteArray& name, const QByteArray& prefix) {
 }
 
 // Whether rest (what follows a temporary file's name) names what was made beside it: the save's
-// owner record, the archive, or the archive library's temporary file of it, which it renames into
-// the archive.
+// owner record (or its draft), the archive, or the archive library's temporary file of it, which it
+// renames into the archive.
 bool isMadeBeside(const QByteArray& rest) {
     const QByteArray archive(kArchiveSuffix);
-    if (rest == archive || rest == kOwnerSuffix) {
+    if (rest == archive || rest == kOwnerSuffix || rest == kOwnerSuffix + kDraftSuffix) {
         return true;
     }
     return rest.startsWith(archive + '.') && rest.size() == archive.size() + 1 + kLibraryDigits &&
@@ -74,6 +75,10 @@ QString tempName(const QString& target, pid_t pid, quint32 random) {
 
 QString ownerName(const QString& temp) {
     return temp + QLatin1String(kOwnerSuffix);
+}
+
+QString ownerDraftName(const QString& temp) {
+    return ownerName(temp) + QLatin1String(kDraftSuffix);
 }
 
 QString asideName(const QString& temp, const QString& tag) {

@@ -15,6 +15,8 @@
 //   TEMP.zip.XXXXXX                    that library's own temporary file (six letters or digits)
 //   TEMP.owner                         who runs the save, where the file system offers no lock
 //                                      (SaveOwner.h)
+//   TEMP.owner.new                     that record while it is written, renamed to TEMP.owner
+//                                      once whole
 //   TEMP.aside-TAG                     a file the save put aside (PutAside)
 //   TEMP.absent-TAG                    the mark of a name the save found empty
 namespace platform::savenames {
@@ -29,6 +31,7 @@ inline QByteArray native(const QString& name) {
 QString lockName(const QString& target);
 QString tempName(const QString& target, pid_t pid, quint32 random);
 QString ownerName(const QString& temp);
+QString ownerDraftName(const QString& temp);
 QString asideName(const QString& temp, const QString& tag);
 QString absentMarkName(const QString& temp, const QString& tag);
 

@@ -42,11 +42,19 @@ QByteArray hostName() {
 }
 
 // When the process started (processStart), as a record writes it; empty when there is no such
-// process.
+// process, or it has ended and waits only to be collected.
 QByteArray startOf(const QByteArray& pid) {
     bool ok = false;
     const qint64 started = processStart(pid.toLongLong(&ok));
     return ok && started >= 0 ? QByteArray::number(started) : QByteArray();
+}
+
+// Whether the process pid runs this program (or it cannot be told): a process that took the
+// number of a killed save's since runs some other program.
+bool mayRunThisProgram(const QByteArray& pid) {
+    const QString exe =
+        QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(QString::fromLatin1(pid)));
+    return exe.isEmpty() || exe == QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
 struct Owner {
@@ -98,28 +106,39 @@ QString whoText(const QByteArray& pid, const QByteArray& host) {
 SaveVerdict judgeProcess(const QString& temp, const QByteArray& pid, const QByteArray& start) {
     using State = SaveVerdict::State;
     if (pid == QByteArray::number(::getpid())) {
-        return {runsHere(temp) ? State::Running : State::Ended, {}};
+        return {runsHere(temp) ? State::Running : State::Ended, {}, {}};
     }
     const QByteArray now = startOf(pid);
     if (now.isEmpty() || (!start.isEmpty() && now != start)) {
-        return {State::Ended, {}};
+        return {State::Ended, {}, {}};
+    }
+    if (!start.isEmpty()) {
+        return {State::Running, {}, {}};
     }
     // A process of that number runs; without its start recorded, it may be another that took the
     // number since.
-    return {start.isEmpty() ? State::Unknown : State::Running, whoText(pid, {})};
+    return {mayRunThisProgram(pid) ? State::Unknown : State::Ended, whoText(pid, {}), {}};
 }
 
 SaveVerdict judgeRecord(const QString& temp, const QByteArray& text) {
     using State = SaveVerdict::State;
     const Owner owner = parseRecord(text);
+    // Empty or cut short: records are renamed into place whole, so only a save killed while it
+    // wrote its record in place leaves one; it had changed nothing yet.
+    if (owner.pid.isEmpty()) {
+        return {State::Ended, {}, {}};
+    }
     const Owner self = thisProcess();
-    if (owner.host != self.host) {
-        return {State::Unknown, whoText(owner.pid, owner.host)};
+    const bool bootsKnown = !owner.boot.isEmpty() && !self.boot.isEmpty();
+    // This boot is this computer, whatever its name was when the save ran (a renamed host, a
+    // container given another name).
+    if ((bootsKnown && owner.boot == self.boot) || (!bootsKnown && owner.host == self.host)) {
+        return judgeProcess(temp, owner.pid, owner.start);
     }
-    if (owner.boot != self.boot) {
-        return {State::Ended, {}}; // this computer has started again since
+    if (owner.host == self.host) {
+        return {State::Ended, {}, {}}; // this computer has started again since
     }
-    return judgeProcess(temp, owner.pid, owner.start);
+    return {State::Unknown, whoText(owner.pid, owner.host), {}};
 }
 
 // The process number in the temporary file's name (".NAME.krvsave-PID-RANDOM").
@@ -129,14 +148,24 @@ QByteArray pidInName(const QByteArray& temp) {
     return dash > 0 && start >= 0 ? temp.mid(start + 1, dash - start - 1) : QByteArray();
 }
 
-// Whether fd is a regular file of this user's: a record is only believed when the save that wrote
-// it could have been this user's (another user may put a name in a shared folder).
-bool ownRegularFile(int fd) {
+// Whether fd is a regular file made by a user who may write the file saved: anyone else who may
+// write the folder could have put it there to mislead the save.
+bool writersRegularFile(int fd, const FileWriters& writers) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && mayWrite(info.st_uid, writers);
 }
 
 } // namespace
+
+FileWriters writersOfSaved(const HeldFolder& folder, const QString& name) {
+    struct stat file {};
+    if (::fstatat(folder.fd(), savenames::native(name).constData(), &file, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        S_ISREG(file.st_mode) && mayWrite(::geteuid(), writersOf(file))) {
+        return writersOf(file);
+    }
+    return writersOfNewFile();
+}
 
 bool claimSaveFile(const HeldFolder& folder, const QString& temp, int fd) {
     {
@@ -146,15 +175,42 @@ bool claimSaveFile(const HeldFolder& folder, const QString& temp, int fd) {
     if (calls::lockByte(fd, 0, F_WRLCK) == 0) {
         return true;
     }
-    const QString record = savenames::ownerName(temp);
-    const Descriptor made(::openat(folder.fd(), savenames::native(record).constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    const QByteArray text = recordOf(thisProcess());
-    if (made.get() < 0 ||
-        ::write(made.get(), text.constData(), size_t(text.size())) != text.size()) {
-        const int error = errno;
+    const QString recordName = savenames::ownerName(temp);
+    const QByteArray draft = savenames::native(savenames::ownerDraftName(temp));
+    int error = 0;
+    bool made = false;
+    // Readable by all: the record says nothing secret, and the saves of every user who may write
+    // the file read it.
+    try {
+        const QByteArray text = recordOf(thisProcess());
+        const Descriptor record(::openat(folder.fd(), draft.constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                         0600));
+        made = record.get() >= 0;
+        if (!made) {
+            error = errno;
+        } else if (const ssize_t written =
+                       ::write(record.get(), text.constData(), size_t(text.size()));
+                   written != text.size()) {
+            error = written < 0 ? errno : ENOSPC;
+        } else if (::fchmod(record.get(), 0644) != 0 ||
+                   ::renameat(folder.fd(), draft.constData(), folder.fd(),
+                              savenames::native(recordName).constData()) != 0) {
+            error = errno;
+        }
+    } catch (...) {
+        if (made) {
+            (void)::unlinkat(folder.fd(), draft.constData(), 0);
+        }
         releaseSaveFile(temp);
-        throw Exception(folder.failureText(error, folder.shown(record)));
+        throw;
+    }
+    if (error != 0) {
+        if (made) {
+            (void)::unlinkat(folder.fd(), draft.constData(), 0);
+        }
+        releaseSaveFile(temp);
+        throw Exception(folder.failureText(error, folder.shown(recordName)));
     }
     return false;
 }
@@ -164,16 +220,20 @@ void releaseSaveFile(const QString& temp) {
     running().remove(temp);
 }
 
-SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp) {
+SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp,
+                      const FileWriters& writers) {
     using State = SaveVerdict::State;
     const QString name = QFile::decodeName(temp);
-    const QByteArray record = savenames::native(savenames::ownerName(name));
+    const QString recordName = savenames::ownerName(name);
+    const QByteArray record = savenames::native(recordName);
     if (const Descriptor fd(::openat(folder.fd(), record.constData(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        fd.get() >= 0 && ownRegularFile(fd.get())) {
+        fd.get() >= 0 && writersRegularFile(fd.get(), writers)) {
         char text[1024];
         const ssize_t length = ::read(fd.get(), text, sizeof text);
-        return judgeRecord(name, QByteArray(text, length > 0 ? int(length) : 0));
+        SaveVerdict verdict = judgeRecord(name, QByteArray(text, length > 0 ? int(length) : 0));
+        verdict.record = folder.shown(recordName);
+        return verdict;
     }
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     Descriptor fd(::openat(folder.fd(), temp.constData(), O_RDWR | kFlags));
@@ -181,19 +241,22 @@ SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp) {
         fd.reset(::openat(folder.fd(), temp.constData(), O_RDONLY | kFlags));
     }
     if (fd.get() < 0) {
-        return {errno == ENOENT ? State::Ended : State::Running, {}};
+        return {errno == ENOENT ? State::Ended : State::Running, {}, {}};
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return {State::Running, {}}; // no file of a save's: left alone
+        return {State::Running, {}, {}}; // no file of a save's: left alone
+    }
+    if (!mayWrite(info.st_uid, writers)) {
+        return {State::Ended, {}, {}}; // another user's file under the name: that save's is gone
     }
     if (runsHere(name)) {
-        return {State::Running, {}};
+        return {State::Running, {}, {}};
     }
     const int inTheWay = calls::lockInTheWay(fd.get());
     if (inTheWay >= 0) {
         // A read lock is no save's: a user who may only read the file can take one.
-        return {inTheWay == F_WRLCK ? State::Running : State::Ended, {}};
+        return {inTheWay == F_WRLCK ? State::Running : State::Ended, {}, {}};
     }
     // No lock to ask, and no record: a save of a program that held a lock when it ran, judged by
     // the process its name gives.
