@@ -46,7 +46,7 @@ bool memberOf(uid_t user, gid_t group) {
         return true;
     }
     int count = 64;
-    std::vector<gid_t> groups(size_t(count));
+    std::vector<gid_t> groups(static_cast<size_t>(count));
     while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
         if (count <= int(groups.size())) {
             return false;
