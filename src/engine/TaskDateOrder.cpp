@@ -37,12 +37,9 @@ std::size_t PlaceOf(std::size_t row, std::size_t field) {
 QString CellLine(const TaskTable& table, std::size_t place, bool dayFirst) {
     const std::size_t row = place / kDateFields.size();
     const DateField& field = kDateFields[place % kDateFields.size()];
-    const QString cell =
-        table.MapColumns.at(static_cast<std::size_t>(field.mapEntry)) +
-        QString::number(static_cast<qint64>(table.FirstRow) + static_cast<qint64>(row));
     return platform::Format(
         UIT(dayFirst ? txt::DateOnlyDayBeforeMonth : txt::DateOnlyMonthBeforeDay),
-        {cell, table.Rows[row].*field.text});
+        {table.cell(row, field.mapEntry), table.Rows[row].*field.text});
 }
 
 } // namespace
