@@ -47,7 +47,7 @@ double ReadingSeconds(int tasks, const std::function<QString(int)>& text) {
         engine::StageProgress progress(sink);
         engine::RunResults results;
         const Clock::time_point start = Clock::now();
-        table.Dates.order = engine::TaskListDayMonthOrder(table, options);
+        table.Dates.order = engine::TaskListDayMonthOrder(table, options, results.DateTexts);
         for (engine::DataSet set : engine::kDataSets) {
             engine::ValidateTasks(set, options, table, results, progress);
         }

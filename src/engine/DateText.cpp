@@ -114,27 +114,35 @@ std::optional<double> NumberOfTypedText(const QString& t, const LocaleDateForms&
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-// The date of a trimmed, non-empty text: a number is a serial of the reading's date system
-// whatever its length; any other text is a date of at least `shortest` characters.
-std::optional<double> ParseTrimmed(const QString& t, DateReading reading, qsizetype shortest) {
+// The dates of a trimmed, non-empty text in either order of day and month: a number is a serial
+// of the date system whatever its length, the same in both; any other text is a date of at least
+// `shortest` characters, read once.
+TextDates DatesOfTrimmed(const QString& t, bool date1904, qsizetype shortest) {
     const LocaleDateForms& forms = UserDateForms();
     if (t.size() > forms.longestText()) {
-        return std::nullopt;
+        return {};
     }
     if (const std::optional<double> number = NumberOfTypedText(t, forms)) {
         // The serial's day in the workbook's date system, as a number cell's.
-        return InCalendar(automation::DateOfSerial(*number, reading.date1904),
-                          FirstDayOf(reading.date1904));
+        const std::optional<double> date =
+            InCalendar(automation::DateOfSerial(*number, date1904), FirstDayOf(date1904));
+        return {date, date};
     }
     if (t.size() < shortest) {
-        return std::nullopt;
+        return {};
     }
     const std::optional<TypedDate> typed = forms.read(t);
-    const QDate date = typed ? typed->date(reading.order) : QDate();
-    if (!date.isValid()) {
-        return std::nullopt;
+    if (!typed) {
+        return {};
     }
-    return InCalendar(static_cast<double>(kDayZero.daysTo(date)) + typed->time, kFirstDay);
+    const auto inCalendar = [&](DayMonthOrder order) -> std::optional<double> {
+        const QDate date = typed->date(order);
+        return date.isValid()
+                   ? InCalendar(static_cast<double>(kDayZero.daysTo(date)) + typed->time, kFirstDay)
+                   : std::nullopt;
+    };
+    const std::optional<double> locale = inCalendar(DayMonthOrder::Locale);
+    return {locale, typed->swappable ? inCalendar(DayMonthOrder::Swapped) : locale};
 }
 
 // Whether the text has white space at either end; the texts of date cells have none and are read
@@ -143,32 +151,15 @@ bool Padded(const QString& text) {
     return !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
 }
 
-// Which orders of day and month make a text a date as the user locale's short date written with
-// numbers ("22/03/2026"). Every other text (a number, ISO or "dd-MMM-yyyy", a locale's long date,
-// no date at all) and a short date that is no date either way are None.
-enum class ShortDateOrders : std::uint8_t { None, LocaleOnly, SwappedOnly, Either };
-
-ShortDateOrders ShortDateOrdersOf(const QString& text) {
+TextDates DatesOfText(const QString& text, bool date1904, qsizetype shortest) {
     if (Padded(text)) {
-        return ShortDateOrdersOf(text.trimmed());
+        return DatesOfText(text.trimmed(), date1904, shortest);
     }
-    const LocaleDateForms& forms = UserDateForms();
-    if (text.isEmpty() || text.size() > forms.longestText() || NumberOfTypedText(text, forms)) {
-        return ShortDateOrders::None;
-    }
-    const std::optional<TypedDate> typed = forms.read(text);
-    if (!typed || !typed->swappable) {
-        return ShortDateOrders::None;
-    }
-    const bool locale = typed->date(DayMonthOrder::Locale).isValid();
-    const bool swapped = typed->date(DayMonthOrder::Swapped).isValid();
-    if (locale && swapped) {
-        return ShortDateOrders::Either;
-    }
-    return locale    ? ShortDateOrders::LocaleOnly
-           : swapped ? ShortDateOrders::SwappedOnly
-                     : ShortDateOrders::None;
+    return text.isEmpty() ? TextDates{} : DatesOfTrimmed(text, date1904, shortest);
 }
+
+// The validation's test wants three characters of a text that holds no number.
+constexpr qsizetype kShortestDateText = 3;
 
 } // namespace
 
@@ -185,23 +176,11 @@ QString KeptDateText(QString text) {
 }
 
 std::optional<double> ParseDateText(const QString& text, DateReading reading) {
-    if (Padded(text)) {
-        return ParseDateText(text.trimmed(), reading);
-    }
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    return ParseTrimmed(text, reading, 1);
+    return DatesOfText(text, reading.date1904, 1).in(reading.order);
 }
 
 std::optional<double> DateOfText(const QString& text, DateReading reading) {
-    if (Padded(text)) {
-        return DateOfText(text.trimmed(), reading);
-    }
-    if (text.isEmpty()) {
-        return std::nullopt;
-    }
-    return ParseTrimmed(text, reading, 3);
+    return DatesOfText(text, reading.date1904, kShortestDateText).in(reading.order);
 }
 
 std::optional<double> DateOfNumberCell(const QString& text, bool date1904) {
@@ -218,42 +197,39 @@ UserDateForm UserLocaleDateForm() {
     return {forms.locale().name(), forms.shortFormat(), forms.example()};
 }
 
-std::optional<double> DateTextCache::dateOfText(const QString& text, const DateReading& reading) {
+TextDates DateTextCache::datesOf(const QString& text, bool date1904) {
     const QLocale user;
-    if (reading.order != reading_.order || reading.date1904 != reading_.date1904 ||
-        user != locale_) {
+    if (date1904 != date1904_ || user != locale_) {
         dates_.clear();
-        reading_ = reading;
+        date1904_ = date1904;
         locale_ = user;
     }
     if (const auto found = dates_.constFind(text); found != dates_.constEnd()) {
-        return std::isnan(*found) ? std::nullopt : std::optional<double>(*found);
+        const auto date = [](double d) {
+            return std::isnan(d) ? std::nullopt : std::optional<double>(d);
+        };
+        return {date((*found)[0]), date((*found)[1])};
     }
-    const std::optional<double> date = DateOfText(text, reading);
+    const TextDates dates = DatesOfText(text, date1904, kShortestDateText);
     if (dates_.size() < kMostTexts) {
-        dates_.insert(text, date.value_or(std::nan("")));
+        dates_.insert(text,
+                      {dates.locale.value_or(std::nan("")), dates.swapped.value_or(std::nan(""))});
     }
-    return date;
+    return dates;
 }
 
 void DayMonthOrderChoice::add(const QString& text, std::size_t place) {
+    add(DatesOfText(text, false, kShortestDateText), place);
+}
+
+void DayMonthOrderChoice::add(const TextDates& dates, std::size_t place) {
     if (mixed()) {
         return;
     }
-    switch (ShortDateOrdersOf(text)) {
-    case ShortDateOrders::LocaleOnly:
-        if (!localeOnly_) {
-            localeOnly_ = place;
-        }
-        break;
-    case ShortDateOrders::SwappedOnly:
-        if (!swappedOnly_) {
-            swappedOnly_ = place;
-        }
-        break;
-    case ShortDateOrders::None:
-    case ShortDateOrders::Either:
-        break;
+    if (dates.locale && !dates.swapped && !localeOnly_) {
+        localeOnly_ = place;
+    } else if (dates.swapped && !dates.locale && !swappedOnly_) {
+        swappedOnly_ = place;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,18 +58,16 @@ struct UserDateForm {
 };
 UserDateForm UserLocaleDateForm();
 
-// The dates of the distinct texts of a task list's date columns, each text read once (DateOfText)
-// for every data set that reads it; read again from scratch when the reading or the user's locale
-// changes. Holds the first kMostTexts texts, a few megabytes: a list's dates repeat its days.
-class DateTextCache {
-public:
-    std::optional<double> dateOfText(const QString& text, const DateReading& reading);
+// The dates a typed text stands for with its day and month in the user locale's order and the
+// other way round: the same for every text but a short date written with numbers in the locale's
+// own form (whose locale does not write the year first).
+struct TextDates {
+    std::optional<double> locale;
+    std::optional<double> swapped;
 
-private:
-    static constexpr qsizetype kMostTexts = 65536;
-    QHash<QString, double> dates_; // NaN: no date
-    DateReading reading_;
-    QLocale locale_ = QLocale::c();
+    std::optional<double> in(DayMonthOrder order) const {
+        return order == DayMonthOrder::Locale ? locale : swapped;
+    }
 };
 
 // Decides the one order of day and month for the short dates of a list of texts, each counted
@@ -78,6 +77,8 @@ private:
 class DayMonthOrderChoice {
 public:
     void add(const QString& text, std::size_t place);
+    // A text by its dates, as DateTextCache read them.
+    void add(const TextDates& dates, std::size_t place);
     bool mixed() const { return localeOnly_.has_value() && swappedOnly_.has_value(); }
     DayMonthOrder order() const {
         return swappedOnly_ && !localeOnly_ ? DayMonthOrder::Swapped : DayMonthOrder::Locale;
@@ -88,6 +89,24 @@ public:
 private:
     std::optional<std::size_t> localeOnly_;
     std::optional<std::size_t> swappedOnly_;
+};
+
+// The dates of the distinct texts of a task list's date columns, each text read once (DateOfText,
+// in both orders of day and month) for the choice of the list's order and for every data set;
+// read again from scratch when the date system or the user's locale changes. Holds the first
+// kMostTexts texts, a few megabytes: a list's dates repeat its days.
+class DateTextCache {
+public:
+    TextDates datesOf(const QString& text, bool date1904);
+    std::optional<double> dateOfText(const QString& text, const DateReading& reading) {
+        return datesOf(text, reading.date1904).in(reading.order);
+    }
+
+private:
+    static constexpr qsizetype kMostTexts = 65536;
+    QHash<QString, std::array<double, 2>> dates_; // NaN: no date
+    bool date1904_ = false;
+    QLocale locale_ = QLocale::c();
 };
 
 // The whole day of a date-time value, truncated towards zero.

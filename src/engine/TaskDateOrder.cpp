@@ -44,7 +44,8 @@ QString CellLine(const TaskTable& table, std::size_t place, bool dayFirst) {
 
 } // namespace
 
-DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& options) {
+DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& options,
+                                    DateTextCache& texts) {
     DayMonthOrderChoice choice;
     for (std::size_t r = 0; r < table.Rows.size() && !choice.mixed(); ++r) {
         const TaskRow& row = table.Rows[r];
@@ -52,7 +53,7 @@ DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& op
             const DateField& field = kDateFields[f];
             // A number cell's text is the date the spreadsheet shows for it.
             if ((row.NumberDates & field.bit) == 0 && !(row.*field.text).isEmpty()) {
-                choice.add(row.*field.text, PlaceOf(r, f));
+                choice.add(texts.datesOf(row.*field.text, table.Dates.date1904), PlaceOf(r, f));
             }
         }
     }
