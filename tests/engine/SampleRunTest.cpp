@@ -379,6 +379,37 @@ TEST_F(SampleCopies, AnImpossibleDateAmongYearFirstDatesLeavesTheOthersRead) {
     }
 }
 
+// The sample's dates typed as German users write them, read under en_US: no task is valid, and
+// the run's message says that no typed date reads in the locale, naming the first cell read.
+TEST_F(SampleCopies, DatesTheLocaleCannotReadAreNamedWithTheFormItWrites) {
+    const QLocale german{QStringLiteral("de_DE")};
+    const QString copy =
+        WithDateCells(Sample(), path(QStringLiteral("typed_de.xlsx")), false,
+                      [&](const QString& attributes, double value) {
+                          const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
+                          return TextCell(attributes, german.toString(day, u"dd.MM.yyyy"));
+                      });
+    ASSERT_FALSE(copy.isEmpty());
+    SDs->getItems(1)->SCF->setDSF_DrivePathFilenameExtnXL(copy);
+    SDs->getItems(1)->SCF->setOF_DrivePathFilenameExtnXL(path(QStringLiteral("de_output.xlsx")));
+    const TypedInLocale typed("en_US");
+    dialogue.shown.clear();
+    EXPECT_FALSE(process.Run(1));
+    ASSERT_FALSE(dialogue.shown.empty());
+    const QStringList& lines = dialogue.shown.back().lines;
+    const QString said = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("Unable to extract any valid Tasks")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("None of the dates typed in the Task Worksheet reads "
+                                             "as a date of the user's locale (en_US).")))
+        << said.toStdString();
+    static const QRegularExpression cell(
+        QStringLiteral("Cell [EFIJ]\\d+: \"\\d\\d\\.\\d\\d\\.\\d{4}\" is no date as the locale "
+                       "writes dates, such as "
+                       "3/22/26 \\(M/d/yy\\)\\."));
+    EXPECT_TRUE(said.contains(cell)) << said.toStdString();
+}
+
 // A template saved in the 1904 date system shows the project's dates wherever the run writes
 // one, as the stock template does.
 TEST_F(SampleRun, ATemplateInThe1904DateSystemShowsTheProjectsDates) {
