@@ -19,11 +19,18 @@ constexpr qsizetype kLongestTime = 24;
 // The short date of the C locale names its month; it writes numbers month first.
 const QString kCShortFormat = QStringLiteral("M/d/yy");
 
+// White space and the invisible marks of writing direction separate the parts of a date.
+bool Separates(QChar c) {
+    return c.isSpace() || c.category() == QChar::Other_Format;
+}
+
 std::optional<double> TimeOfDay(QStringView text) {
     if (text.size() > kLongestTime) {
         return std::nullopt;
     }
-    const QString t = text.toString();
+    // A no-break space may stand before "PM", as the locales write times.
+    QString t = text.toString();
+    std::replace_if(t.begin(), t.end(), Separates, QLatin1Char(' '));
     for (const QString& format : kTimeFormats) {
         const QTime time = QLocale::c().toTime(t, format);
         if (time.isValid()) {
@@ -31,11 +38,6 @@ std::optional<double> TimeOfDay(QStringView text) {
         }
     }
     return std::nullopt;
-}
-
-// White space and the invisible marks of writing direction separate the parts of a date.
-bool Separates(QChar c) {
-    return c.isSpace() || c.category() == QChar::Other_Format;
 }
 
 // The marks that follow the year, month and day in Chinese, Japanese and Korean dates.

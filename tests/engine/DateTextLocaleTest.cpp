@@ -186,6 +186,8 @@ TEST(DateTextLocale, CommonFormsAreReadInTheirLocales) {
         {"en_US.UTF-8", "March 22, 2026", march22},
         {"en_US.UTF-8", "Mar 22, 2026", march22},
         {"en_US.UTF-8", "Mar. 22 2026 6:30 PM", march22, 18.5 / 24},
+        {"en_US.UTF-8", "3/22/2026\u00a06:30\u202fPM", march22, 18.5 / 24},
+        {"en_US.UTF-8", "\u00a022\u00a0Mar\u00a02026\u00a0", march22},
         {"en_US.UTF-8", "Sunday, March 22, 2026", march22},
         {"en_US.UTF-8", "22 March 2026", march22},
         {"en_US.UTF-8", "22-Mar-2026", march22},
