@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QLocale>
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,15 +23,17 @@ struct DateReading {
 };
 
 // The date-time value of a text (days since 30 Dec 1899, the time as the fraction), or nothing
-// when the text is no date. Accepted: a number (a serial of the reading's date system),
-// "dd-MMM-yyyy", ISO "yyyy-MM-dd", and the user locale's date formats: its short date also with
-// one- or two-digit days and months and two- or four-digit years, the day and the month in the
-// reading's order; each optionally followed by a time. No date is before 1 January 1900, nor a
-// number before the first day of its date system.
+// when the text is no date. Accepted: a number as the user locale writes it (a serial of the
+// reading's date system), and the dates the locale's users type (LocaleDateForms): its short date
+// with numbers, the day and the month in the reading's order, ISO "yyyy-MM-dd", the year, month
+// and day with the marks 年月日, and the month named in the locale's language or in English, each
+// optionally followed by a time. No date is before 1 January 1900, nor a number before the first
+// day of its date system.
 std::optional<double> ParseDateText(const QString& text, DateReading reading = {});
 
-// The date test of the task validation for a text typed in a cell: the trimmed text has at least
-// 3 characters and the text converts to a date-time (ParseDateText).
+// The date test of the task validation for a text typed in a cell: a number whatever its length,
+// any other text of at least 3 characters, white space at either end aside, that converts to a
+// date-time (ParseDateText).
 std::optional<double> DateOfText(const QString& text, DateReading reading = {});
 
 // The date of a date cell that holds a number, from the text of the date the number stands for
@@ -44,6 +49,27 @@ QString KeptDateText(QString text);
 // Whether the user locale's short date writes the day before the month.
 bool LocaleWritesDayFirst();
 
+// The user's locale as a message names it, and the short date it writes with numbers, as its
+// format ("dd.MM.yy") and as an example ("22.03.26").
+struct UserDateForm {
+    QString locale;
+    QString format;
+    QString example;
+};
+UserDateForm UserLocaleDateForm();
+
+// The dates a typed text stands for with its day and month in the user locale's order and the
+// other way round: the same for every text but a short date written with numbers in the locale's
+// own form (whose locale does not write the year first).
+struct TextDates {
+    std::optional<double> locale;
+    std::optional<double> swapped;
+
+    std::optional<double> in(DayMonthOrder order) const {
+        return order == DayMonthOrder::Locale ? locale : swapped;
+    }
+};
+
 // Decides the one order of day and month for the short dates of a list of texts, each counted
 // as it comes: the locale's, unless some texts are dates only the other way round and none is a
 // date only the locale's way. A list holding both kinds has no order; the first text of each kind
@@ -51,6 +77,8 @@ bool LocaleWritesDayFirst();
 class DayMonthOrderChoice {
 public:
     void add(const QString& text, std::size_t place);
+    // A text by its dates, as DateTextCache read them.
+    void add(const TextDates& dates, std::size_t place);
     bool mixed() const { return localeOnly_.has_value() && swappedOnly_.has_value(); }
     DayMonthOrder order() const {
         return swappedOnly_ && !localeOnly_ ? DayMonthOrder::Swapped : DayMonthOrder::Locale;
@@ -61,6 +89,24 @@ public:
 private:
     std::optional<std::size_t> localeOnly_;
     std::optional<std::size_t> swappedOnly_;
+};
+
+// The dates of the distinct texts of a task list's date columns, each text read once (DateOfText,
+// in both orders of day and month) for the choice of the list's order and for every data set;
+// read again from scratch when the date system or the user's locale changes. Holds the first
+// kMostTexts texts, a few megabytes: a list's dates repeat its days.
+class DateTextCache {
+public:
+    TextDates datesOf(const QString& text, bool date1904);
+    std::optional<double> dateOfText(const QString& text, const DateReading& reading) {
+        return datesOf(text, reading.date1904).in(reading.order);
+    }
+
+private:
+    static constexpr qsizetype kMostTexts = 65536;
+    QHash<QString, std::array<double, 2>> dates_; // NaN: no date
+    bool date1904_ = false;
+    QLocale locale_ = QLocale::c();
 };
 
 // The whole day of a date-time value, truncated towards zero.

@@ -27,6 +27,7 @@ void RunResults::freeArrays() {
         s.Tasks.clear();
         s.Tasks.shrink_to_fit();
     }
+    DateTexts = DateTextCache();
     Days.clear();
     Days.shrink_to_fit();
     Series.clear();

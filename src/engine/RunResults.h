@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DateText.h"
 #include "engine/RunOptions.h"
 #include "platform/MemoryAllowance.h"
 
@@ -89,6 +90,11 @@ struct DataSetResult {
     double CostTotalError = 0.0;
     double ManHoursCurveError = 0.0;
     double CostCurveError = 0.0;
+    // The dates typed as texts that the validation read as dates, and the cell and text of the
+    // first it could not read, to be named when no text of the list reads.
+    int DateTextsRead = 0;
+    QString UnreadDateCell;
+    QString UnreadDateText;
 };
 
 // What the validation leaves for one task row, read by the growth and slippage comparison.
@@ -145,6 +151,8 @@ struct RunResults {
 
     std::vector<TaskState> Tasks; // task k is Tasks[k - 1]
     std::array<DataSetResult, 3> Sets;
+    // The dates of the list's typed date texts, read once for every data set.
+    DateTextCache DateTexts;
 
     int CutOffDate = 0; // after any move
     CutOffMove CutOff;

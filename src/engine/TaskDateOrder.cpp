@@ -37,17 +37,15 @@ std::size_t PlaceOf(std::size_t row, std::size_t field) {
 QString CellLine(const TaskTable& table, std::size_t place, bool dayFirst) {
     const std::size_t row = place / kDateFields.size();
     const DateField& field = kDateFields[place % kDateFields.size()];
-    const QString cell =
-        table.MapColumns.at(static_cast<std::size_t>(field.mapEntry)) +
-        QString::number(static_cast<qint64>(table.FirstRow) + static_cast<qint64>(row));
     return platform::Format(
         UIT(dayFirst ? txt::DateOnlyDayBeforeMonth : txt::DateOnlyMonthBeforeDay),
-        {cell, table.Rows[row].*field.text});
+        {table.cell(row, field.mapEntry), table.Rows[row].*field.text});
 }
 
 } // namespace
 
-DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& options) {
+DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& options,
+                                    DateTextCache& texts) {
     DayMonthOrderChoice choice;
     for (std::size_t r = 0; r < table.Rows.size() && !choice.mixed(); ++r) {
         const TaskRow& row = table.Rows[r];
@@ -55,7 +53,7 @@ DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& op
             const DateField& field = kDateFields[f];
             // A number cell's text is the date the spreadsheet shows for it.
             if ((row.NumberDates & field.bit) == 0 && !(row.*field.text).isEmpty()) {
-                choice.add(row.*field.text, PlaceOf(r, f));
+                choice.add(texts.datesOf(row.*field.text, table.Dates.date1904), PlaceOf(r, f));
             }
         }
     }

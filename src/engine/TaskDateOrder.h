@@ -11,7 +11,9 @@ namespace engine {
 // filter keeps it or not: one person's list is typed in one order, and the filter must not change
 // the days of the rows it keeps. Raises before anything is written when the list holds texts that
 // are dates only with the day before the month beside texts that are dates only the other way
-// round, naming the first cell of each.
-DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& options);
+// round, naming the first cell of each. The texts are read through `texts`, which keeps their
+// dates for the validation of every data set.
+DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& options,
+                                    DateTextCache& texts);
 
 } // namespace engine

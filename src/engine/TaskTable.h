@@ -52,6 +52,12 @@ struct TaskTable {
     DateReading Dates;
 
     int taskCount() const { return static_cast<int>(Rows.size()); }
+
+    // The cell of task row `row` (from 0) in the column of Data Source Map entry `mapEntry`.
+    QString cell(std::size_t row, int mapEntry) const {
+        return MapColumns.at(static_cast<std::size_t>(mapEntry)) +
+               QString::number(static_cast<qint64>(FirstRow) + static_cast<qint64>(row));
+    }
 };
 
 } // namespace engine

@@ -42,12 +42,57 @@ bool ChecksPctComplete(DataSet set, const RunOptions& o) {
     return false;
 }
 
+// A date field of a row: its bit in TaskRow::NumberDates and its Data Source Map entry.
+struct DateField {
+    TaskDateField bit;
+    int mapEntry;
+};
+
 // The date of one date field of a row: a number cell's whatever its digits, a text's as the
 // validation's test reads it in the list's reading; none before the first day of the calendar.
-std::optional<double> DateOfField(const TaskRow& row, const QString& text, TaskDateField field,
-                                  const DateReading& reading) {
-    return (row.NumberDates & field) != 0 ? DateOfNumberCell(text, reading.date1904)
-                                          : DateOfText(text, reading);
+// Counts the texts read as dates, and keeps the first that is none, for the set's message.
+std::optional<double> DateOfField(const TaskTable& table, std::size_t row, const QString& text,
+                                  DateField field, RunResults& results, DataSetResult& out) {
+    if ((table.Rows[row].NumberDates & field.bit) != 0) {
+        return DateOfNumberCell(text, table.Dates.date1904);
+    }
+    const std::optional<double> date = results.DateTexts.dateOfText(text, table.Dates);
+    if (date) {
+        ++out.DateTextsRead;
+    } else if (out.UnreadDateCell.isEmpty()) {
+        out.UnreadDateCell = table.cell(row, field.mapEntry);
+        out.UnreadDateText = text;
+    }
+    return date;
+}
+
+// The lines telling that no date typed in the list reads in the user's locale, naming one that
+// does not and the form the locale writes; none when a typed date reads, or none is typed.
+QStringList UnreadDateLines(const RunOptions& options, const RunResults& results) {
+    const DataSetResult* unread = nullptr;
+    for (DataSet set : kDataSets) {
+        const DataSetResult& s = results.set(set);
+        if (!options.generates(set)) {
+            continue;
+        }
+        if (s.DateTextsRead > 0) {
+            return {};
+        }
+        if (unread == nullptr && !s.UnreadDateCell.isEmpty()) {
+            unread = &s;
+        }
+    }
+    if (unread == nullptr) {
+        return {};
+    }
+    const UserDateForm form = UserLocaleDateForm();
+    return {
+        platform::Format(UIT(txt::NoTypedDateReadsInLocale), {options.TaskWSDesc, form.locale}),
+        platform::Format(
+            UIT(txt::CellIsNoDateOfLocale),
+            {unread->UnreadDateCell, unread->UnreadDateText, form.example, form.format}),
+        QString(),
+    };
 }
 
 } // namespace
@@ -76,6 +121,9 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
         charge = platform::MemoryCharge(results.RowsMemory, 0);
         out.ValidTasks = 0;
         out.InvalidTasks = 0;
+        out.DateTextsRead = 0;
+        out.UnreadDateCell.clear();
+        out.UnreadDateText.clear();
         QuantitySum manHours;
         QuantitySum cost;
 
@@ -92,10 +140,12 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
                 const QString& finishText = baseline ? row.BLFinishText : row.FinishText;
                 std::optional<ValidTask> task;
                 if (!startText.isEmpty() && !finishText.isEmpty()) {
-                    const auto start =
-                        DateOfField(row, startText, baseline ? tdBLStart : tdStart, table.Dates);
-                    const auto finish =
-                        DateOfField(row, finishText, baseline ? tdBLFinish : tdFinish, table.Dates);
+                    const auto start = DateOfField(
+                        table, t, startText,
+                        baseline ? DateField{tdBLStart, 1} : DateField{tdStart, 5}, results, out);
+                    const auto finish = DateOfField(
+                        table, t, finishText,
+                        baseline ? DateField{tdBLFinish, 2} : DateField{tdFinish, 6}, results, out);
                     if (start && finish) {
                         ValidTask v;
                         v.Start = WholeDay(*start);
@@ -190,13 +240,16 @@ ValidTasksWarning CheckValidTasks(const QString& what, const RunOptions& options
             warning.Key = QString::fromLatin1(texts.key);
         }
         if (without == generated) {
-            const QStringList lines = {
-                platform::Format(UIT(txt::UnableToExtractAnyValid), {what, options.DSFDesc}),
-                QString(),
-                platform::Format(UIT(txt::PleaseCheckAndorDataSourceMap), {options.DSFDesc}),
-                QString(),
-                options.DSFPath,
-            };
+            const QStringList lines =
+                QStringList{
+                    platform::Format(UIT(txt::UnableToExtractAnyValid), {what, options.DSFDesc}),
+                    QString()} +
+                UnreadDateLines(options, results) +
+                QStringList{
+                    platform::Format(UIT(txt::PleaseCheckAndorDataSourceMap), {options.DSFDesc}),
+                    QString(),
+                    options.DSFPath,
+                };
             throw platform::Exception(lines.join(QStringLiteral("\r\n")));
         }
         if (without > 0) {

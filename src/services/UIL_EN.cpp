@@ -1354,6 +1354,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {1489, "Cell %s: \"%s\" is a date only with the day before the month."},
     {1490, "Cell %s: \"%s\" is a date only with the month before the day."},
     {1491, "Please write every date of the %s with the day and the month in one order."},
+    {1494, "None of the dates typed in the %s reads as a date of the user's locale (%s)."},
+    {1495, "Cell %s: \"%s\" is no date as the locale writes dates, such as %s (%s)."},
     {1496, "The %s is marked as open by the following lock file:"},
     {1497, "If no program has the %s open, delete the lock file and continue."},
     {1507, "Unable to access the Windows Registry."},

@@ -1,4 +1,5 @@
 #include "engine/DateText.h"
+#include "excel/Automation.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +57,26 @@ TEST(DateNumber, NumberTextsReadAsTheCLocaleReadsThem) {
             EXPECT_FALSE(value.has_value()) << text;
         }
     }
-    // Three characters at least, counted after trimming.
-    EXPECT_FALSE(DateOfText(QStringLiteral("12")).has_value());
     EXPECT_FALSE(DateOfText(QStringLiteral("-5")).has_value());
     EXPECT_FALSE(DateOfText(QStringLiteral("-50")).has_value());
     EXPECT_EQ(DateOfText(QStringLiteral("150")), 150.0);
     EXPECT_EQ(DateOfText(QStringLiteral(" 46027 ")), 46027.0);
+}
+
+// A text holding a number in a date column is a serial of the workbook's date system whatever
+// its length, the day a number cell of that serial shows.
+TEST(DateNumber, ShortNumberTextsAreSerialsAsNumberCellsAre) {
+    for (const bool date1904 : {false, true}) {
+        for (const double serial : {0.0, 1.0, 2.0, 59.0, 60.0, 61.0, 99.0}) {
+            const QString text = QString::number(serial);
+            const double day = automation::DateOfSerial(serial, date1904);
+            const std::optional<double> cell =
+                DateOfNumberCell(QString::number(day, 'g', 17), date1904);
+            EXPECT_EQ(DateOfText(text, {DayMonthOrder::Locale, date1904}), cell)
+                << text.toStdString() << (date1904 ? " in 1904" : " in 1900");
+            EXPECT_EQ(cell.has_value(), serial > 0 || date1904) << serial;
+        }
+    }
 }
 
 } // namespace

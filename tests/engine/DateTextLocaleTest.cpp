@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace enginetest {
@@ -133,6 +134,33 @@ TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInOneOrder) {
          "en_GB.UTF-8",
          {"01/03/2026", "22/03/2026", "3/22/2026"},
          {QStringLiteral("mixed 1 2")}},
+        // A locale that writes the year first has one order: a text impossible in it is no date.
+        {"year first under ja_JP",
+         "ja_JP.UTF-8",
+         {"2026/04/03", "2026/13/04", "2026/12/31", "2026/4/3 18:00"},
+         {day(2026, 4, 3), none, day(2026, 12, 31), day(2026, 4, 3, 0.75)}},
+        {"year first under zh_CN",
+         "zh_CN.UTF-8",
+         {"2026/4/3", "2026/13/4", "2026/03/22"},
+         {day(2026, 4, 3), none, day(2026, 3, 22)}},
+        {"year first under ko_KR",
+         "ko_KR.UTF-8",
+         {"26. 4. 3.", "26. 13. 4.", "2026. 3. 22."},
+         {day(2026, 4, 3), none, day(2026, 3, 22)}},
+        // No locale set: month first, unless only the other order reads.
+        {"no locale, month first",
+         "C.UTF-8",
+         {"01/03/2026", "3/22/2026"},
+         {day(2026, 1, 3), day(2026, 3, 22)}},
+        {"no locale, day first",
+         "C.UTF-8",
+         {"01/03/2026", "22/03/2026", "31/12/26"},
+         {day(2026, 3, 1), day(2026, 3, 22), day(2026, 12, 31)}},
+        {"no locale, C", "C", {"01/03/2026", "22/03/2026"}, {day(2026, 3, 1), day(2026, 3, 22)}},
+        {"no locale, POSIX",
+         "POSIX",
+         {"3/22/2026", "22 March 2026"},
+         {day(2026, 3, 22), day(2026, 3, 22)}},
     };
     for (const auto& c : cases) {
         QStringList texts;
@@ -140,6 +168,76 @@ TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInOneOrder) {
             texts << QString::fromLatin1(text);
         }
         EXPECT_EQ(ReadUnder(QString::fromLatin1(c.lang), texts, true), c.read) << c.what;
+    }
+}
+
+// The dates as the users of each locale type them: its short, medium and long dates, with or
+// without the weekday, the month named in its language or in English, with or without the comma
+// or the day's dot. A day and month without a year, and a number in a decimal form the locale
+// does not write, are no dates.
+TEST(DateTextLocale, CommonFormsAreReadInTheirLocales) {
+    const QDate march22(2026, 3, 22);
+    const struct {
+        const char* lang;
+        const char* text;
+        QDate date; // invalid: no date
+        double time = 0;
+    } cases[] = {
+        {"en_US.UTF-8", "March 22, 2026", march22},
+        {"en_US.UTF-8", "Mar 22, 2026", march22},
+        {"en_US.UTF-8", "Mar. 22 2026 6:30 PM", march22, 18.5 / 24},
+        {"en_US.UTF-8", "3/22/2026\u00a06:30\u202fPM", march22, 18.5 / 24},
+        {"en_US.UTF-8", "\u00a022\u00a0Mar\u00a02026\u00a0", march22},
+        {"en_US.UTF-8", "Sunday, March 22, 2026", march22},
+        {"en_US.UTF-8", "22 March 2026", march22},
+        {"en_US.UTF-8", "22-Mar-2026", march22},
+        {"en_US.UTF-8", "2026/03/22", march22},
+        {"en_US.UTF-8", "March 2026", {}},
+        {"en_US.UTF-8", "March 22", {}},
+        {"en_US.UTF-8", "22 Marchx 2026", {}},
+        {"en_US.UTF-8", "Sunday", {}},
+        {"en_US.UTF-8", "1/2/2026 to be confirmed after the permit", {}},
+        {"fr_FR.UTF-8", "22 mars 2026", march22},
+        {"fr_FR.UTF-8", "dimanche 22 mars 2026", march22},
+        {"fr_FR.UTF-8", "22 janv. 2026", QDate(2026, 1, 22)},
+        {"fr_FR.UTF-8", "22/03/2026 18:00", march22, 0.75},
+        {"de_DE.UTF-8", "22. März 2026", march22},
+        {"de_DE.UTF-8", "22 März 2026", march22},
+        {"de_DE.UTF-8", "Sonntag, 22. März 2026", march22},
+        {"de_DE.UTF-8", "22.03.26", march22},
+        {"de_DE.UTF-8", "22.3.2026", march22},
+        {"de_DE.UTF-8", "11.02", {}},
+        {"de_DE.UTF-8", "06.02.", {}},
+        {"de_DE.UTF-8", "46103.5", {}},
+        {"de_DE.UTF-8", "46103,5", march22, 0.5},
+        {"es_ES.UTF-8", "domingo, 22 de marzo de 2026", march22},
+        {"ru_RU.UTF-8", "22 марта 2026 г.", march22},
+        {"ja_JP.UTF-8", "2026年3月22日", march22},
+        {"ja_JP.UTF-8", "2026年3月22日日曜日", march22},
+        {"ja_JP.UTF-8", "3月22日", {}},
+        {"zh_CN.UTF-8", "2026年3月22日星期日", march22},
+        {"ko_KR.UTF-8", "2026년 3월 22일 일요일", march22},
+        {"C.UTF-8", "Sunday, 22 March 2026", march22},
+    };
+    std::map<QString, std::vector<std::size_t>> byLocale;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        byLocale[QString::fromLatin1(cases[i].lang)].push_back(i);
+    }
+    for (const auto& [lang, indexes] : byLocale) {
+        QStringList texts;
+        for (std::size_t i : indexes) {
+            texts << QString::fromUtf8(cases[i].text);
+        }
+        const QStringList read = ReadUnder(lang, texts);
+        ASSERT_EQ(read.size(), texts.size()) << lang.toStdString();
+        for (std::size_t k = 0; k < indexes.size(); ++k) {
+            const auto& c = cases[indexes[k]];
+            const QString want =
+                c.date.isValid()
+                    ? QString::number(double(QDate(1899, 12, 30).daysTo(c.date)) + c.time, 'g', 17)
+                    : QStringLiteral("none");
+            EXPECT_EQ(read[qsizetype(k)], want) << c.lang << " '" << c.text << "'";
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace enginetest {
 namespace {
@@ -243,7 +244,21 @@ class SampleCopies : public SampleRun {
 protected:
     // Each copy of the sample's task list gives what the sample gives for every definition: the
     // same days, span and figures, and the same messages.
+    // A copy of the sample's task list, read under the locale named (the default one if none).
+    struct Copy {
+        QString path;
+        const char* locale = nullptr;
+    };
+
     void ExpectCopiesReadAsTheSample(const QStringList& copies) {
+        std::vector<Copy> inDefaultLocale;
+        for (const QString& copy : copies) {
+            inDefaultLocale.push_back({copy});
+        }
+        ExpectCopiesReadAsTheSample(inDefaultLocale);
+    }
+
+    void ExpectCopiesReadAsTheSample(const std::vector<Copy>& copies) {
         const QString sample = SDs->getItems(1)->SCF->getDSF_DrivePathFilenameExtnXL();
         for (int n = 1; n <= SDs->getCount(); ++n) {
             SCOPED_TRACE(SDs->getItems(n)->getDescription().toStdString());
@@ -253,9 +268,13 @@ protected:
             ASSERT_FALSE(RunDefinition(n).isEmpty());
             const QStringList expected = Figures(process);
             const QStringList messages = keys();
-            for (const QString& copy : copies) {
-                SCOPED_TRACE(copy.toStdString());
-                SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(copy);
+            for (const Copy& copy : copies) {
+                SCOPED_TRACE(copy.path.toStdString());
+                std::optional<TypedInLocale> typed;
+                if (copy.locale != nullptr) {
+                    typed.emplace(copy.locale);
+                }
+                SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(copy.path);
                 SDs->getItems(n)->SCO->setCutOffDate(cutOff);
                 QFile::remove(path(QStringLiteral("sample_%1.xlsx").arg(n)));
                 ASSERT_FALSE(RunDefinition(n).isEmpty());
@@ -293,24 +312,102 @@ TEST_F(SampleCopies, ATaskListInThe1904DateSystemReadsAsTheSample) {
     ExpectCopiesReadAsTheSample(copies);
 }
 
-// The sample's dates typed as a user writes them where the day and the month go the other way
-// round from the user's locale: day first under en_US, month first under en_GB. The days up to
-// the 12th read either way; the list's days after the 12th decide the order of all of them.
-TEST_F(SampleCopies, TheSamplesDatesTypedInTheOtherOrderReadAsTheSample) {
-    for (const auto& [locale, format] :
-         {std::pair("en_US", "dd/MM/yyyy"), std::pair("en_GB", "MM/dd/yyyy")}) {
-        SCOPED_TRACE(locale);
-        const TypedInLocale typed(locale);
-        const QString typedFormat = QString::fromLatin1(format);
-        const QString copy = WithDateCells(
-            Sample(), path(QStringLiteral("typed_%1.xlsx").arg(QLatin1String(locale))), false,
-            [&](const QString& attributes, double value) {
-                const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
-                return TextCell(attributes, day.toString(typedFormat));
-            });
-        ASSERT_FALSE(copy.isEmpty());
-        ExpectCopiesReadAsTheSample({copy});
+// The sample's dates typed as a user writes them: in the locale's common forms, where the day
+// and the month go the other way round from the user's locale (day first under en_US, month first
+// under en_GB; the days up to the 12th read either way, the list's days after the 12th decide the
+// order of all of them), and either way on a machine with no locale set.
+TEST_F(SampleCopies, TheSamplesDatesTypedAsUsersWriteThemReadAsTheSample) {
+    const std::pair<const char*, const char*> forms[] = {
+        {"en_US", "dd/MM/yyyy"},  {"en_GB", "MM/dd/yyyy"},   {"C", "dd/MM/yyyy"},
+        {"C", "MM/dd/yyyy"},      {"en_US", "MMM d, yyyy"},  {"en_US", "MMMM d, yyyy"},
+        {"fr_FR", "d MMMM yyyy"}, {"de_DE", "d. MMMM yyyy"}, {"de_DE", "dd.MM.yy"},
+        {"ja_JP", "yyyy/MM/dd"},  {"ja_JP", "yyyy年M月d日"},
+    };
+    std::vector<Copy> copies;
+    for (const auto& [locale, format] : forms) {
+        const QLocale writer{QLatin1String(locale)};
+        const QString typedFormat = QString::fromUtf8(format);
+        copies.push_back(
+            {WithDateCells(Sample(), path(QStringLiteral("typed_%1.xlsx").arg(copies.size())),
+                           false,
+                           [&](const QString& attributes, double value) {
+                               const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
+                               return TextCell(attributes, writer.toString(day, typedFormat));
+                           }),
+             locale});
+        ASSERT_FALSE(copies.back().path.isEmpty()) << locale << " " << format;
     }
+    ExpectCopiesReadAsTheSample(copies);
+}
+
+// The sample's dates typed as a locale that writes the year first writes them, one of them a
+// text impossible in it: that text's task is invalid, every other reads as the sample's (no
+// reading swaps the day and the month after the year).
+TEST_F(SampleCopies, AnImpossibleDateAmongYearFirstDatesLeavesTheOthersRead) {
+    ASSERT_FALSE(RunDefinition(1).isEmpty());
+    const std::vector<engine::TaskState> expected = process.getResults().Tasks;
+    int impossibleRow = 0;
+    const QString copy =
+        WithDateCells(Sample(), path(QStringLiteral("typed_ja.xlsx")), false,
+                      [&](const QString& attributes, double value) {
+                          if (impossibleRow == 0 && attributes.contains(QLatin1String("r=\"I"))) {
+                              impossibleRow = attributes.section(u'"', 1, 1).mid(1).toInt();
+                              return TextCell(attributes, QStringLiteral("2026/13/04"));
+                          }
+                          const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
+                          return TextCell(attributes, day.toString(QStringLiteral("yyyy/MM/dd")));
+                      });
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_GT(impossibleRow, 0);
+    SDs->getItems(1)->SCF->setDSF_DrivePathFilenameExtnXL(copy);
+    const TypedInLocale typed("ja_JP");
+    QFile::remove(path(QStringLiteral("sample_1.xlsx")));
+    ASSERT_FALSE(RunDefinition(1).isEmpty());
+    const std::vector<engine::TaskState>& read = process.getResults().Tasks;
+    ASSERT_EQ(read.size(), expected.size());
+    const std::size_t impossible = std::size_t(impossibleRow - process.getTasks().FirstRow);
+    for (std::size_t t = 0; t < read.size(); ++t) {
+        if (t == impossible) {
+            EXPECT_NE(read[t].Valid, expected[t].Valid) << "row " << impossibleRow;
+            continue;
+        }
+        EXPECT_EQ(read[t].Valid, expected[t].Valid) << t;
+        EXPECT_EQ(read[t].BLStart, expected[t].BLStart) << t;
+        EXPECT_EQ(read[t].BLFinish, expected[t].BLFinish) << t;
+        EXPECT_EQ(read[t].Start, expected[t].Start) << t;
+        EXPECT_EQ(read[t].Finish, expected[t].Finish) << t;
+    }
+}
+
+// The sample's dates typed as German users write them, read under en_US: no task is valid, and
+// the run's message says that no typed date reads in the locale, naming the first cell read.
+TEST_F(SampleCopies, DatesTheLocaleCannotReadAreNamedWithTheFormItWrites) {
+    const QLocale german{QStringLiteral("de_DE")};
+    const QString copy =
+        WithDateCells(Sample(), path(QStringLiteral("typed_de.xlsx")), false,
+                      [&](const QString& attributes, double value) {
+                          const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
+                          return TextCell(attributes, german.toString(day, u"dd.MM.yyyy"));
+                      });
+    ASSERT_FALSE(copy.isEmpty());
+    SDs->getItems(1)->SCF->setDSF_DrivePathFilenameExtnXL(copy);
+    SDs->getItems(1)->SCF->setOF_DrivePathFilenameExtnXL(path(QStringLiteral("de_output.xlsx")));
+    const TypedInLocale typed("en_US");
+    dialogue.shown.clear();
+    EXPECT_FALSE(process.Run(1));
+    ASSERT_FALSE(dialogue.shown.empty());
+    const QStringList& lines = dialogue.shown.back().lines;
+    const QString said = lines.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("Unable to extract any valid Tasks")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("None of the dates typed in the Task Worksheet reads "
+                                             "as a date of the user's locale (en_US).")))
+        << said.toStdString();
+    static const QRegularExpression cell(
+        QStringLiteral("Cell [EFIJ]\\d+: \"\\d\\d\\.\\d\\d\\.\\d{4}\" is no date as the locale "
+                       "writes dates, such as "
+                       "3/22/26 \\(M/d/yy\\)\\."));
+    EXPECT_TRUE(said.contains(cell)) << said.toStdString();
 }
 
 // A template saved in the 1904 date system shows the project's dates wherever the run writes

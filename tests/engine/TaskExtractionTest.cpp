@@ -106,8 +106,8 @@ TEST_F(TaskExtraction, FilterColumnsAreReadAsDisplayedTexts) {
 
 // A number in a date column is a date whatever its digits, the first months of 1900 included:
 // each is the day the spreadsheet shows for it (its 29 February 1900, which the calendar lacks,
-// is taken as 1 March), and a text holding a number is read as that number. A text of fewer than
-// three characters is no date, nor is any day before 1 January 1900, typed or a number below 1.
+// is taken as 1 March), and a text holding a number is read as that number whatever its length.
+// No day before 1 January 1900 is a date, typed or a number below 1.
 TEST_F(TaskExtraction, NumbersInDateColumnsAreTheDaysTheSpreadsheetShows) {
     Configure(true, false, false, true, false); // Baseline Start, Finish and Man Hours
     const struct {
@@ -123,7 +123,8 @@ TEST_F(TaskExtraction, NumbersInDateColumnsAreTheDaysTheSpreadsheetShows) {
         {99.5, "08-Apr-1900"},
         {100.0, "09-Apr-1900"},
         {103.0, "12-Apr-1900"},
-        {QStringLiteral("61"), nullptr},
+        {QStringLiteral("61"), "01-Mar-1900"},
+        {QStringLiteral("1"), "01-Jan-1900"},
         {0.0, nullptr},
         {0.5, nullptr},
         {-1.0, nullptr},

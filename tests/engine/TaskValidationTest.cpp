@@ -45,8 +45,8 @@ TEST(DateText, ConvertsTheTextsOfDateCells) {
             EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
         }
     }
-    // The validation's test also wants three characters after trimming.
-    EXPECT_FALSE(DateOfText(QStringLiteral(" 12 ")).has_value());
+    // The validation's test reads a number whatever its length.
+    EXPECT_EQ(DateOfText(QStringLiteral(" 12 ")), 13.0);
     EXPECT_TRUE(DateOfText(QStringLiteral("123")).has_value());
     EXPECT_EQ(WholeDay(-1.5), -1);
     EXPECT_EQ(DayText(Day(2026, 12, 9)), QStringLiteral("09-Dec-2026"));
@@ -104,7 +104,8 @@ TEST(TaskValidation, DecidesWhichTasksAreValid) {
         {"blank start", QStringLiteral("   "), MarText(3), 0.5, false, 0},
         {"start no date", QStringLiteral("next week"), MarText(3), 0.5, false, 0},
         {"day zero", QStringLiteral("0.25"), MarText(3), 0.5, false, 0},
-        {"short text", QStringLiteral("5"), MarText(3), 0.5, false, 0},
+        {"short text", QStringLiteral("5x"), MarText(3), 0.5, false, 0},
+        {"short number: 5 Jan 1900", QStringLiteral("5"), MarText(3), 0.5, true, Mar(3) - 5},
         {"pct above 1", MarText(3), MarText(3), 1.5, false, 0},
         {"pct below 0", MarText(3), MarText(3), -0.1, false, 0},
         {"pct 0 and 1", MarText(3), MarText(4), 1.0, true, 2},
@@ -339,6 +340,55 @@ TEST(CheckValidTasks, WarnsForSomeAndRaisesForAll) {
             EXPECT_EQ(w.Lines.last(),
                       QStringLiteral(
                           "Please check the Data Source Map and Data Source Filter are correct."));
+        }
+    }
+}
+
+// A list none of whose typed dates reads in the user's locale says so, naming the first cell
+// that does not with its text, and the form the locale writes; one typed date that reads, or
+// dates held as numbers only, leave the message as it was.
+TEST(CheckValidTasks, NamesATypedDateTheLocaleCannotRead) {
+    const TypedInLocale typed("de_DE");
+    const QString plain = QStringLiteral(
+        "Unable to extract any valid Tasks from the Data Source File.\r\n\r\nPlease check the "
+        "Data Source File, and/or Data Source Map.\r\n\r\n/data/project.xlsx");
+    const auto row = [](const char* start, const char* finish) {
+        TaskRow r = Task(0, 0, 0, 0, 0, 0, 1, 1, 0.5);
+        r.BLStartText = r.StartText = QString::fromUtf8(start);
+        r.BLFinishText = r.FinishText = QString::fromUtf8(finish);
+        return r;
+    };
+    const struct {
+        const char* what;
+        std::vector<TaskRow> rows;
+        QString message;
+    } cases[] = {
+        {"no typed date reads",
+         {row("", ""), row("22/03/2026", "23/03/2026"), row("24/03/2026", "25/03/2026")},
+         QStringLiteral(
+             "Unable to extract any valid Tasks from the Data Source File.\r\n\r\nNone of the "
+             "dates typed in the Task Worksheet reads as a date of the user's locale (de_DE)."
+             "\r\nCell B3: \"22/03/2026\" is no date as the locale writes dates, such as "
+             "22.03.26 (dd.MM.yy).\r\n\r\nPlease check the Data Source File, and/or Data Source "
+             "Map.\r\n\r\n/data/project.xlsx")},
+        {"one typed date reads", {row("22/03/2026", "23.03.2026")}, plain},
+        {"no date typed", {row("", "")}, plain},
+    };
+    for (const auto& c : cases) {
+        RunOptions options = AllSetsOptions(5);
+        options.TaskWSDesc = QStringLiteral("Task Worksheet");
+        TaskTable table = MappedTable(c.rows);
+        RunResults results;
+        RecordingProgress sink;
+        StageProgress progress(sink);
+        for (DataSet set : kDataSets) {
+            ValidateTasks(set, options, table, results, progress);
+        }
+        try {
+            CheckValidTasks(QStringLiteral("Tasks"), options, results, progress);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
         }
     }
 }
