@@ -77,6 +77,9 @@ public:
     // of no return: nothing after it is put back and nothing raises; returns why a power cut may
     // undo the save when the folder could not be flushed (the save stands), else an empty text.
     QString Commit(bool withNewFile);
+    // Where a name of the copies is held by a user who may not write the data file: the warning
+    // that names it, its owner and what was not kept (the data file is still saved); else empty.
+    const QString& NotKept() const { return Wall; }
 
 private:
     struct TStep;
@@ -84,15 +87,16 @@ private:
     QString Path;
     platform::SaveTemp& Claim;
     std::vector<TStep> Steps;
+    QString Wall;
 };
 
 // The backup copies alone, moved into place as a save moves them (the data file stays), under the
 // data file's save lock.
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier = {});
 
-// Raises when the file at path may not be replaced: anything but a regular file stands there (a
-// device, a FIFO, a folder; the message names what it is), or the user may not write it (nor the
-// installed sample, which is the installation's).
-void CheckReplaceable(const QString& path);
+// Raises when the file a save replaces may not be replaced: anything but a regular file stands at
+// its name in its folder (a device, a FIFO, a folder; the message names what it is), or the user
+// may not write it (nor the installed sample, which is the installation's).
+void CheckReplaceable(const platform::SaveTarget& target);
 
 } // namespace datafile

@@ -55,6 +55,12 @@ public:
     // What the path names after its links are followed.
     virtual KindAnswer fileKind(const QString& path);
     virtual FileAnswer isReadOnly(const QString& path);
+    // The entry `name` in the folder open on the descriptor `folder`, its link (if it is one) not
+    // followed: whether there is one, with its status in info. shown: how messages name it.
+    virtual FileAnswer entryAt(int folder, const QString& name, const QString& shown,
+                               struct stat& info);
+    // isReadOnly for the regular file `name` in the folder open on the descriptor `folder`.
+    virtual FileAnswer isReadOnlyAt(int folder, const QString& name, const QString& shown);
     // Whether the file is open in another program; a lock file beside it that cannot be examined
     // is a failure whose text names the lock file.
     virtual FileAnswer isInUse(const QString& path);
@@ -126,5 +132,9 @@ QString notRegularFileReason(const QString& path);
 // (ForeignName, which names it). Raises platform::Exception with the reason (the path is the
 // caller's to show).
 QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status = nullptr);
+// The same for the file open on fd (read from where it stands), which stays open.
+QByteArray readOpenRegularFile(int fd, qint64 limit, FileStatus* status = nullptr);
+// notRegularFileReason for a file whose mode is known: empty for a regular file.
+QString notRegularModeReason(mode_t mode);
 
 } // namespace platform

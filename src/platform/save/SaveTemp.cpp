@@ -81,7 +81,7 @@ void SaveTemp::make() {
         fd_ = fd.release();
         name_ = name;
         path_ = folder.reach(name);
-        putAside_.emplace(target_.folder, name);
+        putAside_.emplace(target_.folder, name, std::vector<PutAside::Entry>{}, target_.writers);
         if (const auto& hook = saveTempMade()) {
             hook(target_.path);
         }
@@ -124,6 +124,11 @@ SaveTemp::~SaveTemp() {
     ::close(fd_);
 }
 
+FileWriters SaveTemp::writers() const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 ? writersOf(info) : target_.writers;
+}
+
 bool SaveTemp::openFile(QFile& file) {
     return file.open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered,
                      QFileDevice::DontCloseHandle);
@@ -150,10 +155,10 @@ std::optional<FileStatus> SaveTemp::replacedStatus() const {
         }
         raise(target_.path, errno);
     }
-    if (!target_.folder->foreignEntry(target_.name, info).isEmpty()) {
+    if (!target_.folder->foreignEntry(target_.name, info, target_.writers).isEmpty()) {
         throw ForeignName(foreignNameText(target_.path, info));
     }
-    // A link of this user's that took the name since the save began is replaced as it stands:
+    // A link of a writer's that took the name since the save began is replaced as it stands:
     // nothing is read through it.
     if (S_ISLNK(info.st_mode)) {
         return std::nullopt;
@@ -183,10 +188,11 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
         if (::fchown(fd, owner, status->group) != 0 && errno != EPERM) {
             raise(shown, errno);
         }
-        if (::fchmod(fd, status->mode & 07777) != 0) {
+        if (::fchmod(fd, status->mode & 07777 & ~(fromOthers_ ? S_IROTH : 0)) != 0) {
             raise(shown, errno);
         }
-    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode()) != 0) {
+    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode() & ~(fromOthers_ ? S_IROTH : 0)) !=
+               0) {
         raise(shown, errno);
     }
     if (const int error = calls::flush(fd); error != 0) {
