@@ -2,6 +2,7 @@
 // next save that succeeds rotates the copies once; a backup name that is another user's link in a
 // shared folder stops the save, naming the link, and the file it names is left alone.
 #include "DataFileFixture.h"
+#include "FailingAllocation.h"
 
 #include "model/DataFileBackup.h"
 #include "platform/FailingRename.h"
@@ -793,6 +794,26 @@ TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) 
             check(before, description, saved);
             ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
         }
+    }
+    // Memory that runs out at each of the save's first allocations: those it makes before it
+    // writes the new contents (its checks before it begins, its lock, its clean-up, its temporary
+    // file). From the contents on, Qt's containers end the program on a failed allocation; the
+    // steps after them are failed above, at each rename and removal.
+    constexpr long kFirstAllocations = 30;
+    for (long n = 1; n <= kFirstAllocations; ++n) {
+        SCOPED_TRACE(testing::Message() << "bad_alloc at allocation #" << n);
+        const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
+        const Files before = ReadyToSave(path, Backups::Numbered, description);
+        bool saved = false;
+        bool happened = false;
+        {
+            const testsupport::FailingAllocation failing(n);
+            saved = DF->Save();
+            happened = failing.happened();
+        }
+        ASSERT_TRUE(happened) << "the save ended before";
+        check(before, description, saved);
+        ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
     }
     for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "bad_alloc at removal #" << n);
