@@ -24,7 +24,7 @@ inline constexpr qint64 MaxDataFileBytes = TIniDocument::MaxFileBytes;
 // Copies the file src over dst (dst is a fresh temporary file) and returns src's status; raises
 // naming the file and the reason (a full disk among them) on failure. Only a regular file of at
 // most MaxDataFileBytes is read: a device, a FIFO or a longer file is refused without being read,
-// and so is another user's link in a shared folder (platform::ForeignName).
+// and so is a link of another user who may not write what it leads to (platform::ForeignName).
 using TCopier = std::function<platform::FileStatus(const QString& src, const QString& dst)>;
 platform::FileStatus CopyFileContents(const QString& src, const QString& dst);
 // The same into the temporary file of a save, written through its own descriptor.
@@ -49,8 +49,9 @@ void RestoreInterruptedSave(const platform::SaveTarget& target);
 
 // One save's replacement of the data file, the target of `claim` (the save's temporary file, which
 // holds the new contents), with its backup copies. Whatever can fail before a name changes is done
-// first, on construction: every name the save reads, moves or replaces is checked (another user's
-// link or file in a shared folder is refused, naming it; a copy or target whose state cannot be
+// first, on construction: every name the save reads, moves or replaces is examined through the
+// folder held open (the first copy's name that a user who may not write the data file holds is
+// left alone with the names above it, and NotKept says so; a copy or target whose state cannot be
 // examined is reported in the standard dialogue, U004 and U006), and every copy is written to a
 // temporary file beside its target (under the claim's lock) and flushed to the disk. Commit then
 // moves names only: for each copy its target is put aside (or, when there is none, its absence

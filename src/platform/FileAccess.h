@@ -75,7 +75,8 @@ public:
     // Deletes a file; refuses a read-only one with EACCES, as Windows does.
     virtual FileAnswer removeFile(const QString& path);
     // Creates one folder (its parent must exist), in its parent reached as a save reaches it: never
-    // through another user's link in a shared folder (EACCES, the refusal as errorText).
+    // through a link of another user who may not write where it leads (EACCES, the refusal as
+    // errorText).
     virtual FileAnswer makeFolder(const QString& path);
 
 protected:
@@ -128,9 +129,9 @@ QString notRegularFileReason(const QString& path);
 // The whole contents of a regular file of at most `limit` bytes, and its status in *status. Refuses
 // anything but a regular file without waiting on it (a FIFO with no writer, a terminal), and a
 // file longer than the limit before reading it; a file that grows while it is read is cut off at
-// the limit and refused too. Links are followed, but not another user's in a shared folder
-// (ForeignName, which names it). Raises platform::Exception with the reason (the path is the
-// caller's to show).
+// the limit and refused too. Links are followed, but not one of another user who may not write
+// what it leads to (ForeignName, which names it). Raises platform::Exception with the reason (the
+// path is the caller's to show).
 QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status = nullptr);
 // The same for the file open on fd (read from where it stands), which stays open.
 QByteArray readOpenRegularFile(int fd, qint64 limit, FileStatus* status = nullptr);

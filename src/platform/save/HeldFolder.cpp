@@ -40,10 +40,16 @@ int readLink(int at, const QByteArray& name, QByteArray* text) {
 
 // Whether the link `name` in the folder at (its fstatat: link) may be followed: it is this user's
 // or root's, or its owner may write what it leads to (the file as known describes it, else what
-// is at its end, a file or a folder). A link whose end cannot be examined is not followed.
+// is at its end, a file or a folder). A link whose end cannot be examined is not followed, nor,
+// in a sticky folder that everyone may write, one of neither this user nor the folder's owner,
+// as the system's own protection of links has it.
 bool followable(int at, const QByteArray& name, const struct stat& link, const FileWriters* known) {
     if (link.st_uid == ::geteuid() || link.st_uid == 0) {
         return true;
+    }
+    struct stat folder {};
+    if (::fstat(at, &folder) != 0 || heldByAnotherUser(link.st_uid, folder)) {
+        return false;
     }
     if (known != nullptr) {
         return mayWrite(link.st_uid, *known);
