@@ -10,6 +10,7 @@
 #include "model/DataFileBackup.h"
 #include "model/ovSCF.h"
 #include "platform/SaveHooks.h"
+#include "platform/save/FileWrite.h"
 #include "services/StdDlg.h"
 #include "support/ForeignNames.h"
 #include "support/NonRegularFiles.h"
@@ -470,4 +471,43 @@ TEST_F(SaveNames, AFileWithAPasswordIsNeverReadableByEveryUser) {
     dlg.answers = {mrYes};
     ASSERT_TRUE(DF->SaveAs()) << LastMessage().toStdString();
     EXPECT_EQ(testsupport::permissionsOf(other), 0640u);
+}
+
+// An output saved whole (a workbook, the settings) at a name where the other user put a link to
+// the owner's notes, in every kind of folder: the save is refused naming the link and its owner,
+// and the notes keep their contents; without the link the output saves.
+TEST_F(OtherUsersNames, NoOutputIsWrittenThroughHisLinkToTheOwnersFile) {
+    const std::string problems = InChildAsOwner([this] {
+        std::string all;
+        int row = 100;
+        for (const FolderKind& folder : kFolders) {
+            const QString at = Path(Q("out%1").arg(++row));
+            const QString output = at + Q("/out.xlsx");
+            AsRoot([&] {
+                MakeFolder(at, folder.mode, folder.owner, folder.group);
+                PlantAt(output, Plant::LinkToOwners);
+            });
+            std::string found;
+            try {
+                (void)platform::replaceFileContents(output, "the owner's output");
+                found += "written through his link; ";
+            } catch (const platform::ForeignName& e) {
+                if (!testsupport::refusesForeignName(e.message(), output)) {
+                    found += "not named as his: " + e.message().toStdString() + "; ";
+                }
+            }
+            found += Untouched();
+            AsRoot([&] { (void)::unlink(QFile::encodeName(output).constData()); });
+            try {
+                (void)platform::replaceFileContents(output, "the owner's output");
+            } catch (const platform::Exception& e) {
+                found += "not saved without the link: " + e.message().toStdString() + "; ";
+            }
+            if (!found.empty()) {
+                all += std::string(folder.name) + ": " + found + "\n";
+            }
+        }
+        return all;
+    });
+    EXPECT_EQ(problems, "");
 }
