@@ -181,6 +181,7 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
     const std::optional<FileStatus> replaced = replacedStatus();
     const std::optional<FileStatus> status = like != nullptr ? *like : replaced;
     const QString shown = target_.folder->shown(name);
+    const mode_t hidden = fromOthers_ ? S_IROTH : 0; // a secret: others may not read it
     if (status) {
         // The owner first: a change of owner clears the set-id bits that the mode then restores.
         // Only root may give a file away, and a group only to one of its own: EPERM is no fault.
@@ -188,11 +189,10 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
         if (::fchown(fd, owner, status->group) != 0 && errno != EPERM) {
             raise(shown, errno);
         }
-        if (::fchmod(fd, status->mode & 07777 & ~(fromOthers_ ? S_IROTH : 0)) != 0) {
+        if (::fchmod(fd, status->mode & 07777 & ~hidden) != 0) {
             raise(shown, errno);
         }
-    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode() & ~(fromOthers_ ? S_IROTH : 0)) !=
-               0) {
+    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode() & ~hidden) != 0) {
         raise(shown, errno);
     }
     if (const int error = calls::flush(fd); error != 0) {
