@@ -202,8 +202,18 @@ QByteArray ReadBeside(const platform::HeldFolder& folder, const QString& name,
         }
     }
     if (fd < 0) {
+        // A name that another user took since it was examined (one this user may not even open)
+        // is named as his.
+        const int error = errno;
+        struct stat entry {};
+        if (::fstatat(folder.fd(), native.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (const QString refused = folder.foreignEntry(name, entry, writers);
+                !refused.isEmpty()) {
+                throw platform::ForeignName(refused);
+            }
+        }
         throw platform::Exception(folder.shown(name) + QStringLiteral(": ") +
-                                  qt_error_string(errno));
+                                  qt_error_string(error));
     }
     const platform::Descriptor open(fd);
     struct stat info {};

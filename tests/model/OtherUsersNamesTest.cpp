@@ -67,6 +67,22 @@ const PlantKind kPlants[] = {
     {"his FIFO", Plant::Fifo, "file"},
 };
 
+// When the plant is made: before the save; once the save has made its temporary file, before it
+// examines the names beside it; or between its steps, once it has examined them and begun to copy.
+enum class Moment { Before, AtItsTemporaryFile, BetweenItsSteps };
+
+struct MomentKind {
+    const char* name;
+    Moment moment;
+    const char* suffix; // the target whose temporary file marks the moment
+};
+
+const MomentKind kMoments[] = {
+    {"before the save", Moment::Before, ""},
+    {"once the save made its temporary file", Moment::AtItsTemporaryFile, "/a.krvc"},
+    {"between the save's steps", Moment::BetweenItsSteps, "/a.~krvc6"},
+};
+
 // Where the plant goes: the data file's name (-1) or a copy's.
 const int kNames[] = {-1, 0, 4};
 constexpr int kCopies = 6; // copies 0..5 stand before each save
@@ -240,11 +256,12 @@ protected:
 
     // One row: what the folder kind, plant, name and moment leave; empty when all is as it should.
     std::string Row(int row, const FolderKind& folder, const PlantKind& plant, int number,
-                    bool duringSave);
+                    const MomentKind& moment);
 };
 
 std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantKind& plant,
-                                 int number, bool duringSave) {
+                                 int number, const MomentKind& moment) {
+    const bool duringSave = moment.moment != Moment::Before;
     std::string problems;
     const auto problem = [&problems](const std::string& what) { problems += what + "; "; };
     const QString at = Path(Q("row%1").arg(row));
@@ -286,7 +303,7 @@ std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantK
     {
         std::optional<testsupport::PlantDuringSave> planting;
         if (duringSave) {
-            planting.emplace(Q("/a.krvc"), [&](const QString&) { plantNow(); });
+            planting.emplace(Q(moment.suffix), [&](const QString&) { plantNow(); });
         }
         savedNow = SaveWith("Changed");
         if (planting && !planting->planted()) {
@@ -308,15 +325,20 @@ std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantK
     if (!testsupport::refusesForeignName(told, name, plant.word)) {
         problem("not named as his: " + told.toStdString());
     }
-    if (number < 0) {
+    // His name at the data file's, or one found between the save's steps, stops the save, which
+    // leaves every file as it was; at a copy's name found before, the copies rotate up to it.
+    if (number < 0 || moment.moment == Moment::BetweenItsSteps) {
         if (savedNow || dlg.keys() != QStringList({Q("UDF020")})) {
-            problem("saved over his file: " + dlg.keys().join(Q(" ")).toStdString());
+            problem("saved over his name: " + dlg.keys().join(Q(" ")).toStdString());
         }
-        if (ReadAll(at + Q("/a.moved")) != saved) {
-            problem("the owner's file he moved aside changed");
+        if (ReadAll(number < 0 ? at + Q("/a.moved") : data) != saved) {
+            problem("the owner's data file changed");
+        }
+        if (QFileInfo::exists(copy(kCopies))) {
+            problem("a copy was added");
         }
         for (int k = 0; k < kCopies; ++k) {
-            if (ReadAll(copy(k)) != before[k]) {
+            if (k != number && ReadAll(copy(k)) != before[k]) {
                 problem("copy " + std::to_string(k) + " changed");
             }
         }
@@ -386,14 +408,13 @@ TEST_F(OtherUsersNames, NothingOfTheOwnersGoesThroughThemAndTheNextSaveGoesThrou
         for (const FolderKind& folder : kFolders) {
             for (const PlantKind& plant : kPlants) {
                 for (const int number : kNames) {
-                    for (const bool duringSave : {false, true}) {
-                        const std::string found = Row(++row, folder, plant, number, duringSave);
+                    for (const MomentKind& moment : kMoments) {
+                        const std::string found = Row(++row, folder, plant, number, moment);
                         if (!found.empty()) {
                             all += std::string(folder.name) + ", " + plant.name + " at " +
                                    (number < 0 ? std::string("the data file")
                                                : "copy " + std::to_string(number)) +
-                                   (duringSave ? ", during the save: " : ", before: ") + found +
-                                   "\n";
+                                   ", " + moment.name + ": " + found + "\n";
                         }
                     }
                 }

@@ -207,6 +207,10 @@ QString SaveTemp::commit(const QString& file, const FileStatus* like, FolderFlus
     const QString name = QFileInfo(file).fileName();
     if (prepared_ != name) {
         prepare(file, like);
+    } else {
+        // Made ready earlier: what took the target's name since is examined again, so that a
+        // name that no writer made is not replaced.
+        (void)replacedStatus();
     }
     const int at = target_.folder->fd();
     struct stat renamed {};
