@@ -2,6 +2,7 @@
 
 #include "model/ModelUtils.h"
 #include "model/SampleCopy.h"
+#include "platform/Descriptor.h"
 #include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/Format.h"
@@ -12,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -30,42 +32,7 @@ namespace {
     throw platform::Exception(message);
 }
 
-// Whether a file (not a folder) stands at path. One that cannot be examined is reported (U004)
-// and stops the save: going on would skip or overwrite a copy nobody could look at.
-bool FileThere(const QString& path) {
-    const platform::FileAnswer answer = platform::fileAccess().fileExists(path);
-    if (answer.failed()) {
-        FileExistsChecked(UIT(txt::DataFile_722), path);
-        Fail(1470, path, answer.errorText);
-    }
-    return answer.value;
-}
-
 } // namespace
-
-// A file that cannot be replaced: anything but a regular file in its place, or a file the user
-// may not write (the installed sample is not the user's). One whose state cannot be examined is
-// reported (U004, U006) and stops the save.
-void CheckReplaceable(const QString& path) {
-    const QString notRegular = platform::notRegularFileReason(path);
-    if (!notRegular.isEmpty()) {
-        throw platform::Exception(path + QStringLiteral(": ") + notRegular);
-    }
-    if (!FileThere(path)) {
-        if (platform::fileAccess().folderExists(path).value) {
-            Fail(1473, path, QString());
-        }
-        return;
-    }
-    const platform::FileAnswer readOnly = platform::fileAccess().isReadOnly(path);
-    if (readOnly.failed()) {
-        FileIsReadOnly(UIT(txt::DataFile_722), path);
-        Fail(1472, path, readOnly.errorText);
-    }
-    if (readOnly.value || IsInstalledSample(path)) {
-        Fail(1473, path, QString());
-    }
-}
 
 namespace {
 
@@ -119,18 +86,6 @@ namespace {
 
 constexpr int kLastCopy = 9;
 
-// The names a save in this mode reads, moves or replaces beside the data file.
-std::vector<QString> BackupNames(const QString& path, TBackupMode mode) {
-    std::vector<QString> names;
-    const int last = mode == TBackupMode::Numbered ? kLastCopy
-                     : mode == TBackupMode::Single ? 0
-                                                   : -1;
-    for (int k = 0; k <= last; ++k) {
-        names.push_back(BackupPath(path, k));
-    }
-    return names;
-}
-
 // A copy is put aside under the number it has: "0" for the ".~krvc" copy.
 QString CopyTag(int k) {
     return QString::number(k);
@@ -161,72 +116,217 @@ void RestoreInterruptedSave(const platform::SaveTarget& target) {
 }
 
 struct TDataFileReplacement::TStep {
-    QString Source; // as the user's path names it, for reading and messages
+    QString Source; // the source's name in the data file's folder
     int Number = 0; // the target's: BackupPath(Path, Number)
-    QString Target;
+    QString Target; // the target's name in that folder
     // The source's contents, ready to be renamed over the target.
     std::unique_ptr<platform::SaveTemp> Copy;
 };
 
-TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp& claim,
-                                           const TCopier& copier)
-    : Path(claim.target().path), Claim(claim) {
-    const platform::HeldFolder& folder = *claim.target().folder;
-    // Another user's name among those the save reads, moves or replaces stops it before anything
-    // is written; each call that uses a name checks what it finds there again.
-    for (const QString& name : BackupNames(Path, mode)) {
-        const QString copy = QFileInfo(name).fileName();
-        struct stat entry {};
-        if (::fstatat(folder.fd(), QFile::encodeName(copy).constData(), &entry,
-                      AT_SYMLINK_NOFOLLOW) == 0) {
-            if (const QString refused = folder.foreignEntry(copy, entry); !refused.isEmpty()) {
+namespace {
+
+// What one name beside the data file holds, examined through the folder held.
+struct TEntry {
+    bool Exists = false; // anything, a folder included
+    struct stat Info {};
+
+    bool IsFile() const { return Exists && !S_ISDIR(Info.st_mode); }
+};
+
+TEntry Examine(const platform::HeldFolder& folder, const QString& name) {
+    TEntry entry;
+    const QString shown = folder.shown(name);
+    const platform::FileAnswer answer =
+        platform::fileAccess().entryAt(folder.fd(), name, shown, entry.Info);
+    if (answer.failed()) {
+        FileExistsChecked(UIT(txt::DataFile_722), shown);
+        Fail(1470, shown, answer.errorText);
+    }
+    entry.Exists = answer.value;
+    return entry;
+}
+
+// A copy's target that cannot be replaced: anything but a regular file (or the user's own link,
+// replaced as it stands), or a file the user may not write.
+void CheckReplaceableEntry(const platform::HeldFolder& folder, const QString& name,
+                           const TEntry& entry) {
+    if (!entry.Exists || S_ISLNK(entry.Info.st_mode)) {
+        return;
+    }
+    const QString shown = folder.shown(name);
+    if (S_ISDIR(entry.Info.st_mode)) {
+        Fail(1473, shown, QString());
+    }
+    if (const QString notRegular = platform::notRegularModeReason(entry.Info.st_mode);
+        !notRegular.isEmpty()) {
+        throw platform::Exception(shown + QStringLiteral(": ") + notRegular);
+    }
+    const platform::FileAnswer readOnly =
+        platform::fileAccess().isReadOnlyAt(folder.fd(), name, shown);
+    if (readOnly.failed()) {
+        FileIsReadOnly(UIT(txt::DataFile_722), shown);
+        Fail(1472, shown, readOnly.errorText);
+    }
+    if (readOnly.value) {
+        Fail(1473, shown, QString());
+    }
+}
+
+// The contents of the file under name in folder, read through the folder held (a link of the
+// user's own is followed from there), with its status. A file that no writer of the data file made
+// (another user's hard link under a copy's name) is not read: the copy would pass on its contents,
+// owner and mode.
+QByteArray ReadBeside(const platform::HeldFolder& folder, const QString& name,
+                      const platform::FileWriters& writers, platform::FileStatus* status) {
+    const QByteArray native = QFile::encodeName(name);
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(folder.fd(), native.constData(), kFlags | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        // A link took the name: followed only when a writer made it, and only while it is the
+        // link examined.
+        struct stat link {};
+        struct stat again {};
+        if (::fstatat(folder.fd(), native.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (const QString refused = folder.foreignEntry(name, link, writers);
+                !refused.isEmpty()) {
                 throw platform::ForeignName(refused);
             }
         }
-        if (const QString refused = platform::refusedLink(name); !refused.isEmpty()) {
+        fd = ::openat(folder.fd(), native.constData(), kFlags);
+        if (fd >= 0 &&
+            (::fstatat(folder.fd(), native.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+             again.st_ino != link.st_ino || again.st_dev != link.st_dev)) {
+            ::close(fd);
+            fd = -1;
+            errno = EAGAIN;
+        }
+    }
+    if (fd < 0) {
+        // A name that another user took since it was examined (one this user may not even open)
+        // is named as his.
+        const int error = errno;
+        struct stat entry {};
+        if (::fstatat(folder.fd(), native.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (const QString refused = folder.foreignEntry(name, entry, writers);
+                !refused.isEmpty()) {
+                throw platform::ForeignName(refused);
+            }
+        }
+        throw platform::Exception(folder.shown(name) + QStringLiteral(": ") +
+                                  qt_error_string(error));
+    }
+    const platform::Descriptor open(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        if (const QString refused = folder.foreignEntry(name, info, writers); !refused.isEmpty()) {
             throw platform::ForeignName(refused);
         }
     }
+    try {
+        return platform::readOpenRegularFile(fd, MaxDataFileBytes, status);
+    } catch (const platform::Exception& e) {
+        throw platform::Exception(folder.shown(name) + QStringLiteral(": ") + e.message());
+    }
+}
+
+} // namespace
+
+void CheckReplaceable(const platform::SaveTarget& target) {
+    const platform::HeldFolder& folder = *target.folder;
+    CheckReplaceableEntry(folder, target.name, Examine(folder, target.name));
+    if (IsInstalledSample(target.path)) {
+        Fail(1473, target.path, QString());
+    }
+}
+
+TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp& claim,
+                                           const TCopier& copier)
+    : Path(claim.target().path), Claim(claim) {
+    const platform::SaveTarget& target = claim.target();
+    const platform::HeldFolder& folder = *target.folder;
+    const platform::FileWriters& writers = target.writers;
+    const int last = mode == TBackupMode::Numbered ? kLastCopy
+                     : mode == TBackupMode::Single ? 0
+                                                   : -1;
+    // Each name is examined once, through the folder held. The first name that a user who may not
+    // write the data file holds (a file or a link of his) is a wall: nothing is read from it,
+    // moved to it or over it, nor from the names above it; the copies below rotate up to it.
+    std::vector<TEntry> entries;
+    int wall = last + 1;
+    for (int k = 0; k <= last; ++k) {
+        const QString name = CopyName(Path, k);
+        entries.push_back(Examine(folder, name));
+        const TEntry& entry = entries.back();
+        if (entry.Exists && !madeByWriter(entry.Info.st_uid, writers)) {
+            wall = k;
+            Wall = folder.foreignEntry(name, entry.Info, writers);
+            break;
+        }
+    }
     if (mode == TBackupMode::Numbered) {
-        for (int k = kLastCopy - 1; k >= 0; --k) {
-            const QString source = BackupPath(Path, k);
-            if (FileThere(source)) {
-                Steps.push_back({source, k + 1, BackupPath(Path, k + 1), {}});
+        for (int k = std::min(kLastCopy - 1, wall - 2); k >= 0; --k) {
+            if (entries[size_t(k)].IsFile()) {
+                Steps.push_back({CopyName(Path, k), k + 1, CopyName(Path, k + 1), {}});
             }
         }
     }
-    const QString b0 = BackupPath(Path, 0);
-    if (mode != TBackupMode::None && FileThere(Path) && Path != b0) {
-        Steps.push_back({Path, 0, b0, {}});
+    const TEntry data = Examine(folder, target.name);
+    const bool dataThere = data.IsFile();
+    const QString b0 = CopyName(Path, 0);
+    if (mode != TBackupMode::None && dataThere && target.name != b0 && wall > 0) {
+        Steps.push_back({target.name, 0, b0, {}});
+    }
+    if (wall <= last) {
+        Wall += QLatin1Char('.');
+        const bool lost =
+            wall == 0 ? dataThere
+                      : entries[size_t(wall - 1)].IsFile() &&
+                            std::any_of(Steps.begin(), Steps.end(), [wall](const TStep& step) {
+                                return step.Number == wall - 1;
+                            });
+        if (wall == 0 && lost) {
+            Wall += QStringLiteral(" The previous version of the data file was not kept as a "
+                                   "backup copy.");
+        } else if (lost) {
+            Wall += QStringLiteral(" The backup copy %1 as it was before this save was not kept.")
+                        .arg(folder.shown(CopyName(Path, wall - 1)));
+        }
+        if (wall < last) {
+            Wall += QStringLiteral(" The backup copies above it were left as they were.");
+        }
     }
     for (const TStep& step : Steps) {
-        CheckReplaceable(step.Target);
+        const size_t number = size_t(step.Number);
+        CheckReplaceableEntry(folder, step.Target,
+                              number < entries.size() ? entries[number] : TEntry{});
     }
-
+    const bool keepFromOthers = claim.keepsFromOthers();
     for (TStep& step : Steps) {
-        step.Copy = std::make_unique<platform::SaveTemp>(
-            claim.target().beside(QFileInfo(step.Target).fileName()), claim.lock());
+        step.Copy = std::make_unique<platform::SaveTemp>(target.beside(step.Target), claim.lock());
         platform::FileStatus source;
         try {
-            source = copier ? copier(step.Source, step.Copy->path())
-                            : CopyFileContents(step.Source, *step.Copy);
+            if (copier) {
+                source = copier(folder.shown(step.Source), step.Copy->path());
+            } else {
+                const QByteArray bytes = ReadBeside(folder, step.Source, writers, &source);
+                QFile out;
+                if (!step.Copy->openFile(out) || !platform::writeAll(out, bytes)) {
+                    throw platform::Exception(step.Copy->shownPath() + QStringLiteral(": ") +
+                                              out.errorString());
+                }
+            }
         } catch (const platform::ForeignName&) {
             throw;
         } catch (const platform::Exception& e) {
             throw platform::Exception(UIT(txt::UnableToCreateBackupData) + QLatin1Char(' ') +
-                                      step.Target + QStringLiteral(" (") + e.message() +
-                                      QLatin1Char(')'));
+                                      folder.shown(step.Target) + QStringLiteral(" (") +
+                                      e.message() + QLatin1Char(')'));
         }
-        // Another user's file in a shared folder (a hard link of theirs under a copy's name) is
-        // not copied: the copy would pass on its contents, owner and mode.
-        struct stat read {};
-        read.st_uid = source.owner;
-        read.st_mode = source.mode;
-        if (const QString refused = folder.foreignEntry(QFileInfo(step.Source).fileName(), read);
-            !refused.isEmpty()) {
-            throw platform::ForeignName(refused);
+        // The copy takes the mode of the file it was read from; a save that writes a password
+        // keeps every copy it makes from others too.
+        if (keepFromOthers) {
+            step.Copy->keepFromOthers();
         }
-        // The copy takes the mode of the file it was read from.
         step.Copy->prepare(step.Copy->path(), &source);
     }
 }
@@ -235,11 +335,11 @@ TDataFileReplacement::~TDataFileReplacement() = default;
 
 QString TDataFileReplacement::Commit(bool withNewFile) {
     if (withNewFile) {
-        CheckReplaceable(Path);
+        CheckReplaceable(Claim.target());
     }
     try {
         for (TStep& step : Steps) {
-            Claim.putAside().add(QFileInfo(step.Target).fileName(), CopyTag(step.Number));
+            Claim.putAside().add(step.Target, CopyTag(step.Number));
             (void)step.Copy->commit(step.Copy->path(), nullptr, platform::FolderFlush::ByCaller);
         }
         if (withNewFile) {

@@ -24,7 +24,7 @@ inline constexpr qint64 MaxDataFileBytes = TIniDocument::MaxFileBytes;
 // Copies the file src over dst (dst is a fresh temporary file) and returns src's status; raises
 // naming the file and the reason (a full disk among them) on failure. Only a regular file of at
 // most MaxDataFileBytes is read: a device, a FIFO or a longer file is refused without being read,
-// and so is another user's link in a shared folder (platform::ForeignName).
+// and so is a link of another user who may not write what it leads to (platform::ForeignName).
 using TCopier = std::function<platform::FileStatus(const QString& src, const QString& dst)>;
 platform::FileStatus CopyFileContents(const QString& src, const QString& dst);
 // The same into the temporary file of a save, written through its own descriptor.
@@ -49,8 +49,9 @@ void RestoreInterruptedSave(const platform::SaveTarget& target);
 
 // One save's replacement of the data file, the target of `claim` (the save's temporary file, which
 // holds the new contents), with its backup copies. Whatever can fail before a name changes is done
-// first, on construction: every name the save reads, moves or replaces is checked (another user's
-// link or file in a shared folder is refused, naming it; a copy or target whose state cannot be
+// first, on construction: every name the save reads, moves or replaces is examined through the
+// folder held open (the first copy's name that a user who may not write the data file holds is
+// left alone with the names above it, and NotKept says so; a copy or target whose state cannot be
 // examined is reported in the standard dialogue, U004 and U006), and every copy is written to a
 // temporary file beside its target (under the claim's lock) and flushed to the disk. Commit then
 // moves names only: for each copy its target is put aside (or, when there is none, its absence
@@ -77,6 +78,9 @@ public:
     // of no return: nothing after it is put back and nothing raises; returns why a power cut may
     // undo the save when the folder could not be flushed (the save stands), else an empty text.
     QString Commit(bool withNewFile);
+    // Where a name of the copies is held by a user who may not write the data file: the warning
+    // that names it, its owner and what was not kept (the data file is still saved); else empty.
+    const QString& NotKept() const { return Wall; }
 
 private:
     struct TStep;
@@ -84,15 +88,16 @@ private:
     QString Path;
     platform::SaveTemp& Claim;
     std::vector<TStep> Steps;
+    QString Wall;
 };
 
 // The backup copies alone, moved into place as a save moves them (the data file stays), under the
 // data file's save lock.
 void BackupDataFile(const QString& path, bool incremental, const TCopier& copier = {});
 
-// Raises when the file at path may not be replaced: anything but a regular file stands there (a
-// device, a FIFO, a folder; the message names what it is), or the user may not write it (nor the
-// installed sample, which is the installation's).
-void CheckReplaceable(const QString& path);
+// Raises when the file a save replaces may not be replaced: anything but a regular file stands at
+// its name in its folder (a device, a FIFO, a folder; the message names what it is), or the user
+// may not write it (nor the installed sample, which is the installation's).
+void CheckReplaceable(const platform::SaveTarget& target);
 
 } // namespace datafile

@@ -11,6 +11,7 @@
 #include "model/SamplePaths.h"
 #include "model/ovDV.h"
 #include "model/ovSD.h"
+#include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/Format.h"
 #include "services/StdDlg.h"
@@ -211,10 +212,21 @@ bool TovDF::New() {
 }
 
 bool TovDF::Save() {
-    return IsSaveAsRequired(true) ? SaveAs() : SaveDataFile(true);
+    bool saveAs = false;
+    try {
+        saveAs = IsSaveAsRequired(true);
+    } catch (const std::exception& e) {
+        // Nothing was written yet: told as not saved, whatever failed (memory among it).
+        try {
+            datafile::WarnNotSaved(getDPFE(), platform::failureText(e));
+        } catch (...) {
+        }
+        return false;
+    }
+    return saveAs ? SaveAs() : SaveDataFile(true);
 }
 
-bool TovDF::SaveAs() {
+bool TovDF::ChooseSaveAsPath(QString& path) {
     SaveState();
     if (!CheckDataFileExists()) {
         return false;
@@ -233,7 +245,6 @@ bool TovDF::SaveAs() {
     setup.DefaultFolder = FolderExists(folder)         ? folder
                           : FolderExists(outputFolder) ? outputFolder
                                                        : DialogFallbackFolder();
-    QString path;
     for (;;) {
         QString chosen;
         if (FileDialogs == nullptr || !FileDialogs->ExecuteSave(setup, chosen)) {
@@ -270,24 +281,46 @@ bool TovDF::SaveAs() {
             break;
         }
     }
+    return true;
+}
+
+bool TovDF::SaveAs() {
+    QString path;
+    try {
+        if (!ChooseSaveAsPath(path)) {
+            return false;
+        }
+    } catch (const std::exception& e) {
+        // Nothing was written yet: told as not saved, whatever failed (memory among it).
+        try {
+            datafile::WarnNotSaved(path.isEmpty() ? getDPFE() : path, platform::failureText(e));
+        } catch (...) {
+        }
+        return false;
+    }
     // The document moves to the new path only once the file is written there.
     if (!WriteDataFile(path, false)) {
         RestoreState();
         return false;
     }
+    // The file is saved: what follows only shows it, and a failure there (memory) is no failed
+    // save.
     DPFE = path;
     Modified = false;
     NoFile = false;
-    CheckBackupExtension(path);
     IsNew = false;
-    CheckReadOnly();
     IsTesselFormat = true;
     IsQuillFormat = false;
     IsOldFormat = false;
     IsPartial = false;
-    FileVersion = datafile::ProgramVersion();
-    RepaintSDs();
-    AddToRecentFiles(path);
+    try {
+        CheckBackupExtension(path);
+        CheckReadOnly();
+        FileVersion = datafile::ProgramVersion();
+        RepaintSDs();
+        AddToRecentFiles(path);
+    } catch (...) {
+    }
     return true;
 }
 

@@ -335,6 +335,7 @@ bool TovDF::OpenDataFile(const QString& path, bool sample) {
             RestoreState();
             return false;
         }
+        Writers = WritersAt(shownPath);
         TakeOver(std::move(list), sample);
         return true;
     } catch (const std::exception& e) {

@@ -20,6 +20,9 @@ QStringList DetailsLines(const QString& message);
 void WarnNotSaved(const QString& path, const QString& details);
 // "UDF027": the data file was saved to path, but a power cut may undo the save, with the reason.
 void WarnSavedNotFlushed(const QString& path, const QString& details);
+// "UDF030": the data file was saved to path, but not every backup copy was kept (a name of the
+// copies is held by a user who may not write the data file), with what and why as the details.
+void WarnSavedCopiesNotKept(const QString& path, const QString& details);
 // Saves in folder are not kept apart from other programs' saves of the same files (its file system
 // offers no lock): said once in a run for each such folder, why as the details.
 void WarnSavesNotKeptApart(const QString& folder, const QString& why);

@@ -19,6 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+
 namespace datafile {
 
 void WriteHeader(TIniDocument& ini, int pbCount, int sdCount) {
@@ -78,12 +82,60 @@ bool HoldsPassword(const TovSDs* list) {
 
 } // namespace
 
-bool TovDF::WriteDataFile(const QString& path, bool backup) {
-    const TState state = CaptureState();
-    // Where a full device is said to be: the folder of the file written.
-    QString folder = QFileInfo(path).absolutePath();
-    QString unflushed;
+namespace {
+
+// Tells that the data file was not saved, the failure e as the details; with memory too short even
+// for that, at least that it was not saved.
+void TellNotSaved(const QString& path, const std::exception* e, const QString& folder) {
     try {
+        datafile::WarnNotSaved(
+            path, e != nullptr ? platform::withNoSpaceCause(platform::failureText(*e), folder)
+                               : QString());
+    } catch (...) {
+        try {
+            datafile::WarnNotSaved(path, QString());
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+std::optional<platform::FileWriters> TovDF::WritersAt(const QString& path) {
+    const platform::SaveTarget target = platform::resolveSaveTarget(path);
+    struct stat info {};
+    if (target.failed() || target.folder == nullptr ||
+        ::fstatat(target.folder->fd(), QFile::encodeName(target.name).constData(), &info,
+                  AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return platform::writersOf(info);
+}
+
+bool TovDF::WriteDataFile(const QString& path, bool backup) {
+    std::optional<TState> state;
+    // Where a full device is said to be: the folder of the file written.
+    QString folder;
+    QString unflushed;
+    QString notKept;
+    platform::FileWriters written;
+    const auto failed = [&](const std::exception* e) {
+        try {
+            ProgressEnd();
+        } catch (...) {
+        }
+        TellNotSaved(path, e, folder);
+        if (state) {
+            try {
+                ApplyState(*state);
+            } catch (...) {
+            }
+        }
+        return false;
+    };
+    try {
+        state.emplace(CaptureState());
+        folder = QFileInfo(path).absolutePath();
         PB_Count = 0;
         const int count = SDs != nullptr ? SDs->getCount() : 0;
         for (int n = 1; n <= count; ++n) {
@@ -91,11 +143,15 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         }
         ProgressStart(PB_Count);
         // Through a symbolic link the file it names is replaced and the link stays; the backups
-        // go beside that file.
-        const platform::SaveTarget target = platform::targetToSave(path);
+        // go beside that file. What stands at the names is judged by who could write the file as
+        // this document knew it (opened or last saved), so that a file or link put in its place
+        // by a user who may not write it is refused, not replaced nor followed.
+        const bool known = Writers && !NoFile && !IsNew && path == DPFE;
+        const platform::SaveTarget target =
+            platform::targetToSave(path, known ? &*Writers : nullptr);
         folder = QFileInfo(target.path).absolutePath();
         // A device or a FIFO under the name is refused before anything is written.
-        datafile::CheckReplaceable(target.path);
+        datafile::CheckReplaceable(target);
         // One save of the data file at a time: another program's save of it goes on reading and
         // rotating the copies until it ends.
         const platform::SaveLock lock(target);
@@ -105,9 +161,11 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         // its backups as they were.
         platform::SaveTemp temp(target, lock);
         // Workbook passwords are kept as typed: a new data file that holds one is its owner's
-        // alone to read.
+        // alone to read, and no data file that holds one (nor its copies) is left readable by
+        // every user.
         if (HoldsPassword(SDs)) {
             temp.keepNewFilePrivate();
+            temp.keepFromOthers();
         }
         TIniDocument ini;
         if (SDs != nullptr) {
@@ -129,18 +187,23 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
                           : datafile::TBackupMode::Single;
         }
         datafile::TDataFileReplacement replacement(backups, temp);
+        notKept = replacement.NotKept();
         unflushed = replacement.Commit(true);
+        written = temp.writers();
     } catch (const std::exception& e) {
-        ProgressEnd();
-        datafile::WarnNotSaved(path, platform::withNoSpaceCause(platform::failureText(e), folder));
-        ApplyState(state);
-        return false;
+        return failed(&e);
+    } catch (...) {
+        return failed(nullptr);
     }
     // From the rename on the file is saved: what fails after it (a folder that could not be
     // flushed, memory for the warning) is at most told as a warning, never as a failed save.
     Modified = false;
+    Writers = written;
     try {
         ProgressEnd();
+        if (!notKept.isEmpty()) {
+            datafile::WarnSavedCopiesNotKept(path, notKept);
+        }
         if (!unflushed.isEmpty()) {
             datafile::WarnSavedNotFlushed(path, unflushed);
         }

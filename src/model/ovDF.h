@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/save/SharedFolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +33,9 @@ struct TDataFileState {
     bool CopyDataPending = false;
     bool Modified = false;
     bool NoFile = true;
+    // Who could write the data file as it was opened or last saved: what a save finds at its
+    // names is believed only when one of them made it (none: judged by the file found).
+    std::optional<platform::FileWriters> Writers;
 };
 
 // The open data file as a document: its path and state flags, the counts of its header, the
@@ -133,7 +139,14 @@ private:
     bool LoadInto(const TIniDocument& ini, TovSDs& list, const QString& path);
     // Makes list the definitions of the document and runs the post-load repairs.
     void TakeOver(std::unique_ptr<TovSDs> list, bool sample);
+    // Writes the data file to path; every failure (memory at any step among them) is told as
+    // "not saved" with the state as it was.
     bool WriteDataFile(const QString& path, bool backup);
+    // The start of Save As: the checks and the dialogue that choose path. False when the
+    // command stops.
+    bool ChooseSaveAsPath(QString& path);
+    // Who could write the file at path as it stands (none when it cannot be examined).
+    static std::optional<platform::FileWriters> WritersAt(const QString& path);
     bool FileIsReadOnly(const QString& path) const;
     void ProgressStart(int maximum);
     void ProgressStep();

@@ -204,6 +204,35 @@ KindAnswer FileAccess::fileKind(const QString& path) {
     return {kindOfMode(info.st_mode), 0, {}};
 }
 
+FileAnswer FileAccess::entryAt(int folder, const QString& name, const QString&, struct stat& info) {
+    if (::fstatat(folder, QFile::encodeName(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        return error == ENOENT ? FileAnswer::no() : FileAnswer::failure(error);
+    }
+    return FileAnswer::yes();
+}
+
+FileAnswer FileAccess::isReadOnlyAt(int folder, const QString& name, const QString&) {
+    struct stat info {};
+    const QByteArray native = QFile::encodeName(name);
+    if (::fstatat(folder, native.constData(), &info, 0) != 0) {
+        const int error = errno;
+        return error == ENOENT ? FileAnswer::no() : FileAnswer::failure(error);
+    }
+    // No write permission for anyone is the read-only mark, which holds even for root.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return FileAnswer::yes();
+    }
+    if (::faccessat(folder, native.constData(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        if (error == EACCES || error == EROFS || error == EPERM || error == ETXTBSY) {
+            return FileAnswer::yes();
+        }
+        return FileAnswer::failure(error);
+    }
+    return FileAnswer::no();
+}
+
 FileAnswer FileAccess::isReadOnly(const QString& path) {
     struct stat info {};
     const FileAnswer exists = statPath(path, info);
@@ -417,6 +446,14 @@ QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
+    return readOpenRegularFile(fd, limit, status);
+}
+
+QString notRegularModeReason(mode_t mode) {
+    return S_ISREG(mode) ? QString() : notRegularSentence(kindOfMode(mode));
+}
+
+QByteArray readOpenRegularFile(int fd, qint64 limit, FileStatus* status) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw Exception(qt_error_string(errno));

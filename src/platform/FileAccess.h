@@ -55,6 +55,12 @@ public:
     // What the path names after its links are followed.
     virtual KindAnswer fileKind(const QString& path);
     virtual FileAnswer isReadOnly(const QString& path);
+    // The entry `name` in the folder open on the descriptor `folder`, its link (if it is one) not
+    // followed: whether there is one, with its status in info. shown: how messages name it.
+    virtual FileAnswer entryAt(int folder, const QString& name, const QString& shown,
+                               struct stat& info);
+    // isReadOnly for the regular file `name` in the folder open on the descriptor `folder`.
+    virtual FileAnswer isReadOnlyAt(int folder, const QString& name, const QString& shown);
     // Whether the file is open in another program; a lock file beside it that cannot be examined
     // is a failure whose text names the lock file.
     virtual FileAnswer isInUse(const QString& path);
@@ -69,7 +75,8 @@ public:
     // Deletes a file; refuses a read-only one with EACCES, as Windows does.
     virtual FileAnswer removeFile(const QString& path);
     // Creates one folder (its parent must exist), in its parent reached as a save reaches it: never
-    // through another user's link in a shared folder (EACCES, the refusal as errorText).
+    // through a link of another user who may not write where it leads (EACCES, the refusal as
+    // errorText).
     virtual FileAnswer makeFolder(const QString& path);
 
 protected:
@@ -122,9 +129,13 @@ QString notRegularFileReason(const QString& path);
 // The whole contents of a regular file of at most `limit` bytes, and its status in *status. Refuses
 // anything but a regular file without waiting on it (a FIFO with no writer, a terminal), and a
 // file longer than the limit before reading it; a file that grows while it is read is cut off at
-// the limit and refused too. Links are followed, but not another user's in a shared folder
-// (ForeignName, which names it). Raises platform::Exception with the reason (the path is the
-// caller's to show).
+// the limit and refused too. Links are followed, but not one of another user who may not write
+// what it leads to (ForeignName, which names it). Raises platform::Exception with the reason (the
+// path is the caller's to show).
 QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status = nullptr);
+// The same for the file open on fd (read from where it stands), which stays open.
+QByteArray readOpenRegularFile(int fd, qint64 limit, FileStatus* status = nullptr);
+// notRegularFileReason for a file whose mode is known: empty for a regular file.
+QString notRegularModeReason(mode_t mode);
 
 } // namespace platform

@@ -222,6 +222,16 @@ public:
         return path == path_ ? platform::FileAnswer::failure(EACCES)
                              : platform::FileAccess::isReadOnly(path);
     }
+    platform::FileAnswer entryAt(int folder, const QString& name, const QString& shown,
+                                 struct stat& info) override {
+        return shown == path_ ? platform::FileAnswer::failure(EACCES)
+                              : platform::FileAccess::entryAt(folder, name, shown, info);
+    }
+    platform::FileAnswer isReadOnlyAt(int folder, const QString& name,
+                                      const QString& shown) override {
+        return shown == path_ ? platform::FileAnswer::failure(EACCES)
+                              : platform::FileAccess::isReadOnlyAt(folder, name, shown);
+    }
 
 private:
     QString path_;
@@ -233,6 +243,10 @@ public:
     using UnexaminablePath::UnexaminablePath;
     platform::FileAnswer fileExists(const QString& path) override {
         return platform::FileAccess::fileExists(path);
+    }
+    platform::FileAnswer entryAt(int folder, const QString& name, const QString& shown,
+                                 struct stat& info) override {
+        return platform::FileAccess::entryAt(folder, name, shown, info);
     }
 };
 

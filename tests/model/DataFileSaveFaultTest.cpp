@@ -2,6 +2,7 @@
 // next save that succeeds rotates the copies once; a backup name that is another user's link in a
 // shared folder stops the save, naming the link, and the file it names is left alone.
 #include "DataFileFixture.h"
+#include "FailingAllocation.h"
 
 #include "model/DataFileBackup.h"
 #include "platform/FailingRename.h"
@@ -261,12 +262,13 @@ using testsupport::kOtherUser;
 
 } // namespace
 
-// Another user's link under a backup name in a shared folder with the sticky bit (as /tmp is) is
-// neither read, nor moved, nor replaced, and so is another user's file there (a hard link they
-// made to a file of theirs): the save stops naming the name and its owner, the file it names keeps
-// its contents, no copy takes them and no copy's name is left to the other user. The user's own
-// link is read and replaced as before.
-TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStopsTheSave) {
+// A link under a backup name of a user who may not write the data file (here in a shared folder
+// with the sticky bit, as /tmp is) is neither read, nor moved, nor replaced, and so is such a
+// user's file there (a hard link he made to a file of his): the data file is still saved, the
+// copies below the name rotate up to it, those above stay, and the warning names the name, its
+// owner and the copy not kept. The file it names keeps its contents, no copy takes them and no
+// copy's name is left to the other user. The user's own link is read and replaced as before.
+TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkIsLeftAndTheRestRotate) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "making a link of another user's takes root";
     }
@@ -310,28 +312,35 @@ TEST_F(DataFileSaveFaults, ABackupNameThatIsAnotherUsersLinkInASharedFolderStops
         DF->setModified(true);
         dlg.shown.clear();
 
-        EXPECT_FALSE(DF->Save());
-        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF020")}));
+        ASSERT_TRUE(DF->Save());
+        ASSERT_EQ(dlg.keys(), QStringList({Q("UDF030")}));
         // The cause comes first: the name and its owner.
         const QString details = dlg.shown[0].lines.value(4);
         EXPECT_TRUE(details.startsWith(Q("Details: ")) &&
                     testsupport::refusesForeignName(details, planted, c.file ? "file" : "link"))
             << details.toStdString();
-        EXPECT_EQ(ReadAll(path), saved);
+        EXPECT_TRUE(ReadAll(path).contains("Description=Changed"));
         EXPECT_EQ(QFileInfo(planted).isSymLink(), !c.file);
         EXPECT_EQ(ReadAll(victim), QByteArray("someone else's"));
         EXPECT_EQ(testsupport::permissionsOf(victim), 0640u);
+        const bool numbered = c.backups == Backups::Numbered;
         for (int k = 0; k <= 9; ++k) {
             const QString name = datafile::BackupPath(path, k);
             if (k == c.planted) {
                 EXPECT_EQ(ReadAll(name),
                           c.file ? QByteArray("theirs") : QByteArray("someone else's"));
-            } else if (k == c.missing) {
-                EXPECT_FALSE(QFileInfo::exists(name)) << k;
-            } else {
-                EXPECT_EQ(ReadAll(name), copy(k)) << k;
-                EXPECT_NE(QFileInfo(name).ownerId(), kOtherUser) << k;
+                continue;
             }
+            // Below the name the copies move up one; above it they stay.
+            const int from = k > c.planted || (k > 0 && !numbered) ? k : k - 1;
+            if (from == -1) {
+                EXPECT_EQ(ReadAll(name), saved) << k;
+            } else if (from == c.missing) {
+                EXPECT_EQ(ReadAll(name), k == c.missing ? QByteArray() : copy(k)) << k;
+            } else {
+                EXPECT_EQ(ReadAll(name), copy(from)) << k;
+            }
+            EXPECT_NE(QFileInfo(name).ownerId(), kOtherUser) << k;
         }
         EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden).filter(Q(".krvsave-")),
                   QStringList());
@@ -789,6 +798,26 @@ TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) 
             check(before, description, saved);
             ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
         }
+    }
+    // Memory that runs out at each of the save's first allocations: those it makes before it
+    // writes the new contents (its checks before it begins, its lock, its clean-up, its temporary
+    // file). From the contents on, Qt's containers end the program on a failed allocation; the
+    // steps after them are failed above, at each rename and removal.
+    constexpr long kFirstAllocations = 30;
+    for (long n = 1; n <= kFirstAllocations; ++n) {
+        SCOPED_TRACE(testing::Message() << "bad_alloc at allocation #" << n);
+        const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
+        const Files before = ReadyToSave(path, Backups::Numbered, description);
+        bool saved = false;
+        bool happened = false;
+        {
+            const testsupport::FailingAllocation failing(n);
+            saved = DF->Save();
+            happened = failing.happened();
+        }
+        ASSERT_TRUE(happened) << "the save ended before";
+        check(before, description, saved);
+        ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
     }
     for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "bad_alloc at removal #" << n);

@@ -92,8 +92,10 @@ TEST_F(SharedFolderSave, NoSaveGoesThroughAnotherUsersLink) {
              }
          },
          [&] {
+             // Put there before, the link is left and the data file saved with a warning; put
+             // there while the save reads the copy, the save stops. Either names the link.
              DF->setModified(true);
-             EXPECT_FALSE(DF->Save());
+             (void)DF->Save();
              return lastMessage();
          }},
         {"the sample's copy", inCopy(QStringLiteral("Sample.krvc")), [] {},

@@ -106,6 +106,11 @@ TEST_F(SaveTargets, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
     ownedLink(real, "sticky/foreign", kOther);
     ownedLink(path(QStringLiteral("shared/foreign")), "shared/chain", 0);
     ownedLink(path(QStringLiteral("data/new.krvc")), "shared/dangling", kOther);
+    // A link of a user who may write the file it leads to is his to make: it is followed.
+    const QString everyones = path(QStringLiteral("data/everyones.krvc"));
+    ASSERT_TRUE(QFile(everyones).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::chmod(QFile::encodeName(everyones).constData(), 0666), 0);
+    ownedLink(everyones, "open/writer", kOther);
 
     const struct {
         const char* name;
@@ -115,15 +120,19 @@ TEST_F(SaveTargets, AnotherUsersLinkInASharedStickyFolderIsNotFollowed) {
         {"shared/dangling", "shared/dangling"},
         {"shared/chain", "shared/foreign"}, // the own link is followed, the foreign one is not
         {"shared/mine", nullptr},
-        {"theirs/owners", nullptr},
-        {"open/foreign", nullptr},
-        {"sticky/foreign", nullptr},
+        // In every folder, not only in shared sticky ones, and whoever owns the folder.
+        {"theirs/owners", "theirs/owners"},
+        {"open/foreign", "open/foreign"},
+        {"sticky/foreign", "sticky/foreign"},
+        {"open/writer", nullptr},
     };
     for (const auto& c : cases) {
         const platform::SaveTarget target = resolveSaveTarget(path(QString::fromUtf8(c.name)));
         if (c.refused == nullptr) {
             EXPECT_FALSE(target.failed()) << c.name << ": " << target.errorText.toStdString();
-            EXPECT_EQ(QDir::cleanPath(target.path), real) << c.name;
+            EXPECT_EQ(QDir::cleanPath(target.path),
+                      QString::fromUtf8(c.name) == QStringLiteral("open/writer") ? everyones : real)
+                << c.name;
             continue;
         }
         const QString link = path(QString::fromUtf8(c.refused));
@@ -411,20 +420,22 @@ TEST_F(SharedNames, AFileIsNotReadThroughAnotherUsersLink) {
     ASSERT_EQ(testsupport::plantForeignLink(shared(QStringLiteral("theirs")), victim), "");
     ASSERT_EQ(testsupport::plantForeignLink(path(QStringLiteral("private/theirs")), victim), "");
     ASSERT_TRUE(QFile::link(shared(QStringLiteral("theirs")), path(QStringLiteral("chain"))));
-    for (const QString& followed :
-         {shared(QStringLiteral("mine")), path(QStringLiteral("private/theirs"))}) {
+    for (const QString& followed : {shared(QStringLiteral("mine"))}) {
         platform::FileStatus status;
         EXPECT_EQ(platform::readRegularFile(followed, 100, &status), QByteArray("the user's own"));
         EXPECT_EQ(status.owner, ::geteuid());
     }
-    for (const QString& refused :
-         {shared(QStringLiteral("theirs")), path(QStringLiteral("chain"))}) {
+    // Another user's link is not followed in a folder of the user's own either.
+    const std::pair<QString, QString> refusals[] = {
+        {shared(QStringLiteral("theirs")), shared(QStringLiteral("theirs"))},
+        {path(QStringLiteral("chain")), shared(QStringLiteral("theirs"))},
+        {path(QStringLiteral("private/theirs")), path(QStringLiteral("private/theirs"))}};
+    for (const auto& [refused, named] : refusals) {
         try {
             platform::readRegularFile(refused, 100);
             ADD_FAILURE() << "read through " << refused.toStdString();
         } catch (const platform::ForeignName& e) {
-            EXPECT_TRUE(
-                testsupport::refusesForeignName(e.message(), shared(QStringLiteral("theirs"))))
+            EXPECT_TRUE(testsupport::refusesForeignName(e.message(), named))
                 << e.message().toStdString();
         }
     }

@@ -38,6 +38,26 @@ int readLink(int at, const QByteArray& name, QByteArray* text) {
     return 0;
 }
 
+// Whether the link `name` in the folder at (its fstatat: link) may be followed: it is this user's
+// or root's, or its owner may write what it leads to (the file as known describes it, else what
+// is at its end, a file or a folder). A link whose end cannot be examined is not followed, nor,
+// in a sticky folder that everyone may write, one of neither this user nor the folder's owner,
+// as the system's own protection of links has it.
+bool followable(int at, const QByteArray& name, const struct stat& link, const FileWriters* known) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) {
+        return true;
+    }
+    struct stat folder {};
+    if (::fstat(at, &folder) != 0 || heldByAnotherUser(link.st_uid, folder)) {
+        return false;
+    }
+    if (known != nullptr) {
+        return mayWrite(link.st_uid, *known);
+    }
+    struct stat end {};
+    return ::fstatat(at, name.constData(), &end, 0) == 0 && mayWrite(link.st_uid, writersOf(end));
+}
+
 // Where a walk of a folder path ended: the folder held, or why not.
 struct Walked {
     Descriptor folder;
@@ -48,8 +68,8 @@ struct Walked {
 };
 
 // Walks the folder path from the root (or the current folder), one name at a time through the
-// descriptor of the folder before it, following links as the system does, but never another
-// user's link in a shared folder. With create, a missing folder is made.
+// descriptor of the folder before it, following links as the system does, but never a link that
+// is not followable. With create, a missing folder is made.
 Walked walk(const QString& path, bool create) {
     const QByteArray native = QFile::encodeName(path);
     const bool absolute = native.startsWith('/');
@@ -97,11 +117,7 @@ Walked walk(const QString& path, bool create) {
             continue;
         }
         if (S_ISLNK(info.st_mode)) {
-            struct stat folder {};
-            if (::fstat(at, &folder) != 0) {
-                return fail(errno, shown);
-            }
-            if (heldByAnotherUser(info.st_uid, folder)) {
+            if (!followable(at, name, info, nullptr)) {
                 walked.refusal = foreignNameText(here, info);
                 return fail(EACCES, here);
             }
@@ -133,8 +149,23 @@ Walked walk(const QString& path, bool create) {
     return walked;
 }
 
-SaveTarget failure(const QString& path, int error) {
-    return {path, error, qt_error_string(error), false, nullptr, {}};
+SaveTarget failure(const QString& path, int error, QString text = {}, bool refused = false) {
+    SaveTarget target;
+    target.path = path;
+    target.error = error;
+    target.errorText = text.isEmpty() ? qt_error_string(error) : std::move(text);
+    target.refused = refused;
+    return target;
+}
+
+SaveTarget found(const QString& path, std::shared_ptr<const HeldFolder> folder, const QString& name,
+                 const FileWriters& writers) {
+    SaveTarget target;
+    target.path = path;
+    target.folder = std::move(folder);
+    target.name = name;
+    target.writers = writers;
+    return target;
 }
 
 } // namespace
@@ -163,6 +194,11 @@ QString HeldFolder::foreignEntry(const QString& name, const struct stat& info) c
         return {};
     }
     return foreignNameText(shown(name), info);
+}
+
+QString HeldFolder::foreignEntry(const QString& name, const struct stat& info,
+                                 const FileWriters& writers) const {
+    return madeByWriter(info.st_uid, writers) ? QString() : foreignNameText(shown(name), info);
 }
 
 QString HeldFolder::failureText(int error, const QString& file) const {
@@ -200,7 +236,7 @@ SaveTarget SaveTarget::beside(const QString& otherName) const {
     return other;
 }
 
-SaveTarget resolveSaveTarget(const QString& path) {
+SaveTarget resolveSaveTarget(const QString& path, const FileWriters* known) {
     QString current = path;
     for (int followed = 0; followed <= kMaxLinks; ++followed) {
         const QFileInfo info(current);
@@ -211,15 +247,11 @@ SaveTarget resolveSaveTarget(const QString& path) {
         }
         Walked walked = walk(folderPath, false);
         if (!walked.refusal.isEmpty()) {
-            return {walked.where, walked.error, walked.refusal, true, nullptr, {}};
+            return failure(walked.where, walked.error, walked.refusal, true);
         }
         if (walked.error != 0) {
-            return {current,
-                    walked.error,
-                    walked.where + QStringLiteral(": ") + qt_error_string(walked.error),
-                    false,
-                    nullptr,
-                    {}};
+            return failure(current, walked.error,
+                           walked.where + QStringLiteral(": ") + qt_error_string(walked.error));
         }
         auto folder = std::make_shared<const HeldFolder>(walked.folder.release(), folderPath);
         const QByteArray native = QFile::encodeName(name);
@@ -227,15 +259,18 @@ SaveTarget resolveSaveTarget(const QString& path) {
         if (::fstatat(folder->fd(), native.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
             // A file that does not exist yet is created where the path (or the last link) names.
             if (errno == ENOENT) {
-                return {current, 0, {}, false, folder, name};
+                return found(current, folder, name, known ? *known : writersOfNewFile());
             }
             return failure(current, errno);
         }
         if (!S_ISLNK(entry.st_mode)) {
-            return {current, 0, {}, false, folder, name};
+            if (known != nullptr && !madeByWriter(entry.st_uid, *known)) {
+                return failure(current, EACCES, foreignNameText(current, entry), true);
+            }
+            return found(current, folder, name, known ? *known : writersOf(entry));
         }
-        if (!folder->foreignEntry(name, entry).isEmpty()) {
-            return {current, EACCES, foreignNameText(current, entry), true, nullptr, {}};
+        if (!followable(folder->fd(), native, entry, known)) {
+            return failure(current, EACCES, foreignNameText(current, entry), true);
         }
         QByteArray text;
         if (const int error = readLink(folder->fd(), native, &text); error != 0) {
@@ -248,8 +283,8 @@ SaveTarget resolveSaveTarget(const QString& path) {
     return failure(path, ELOOP);
 }
 
-SaveTarget targetToSave(const QString& path) {
-    SaveTarget target = resolveSaveTarget(path);
+SaveTarget targetToSave(const QString& path, const FileWriters* known) {
+    SaveTarget target = resolveSaveTarget(path, known);
     if (target.refused) {
         throw ForeignName(target.errorText);
     }

@@ -9,9 +9,10 @@ namespace platform {
 
 // A folder that a save (or a read) works in, held open. It is reached by walking its path from
 // the root (or the current folder) one name at a time, each link met on the way examined where it
-// stands and read there: another user's link in a shared folder (SharedFolder.h) is not followed,
-// whichever folder of the path it is, whatever the system's own protection of links says. The
-// names in it are then used through the descriptor, never through the path again.
+// stands and read there: a link of another user who may not write the folder it leads to
+// (SharedFolder.h) is not followed, whichever folder of the path it is, whatever the system's own
+// protection of links says. The names in it are then used through the descriptor, never through
+// the path again, so that a folder moved while a save runs takes all of the save with it.
 class HeldFolder {
 public:
     // Takes over fd, a descriptor of the folder that path names (as the user names it).
@@ -34,6 +35,10 @@ public:
     // folder and the folder is shared; empty otherwise (also when the folder cannot be examined:
     // the call that follows reports that).
     QString foreignEntry(const QString& name, const struct stat& info) const;
+    // The refusal of the entry at name here (its fstatat: info) when a user who may not write a
+    // file with those writers made it (madeByWriter), in any folder; empty otherwise.
+    QString foreignEntry(const QString& name, const struct stat& info,
+                         const FileWriters& writers) const;
     // Why this user may not make a file here (see notAllowedText), or the system's words, naming
     // the folder (or the file `file` in it, which may not be replaced).
     QString failureText(int error, const QString& file = QString()) const;
@@ -55,6 +60,10 @@ struct SaveTarget {
     bool refused = false; // path is another user's link that is not followed (see below)
     std::shared_ptr<const HeldFolder> folder; // the folder of path, held open (none on failure)
     QString name;                             // the file's name in that folder
+    // Who may write the file: as the caller knew it (a data file as it was opened or last
+    // saved), else as it was found, else (a new file) this user alone. What the save finds at its
+    // names (the file's, its copies', its own) is believed only when one of them made it.
+    FileWriters writers = writersOfNewFile();
 
     bool failed() const { return error != 0; }
     // Another name in the same folder.
@@ -66,15 +75,17 @@ struct SaveTarget {
 // link names with its old contents. So the file at the end of the chain of links is the one
 // replaced, and the links stay. A dangling link names a file that does not exist yet: the save
 // creates it (in the folder the link names, which must exist). A path that is no link is itself.
-// Another user's link in a shared folder, as the last name or as any folder of the path, is not
-// followed: the save fails (EACCES, path the link, errorText the refusal, which names the link and
-// its owner). A folder of the path that cannot be walked fails with that folder named in
+// A link of another user who may not write what it leads to (for the last name: the file as
+// `known` describes its writers, when given), as the last name or as any folder of the path, is
+// not followed; with `known`, a file at the last name that none of those writers made is not
+// taken for the file. Either fails (EACCES, path the name, errorText the refusal, which names it
+// and its owner). A folder of the path that cannot be walked fails with that folder named in
 // errorText.
-SaveTarget resolveSaveTarget(const QString& path);
+SaveTarget resolveSaveTarget(const QString& path, const FileWriters* known = nullptr);
 
 // resolveSaveTarget for a save that stops when the path cannot be followed: raises ForeignName
 // for a refused link, else platform::Exception naming the path and the reason.
-SaveTarget targetToSave(const QString& path);
+SaveTarget targetToSave(const QString& path, const FileWriters* known = nullptr);
 
 // Why a save may not touch the name path: it is, or leads through, another user's link that
 // resolveSaveTarget refuses to follow. The text is the refusal. Empty otherwise, also when the
@@ -82,7 +93,7 @@ SaveTarget targetToSave(const QString& path);
 QString refusedLink(const QString& path);
 
 // Opens path as open(2) does with flags (without O_CREAT), following its links as the system
-// does but never another user's link in a shared folder (resolveSaveTarget), which raises
+// does but never a link that resolveSaveTarget does not follow, which raises
 // ForeignName naming it. The file at the end is opened without following a link, so what the
 // descriptor holds is never reached through a link that was not examined. Returns the descriptor
 // (close-on-exec), or -1 with errno set.

@@ -16,15 +16,17 @@ namespace platform {
 using savenames::native;
 
 PutAside::PutAside(std::shared_ptr<const HeldFolder> folder, QString temp,
-                   std::vector<Entry> entries)
-    : folder_(std::move(folder)), temp_(std::move(temp)), entries_(std::move(entries)) {}
+                   std::vector<Entry> entries, FileWriters writers)
+    : folder_(std::move(folder)), temp_(std::move(temp)), entries_(std::move(entries)),
+      writers_(writers) {}
 
 void PutAside::add(const QString& name, const QString& tag) {
     const int at = folder_->fd();
     struct stat info {};
     if (::fstatat(at, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         // What is moved is what was examined: another user's name is neither moved nor kept.
-        if (const QString refusal = folder_->foreignEntry(name, info); !refusal.isEmpty()) {
+        if (const QString refusal = folder_->foreignEntry(name, info, writers_);
+            !refusal.isEmpty()) {
             throw ForeignName(refusal);
         }
     }

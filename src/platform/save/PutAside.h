@@ -25,15 +25,16 @@ public:
         bool file;
     };
 
-    // The record of the save whose temporary file is `temp` in folder (empty at first).
+    // The record of the save whose temporary file is `temp` in folder (empty at first), of a file
+    // with those writers: a name that none of them made is neither moved nor kept by add.
     PutAside(std::shared_ptr<const HeldFolder> folder, QString temp,
-             std::vector<Entry> entries = {});
+             std::vector<Entry> entries = {}, FileWriters writers = writersOfNewFile());
 
     bool empty() const { return entries_.empty(); }
 
     // Puts the file under name aside, as the save is about to rename another file to that name;
     // when there is none, marks that the name was empty. Raises platform::Exception (ForeignName
-    // when another user's name in a shared folder is there: it is neither moved nor replaced).
+    // when a name that no writer of the file made is there: it is neither moved nor replaced).
     void add(const QString& name, const QString& tag);
     // Undoes every add, the last first: each file goes back under its name (replacing what was
     // renamed there since), each name that was empty is emptied again. What cannot be put back
@@ -62,6 +63,7 @@ private:
     std::shared_ptr<const HeldFolder> folder_;
     QString temp_;
     std::vector<Entry> entries_;
+    FileWriters writers_;
     std::vector<Entry> standing_; // put aside by a save that stands: to be removed
 };
 

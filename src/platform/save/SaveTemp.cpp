@@ -81,7 +81,7 @@ void SaveTemp::make() {
         fd_ = fd.release();
         name_ = name;
         path_ = folder.reach(name);
-        putAside_.emplace(target_.folder, name);
+        putAside_.emplace(target_.folder, name, std::vector<PutAside::Entry>{}, target_.writers);
         if (const auto& hook = saveTempMade()) {
             hook(target_.path);
         }
@@ -124,6 +124,11 @@ SaveTemp::~SaveTemp() {
     ::close(fd_);
 }
 
+FileWriters SaveTemp::writers() const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 ? writersOf(info) : target_.writers;
+}
+
 bool SaveTemp::openFile(QFile& file) {
     return file.open(fd_, QIODevice::WriteOnly | QIODevice::Unbuffered,
                      QFileDevice::DontCloseHandle);
@@ -150,10 +155,10 @@ std::optional<FileStatus> SaveTemp::replacedStatus() const {
         }
         raise(target_.path, errno);
     }
-    if (!target_.folder->foreignEntry(target_.name, info).isEmpty()) {
+    if (!target_.folder->foreignEntry(target_.name, info, target_.writers).isEmpty()) {
         throw ForeignName(foreignNameText(target_.path, info));
     }
-    // A link of this user's that took the name since the save began is replaced as it stands:
+    // A link of a writer's that took the name since the save began is replaced as it stands:
     // nothing is read through it.
     if (S_ISLNK(info.st_mode)) {
         return std::nullopt;
@@ -176,6 +181,7 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
     const std::optional<FileStatus> replaced = replacedStatus();
     const std::optional<FileStatus> status = like != nullptr ? *like : replaced;
     const QString shown = target_.folder->shown(name);
+    const mode_t hidden = fromOthers_ ? S_IROTH : 0; // a secret: others may not read it
     if (status) {
         // The owner first: a change of owner clears the set-id bits that the mode then restores.
         // Only root may give a file away, and a group only to one of its own: EPERM is no fault.
@@ -183,10 +189,10 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
         if (::fchown(fd, owner, status->group) != 0 && errno != EPERM) {
             raise(shown, errno);
         }
-        if (::fchmod(fd, status->mode & 07777) != 0) {
+        if (::fchmod(fd, status->mode & 07777 & ~hidden) != 0) {
             raise(shown, errno);
         }
-    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode()) != 0) {
+    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode() & ~hidden) != 0) {
         raise(shown, errno);
     }
     if (const int error = calls::flush(fd); error != 0) {
@@ -201,6 +207,10 @@ QString SaveTemp::commit(const QString& file, const FileStatus* like, FolderFlus
     const QString name = QFileInfo(file).fileName();
     if (prepared_ != name) {
         prepare(file, like);
+    } else {
+        // Made ready earlier: what took the target's name since is examined again, so that a
+        // name that no writer made is not replaced.
+        (void)replacedStatus();
     }
     const int at = target_.folder->fd();
     struct stat renamed {};

@@ -62,13 +62,14 @@ public:
     // them; with `like` (the status of a file read, as a backup copy takes its source's) those
     // come from there instead. A new target gets the mode a new file gets (0666 less the umask),
     // or 0600 after keepNewFilePrivate.
-    // Another user's link or file under the target's name in a shared folder is not replaced
-    // (ForeignName). The file is flushed to the disk before the rename and (unless folder says
-    // the caller does it) the folder after it, so that a power cut leaves the old contents or the
-    // new, never an empty file. Raises platform::Exception when the file is not saved; when the
-    // file cannot be flushed the target keeps its old contents. The rename is the point of no
-    // return: nothing after it raises. A folder that cannot be flushed after the rename leaves
-    // the file saved: the return says why a power cut may undo the save; empty otherwise.
+    // A link or file under the target's name that a user who may not write the target made (the
+    // target's writers) is not replaced (ForeignName): nothing is taken from it. The file is
+    // flushed to the disk before the rename and (unless folder says the caller does it) the folder
+    // after it, so that a power cut leaves the old contents or the new, never an empty file. Raises
+    // platform::Exception when the file is not saved; when the file cannot be flushed the target
+    // keeps its old contents. The rename is the point of no return: nothing after it raises. A
+    // folder that cannot be flushed after the rename leaves the file saved: the return says why a
+    // power cut may undo the save; empty otherwise.
     [[nodiscard]] QString commit(const QString& file, const FileStatus* like = nullptr,
                                  FolderFlush folder = FolderFlush::AfterRename);
     // The first half of commit: gives file its mode and owner and flushes it to the disk, without
@@ -80,6 +81,12 @@ public:
     // A new target is made readable by its owner alone (it holds a secret); an existing one keeps
     // the mode its owner gave it.
     void keepNewFilePrivate() { privateIfNew_ = true; }
+    // The file holds a secret: others (neither its owner nor its group) may not read it, whatever
+    // the mode it keeps or takes (the group's read stays, for teams).
+    void keepFromOthers() { fromOthers_ = true; }
+    bool keepsFromOthers() const { return fromOthers_; }
+    // Who may write the file written, as it stands now (after commit: the saved file).
+    FileWriters writers() const;
     // Removes the file under path() now: a save that renames other files only (backup copies)
     // ends here; the lock is held until this object goes.
     void discard();
@@ -104,6 +111,7 @@ private:
     std::optional<PutAside> putAside_;
     int fd_ = -1;
     bool privateIfNew_ = false;
+    bool fromOthers_ = false;
     bool recorded_ = false; // an owner record stands beside the file (no lock could be had)
 };
 

@@ -70,6 +70,10 @@ bool mayWrite(uid_t user, const FileWriters& writers) {
     return (writers.mode & S_IWGRP) != 0 && memberOf(user, writers.group);
 }
 
+bool madeByWriter(uid_t maker, const FileWriters& writers) {
+    return maker == ::geteuid() || mayWrite(maker, writers);
+}
+
 bool heldByAnotherUser(uid_t owner, const struct stat& folder) {
     constexpr mode_t kShared = S_ISVTX | S_IWOTH;
     return owner != ::geteuid() && (folder.st_mode & kShared) == kShared && folder.st_uid != owner;
@@ -77,9 +81,11 @@ bool heldByAnotherUser(uid_t owner, const struct stat& folder) {
 
 QString foreignNameText(const QString& path, const struct stat& info) {
     const bool link = S_ISLNK(info.st_mode);
-    return QStringLiteral("A %1 of another user, %2, holds the name %3 in a folder that everyone "
-                          "may write, so it is %4")
-        .arg(link ? QStringLiteral("link") : QStringLiteral("file"), userText(info.st_uid), path,
+    const QString owner = userText(info.st_uid);
+    return QStringLiteral("A %1 of another user, %2, holds the name %3 and is %4, as that user may "
+                          "not change the file saved there; %2 (or anyone who may remove names in "
+                          "its folder) can remove it, or the file can be saved under another name")
+        .arg(link ? QStringLiteral("link") : QStringLiteral("file"), owner, path,
              link ? QStringLiteral("neither followed nor replaced")
                   : QStringLiteral("neither replaced nor copied"));
 }

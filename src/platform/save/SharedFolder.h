@@ -8,15 +8,15 @@
 
 namespace platform {
 
-// Names in a shared folder: one with the sticky bit that everyone may write, as /tmp is. Anyone
-// may put a name there, but only its owner (or the folder's) may remove or rename it. Another
-// user's link there is a trap: following it reads or writes a file of the link owner's choosing
-// under this user's rights. So, as the system itself does for the links it follows
-// (fs.protected_symlinks), a link there is followed only when it belongs to this user or to the
-// folder's owner, wherever it stands in a path; and a save neither replaces, moves nor copies
-// another user's file there, whose owner and mode it would otherwise pass on. The rule is applied
-// to what the call that uses the name found there (fstatat of the entry, fstat of the file it
-// opened, fstat of the folder it holds open), never to a separate look beforehand.
+// Names that other users may put beside a file. In a folder that others may write (a team's
+// group-writable folder, a world-writable one, with or without the sticky bit), another user's
+// link is a trap: following it reads or writes a file of the link owner's choosing under this
+// user's rights; another user's file put in place of this user's would pass its owner, mode and
+// contents on. So a save believes, follows and reuses only what a user who may write the file made
+// (FileWriters below), in every folder; the system's own protection of links
+// (fs.protected_symlinks) is not relied on. The rule is applied to what the call that uses the
+// name found there (fstatat of the entry, fstat of the file it opened, fstat of the folder it holds
+// open), never to a separate look beforehand.
 
 // The owner, group and mode of a file, as the descriptor opened on it tells them.
 struct FileStatus {
@@ -29,15 +29,15 @@ FileStatus statusOf(const struct stat& info);
 // The mode bits a file created now gets: 0666 less the process's umask.
 mode_t newFileMode();
 
-// A name that another user holds in a shared folder: the message's first line says so, naming
-// the name and its owner.
+// A name that another user, who may not write the file, holds beside it: the message's first line
+// says so, naming the name and its owner.
 class ForeignName : public Exception {
 public:
     using Exception::Exception;
 };
 
 // Whether an entry owned by owner, in the folder that `folder` describes (fstat of it), is another
-// user's in a shared folder: neither this user's nor the folder owner's.
+// user's in a sticky folder that everyone may write: neither this user's nor the folder owner's.
 bool heldByAnotherUser(uid_t owner, const struct stat& folder);
 
 // Who may change a file: its owner, the members of its group where the group may write it, and
@@ -56,9 +56,13 @@ FileWriters writersOfNewFile();
 // (primary or supplementary, as the user database tells) where the group may write it, anyone
 // where others may.
 bool mayWrite(uid_t user, const FileWriters& writers);
+// Whether what maker made beside a file with those writers is believed: this user's, or made by a
+// user who may write the file.
+bool madeByWriter(uid_t maker, const FileWriters& writers);
 
-// The refusal of the name path, held by another user's entry that info describes (a link or a
-// file): one clause, without a full stop, as the system's own messages are.
+// The refusal of the name path, held by the entry that info describes (a link or a file) of
+// another user, who may not write the file saved there: whose it is and what the user can do, one
+// sentence without a full stop, as the system's own messages are.
 QString foreignNameText(const QString& path, const struct stat& info);
 
 // "nobody (uid 65534)", or the number alone for a user the system does not name.

@@ -14,7 +14,7 @@ Error outputError(const QString& message) {
     return Error(kRejectedReference, message);
 }
 
-// Another user's name in a shared folder: the refusal names it and its owner in words of its own.
+// Another user's name that a save refuses: the refusal names it and its owner in its own words.
 Error refusal(const QString& text) {
     return outputError(platform::sentence(text));
 }

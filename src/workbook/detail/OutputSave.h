@@ -13,7 +13,7 @@ namespace workbook::detail {
 // file is replaced; the new contents go to a locked temporary file beside the file, which takes
 // the replaced file's mode and which the next save removes when this one is killed; another
 // program's save of the same file is waited for a while. Each failure is an Error naming the file
-// in the caller's words, but a refusal of another user's name in a shared folder, whose own words
+// in the caller's words, but a refusal of another user's name (SharedFolder.h), whose own words
 // name the name and its owner; a Cancel heard while the save waits is the silent abort (EAbort).
 class OutputSave {
 public:
