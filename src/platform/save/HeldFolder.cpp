@@ -158,6 +158,14 @@ SaveTarget failure(const QString& path, int error, QString text = {}, bool refus
     return target;
 }
 
+// The writers of a file the caller knew nothing of, as it was found: believed only when this user
+// is one of them; else (a file this user may not change) this user alone, as for a file about to
+// be made, so that nothing its owner puts beside it passes for a writer's.
+FileWriters writersFound(const struct stat& entry) {
+    const FileWriters atName = writersOf(entry);
+    return mayWrite(::geteuid(), atName) ? atName : writersOfNewFile();
+}
+
 SaveTarget found(const QString& path, std::shared_ptr<const HeldFolder> folder, const QString& name,
                  const FileWriters& writers) {
     SaveTarget target;
@@ -188,7 +196,7 @@ int HeldFolder::status(struct stat* info) const {
     return ::fstat(fd_, info) == 0 ? 0 : errno;
 }
 
-QString HeldFolder::foreignEntry(const QString& name, const struct stat& info) const {
+QString HeldFolder::stickyForeignEntry(const QString& name, const struct stat& info) const {
     struct stat folder {};
     if (status(&folder) != 0 || !heldByAnotherUser(info.st_uid, folder)) {
         return {};
@@ -267,7 +275,7 @@ SaveTarget resolveSaveTarget(const QString& path, const FileWriters* known) {
             if (known != nullptr && !madeByWriter(entry.st_uid, *known)) {
                 return failure(current, EACCES, foreignNameText(current, entry), true);
             }
-            return found(current, folder, name, known ? *known : writersOf(entry));
+            return found(current, folder, name, known ? *known : writersFound(entry));
         }
         if (!followable(folder->fd(), native, entry, known)) {
             return failure(current, EACCES, foreignNameText(current, entry), true);

@@ -31,10 +31,10 @@ public:
     QString reach(const QString& name) const;
     // The status of the folder itself (fstat of the descriptor held), or the errno of the failure.
     int status(struct stat* info) const;
-    // The refusal of the entry at name here (its fstatat: info) when it is another user's in this
-    // folder and the folder is shared; empty otherwise (also when the folder cannot be examined:
-    // the call that follows reports that).
-    QString foreignEntry(const QString& name, const struct stat& info) const;
+    // The refusal of the entry at name here (its fstatat: info) when it is another user's in a
+    // sticky folder that everyone may write, where the system itself refuses to move or replace it
+    // (what a failed rename says); empty otherwise (also when the folder cannot be examined).
+    QString stickyForeignEntry(const QString& name, const struct stat& info) const;
     // The refusal of the entry at name here (its fstatat: info) when a user who may not write a
     // file with those writers made it (madeByWriter), in any folder; empty otherwise.
     QString foreignEntry(const QString& name, const struct stat& info,

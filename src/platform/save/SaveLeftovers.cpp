@@ -90,7 +90,7 @@ int removeStaleSaveTemps(const SaveTarget& target) {
             ++removed;
         }
     };
-    const FileWriters writers = writersOfSaved(folder, target.name);
+    const FileWriters& writers = target.writers;
     for (const auto& [temp, files] : filesOfSaves(folder, target.name, writers)) {
         // What a save put aside goes back under its name first (restorePutAside).
         if (files.putAside()) {
@@ -113,7 +113,7 @@ int removeStaleSaveTemps(const SaveTarget& target) {
 void restorePutAside(const SaveTarget& target,
                      const std::function<QString(const QString& tag)>& nameOf) {
     const HeldFolder& folder = *target.folder;
-    const FileWriters writers = writersOfSaved(folder, target.name);
+    const FileWriters& writers = target.writers;
     for (const auto& [temp, files] : filesOfSaves(folder, target.name, writers)) {
         if (!files.putAside()) {
             continue;

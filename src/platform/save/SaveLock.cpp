@@ -326,7 +326,7 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
     const HeldFolder& folder = *target.folder;
     const QString name = savenames::lockName(target.name);
     const QByteArray lockName = native(name);
-    const FileWriters writers = writersOfSaved(folder, target.name);
+    const FileWriters& writers = target.writers;
     const auto deadline = std::chrono::steady_clock::now() + lockWait.load();
     for (;;) {
         LockFile lock = openLockFile(target, name, writers);

@@ -157,16 +157,6 @@ bool writersRegularFile(int fd, const FileWriters& writers) {
 
 } // namespace
 
-FileWriters writersOfSaved(const HeldFolder& folder, const QString& name) {
-    struct stat file {};
-    if (::fstatat(folder.fd(), savenames::native(name).constData(), &file, AT_SYMLINK_NOFOLLOW) ==
-            0 &&
-        S_ISREG(file.st_mode) && mayWrite(::geteuid(), writersOf(file))) {
-        return writersOf(file);
-    }
-    return writersOfNewFile();
-}
-
 bool claimSaveFile(const HeldFolder& folder, const QString& temp, int fd) {
     {
         const std::lock_guard<std::mutex> guard(runningLock);

@@ -13,11 +13,6 @@
 // record or temporary file is believed only when a user who may write the file made it.
 namespace platform {
 
-// Who may write the file `name` in folder (FileWriters): the writers of the regular file there
-// when this user is one of them; else (no file yet, or one this user may not write) this user
-// alone, as for a file about to be made.
-FileWriters writersOfSaved(const HeldFolder& folder, const QString& name);
-
 // Claims the temporary file `temp` (open as fd, for writing) in folder for the save of this
 // process: takes its lock, or where none can be had, writes its owner record (SaveNames.h): whole
 // under a draft's name, then renamed, so that no kill, full disk or failed allocation leaves a

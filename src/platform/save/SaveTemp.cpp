@@ -249,7 +249,7 @@ void raiseRenameFailure(const HeldFolder& folder, const QString& name, int error
     struct stat info {};
     if ((error == EPERM || error == EACCES) &&
         ::fstatat(folder.fd(), native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (const QString refusal = folder.foreignEntry(name, info); !refusal.isEmpty()) {
+        if (const QString refusal = folder.stickyForeignEntry(name, info); !refusal.isEmpty()) {
             throw ForeignName(refusal);
         }
     }
