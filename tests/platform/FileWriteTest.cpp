@@ -569,6 +569,9 @@ TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
 // The lock a save holds beside the file opens to the users who may write the file, and to no
 // other (so no user who may only read the file can hold it), whatever the saving user's umask: a
 // file not made yet has its owner alone; its group is the file's; it goes when the save ends.
+// The lock opens to the writers of the file alone; the temporary file opens for reading to the
+// file's group where it may write and read the file, so that a colleague's next save can ask
+// whether this one still runs.
 TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
     const QString target = path(QStringLiteral("out.xlsx"));
     const QString lock = path(QStringLiteral(".out.xlsx.krvsave-lock"));
@@ -576,8 +579,10 @@ TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
         mode_t file; // 0: no file yet
         mode_t umask;
         mode_t lock;
-    } cases[] = {{0644, 022, 0600}, {0664, 077, 0660}, {0666, 077, 0666}, {0640, 0, 0600},
-                 {0, 077, 0600},    {0, 022, 0600},    {0, 002, 0600},    {0, 000, 0600}};
+        mode_t temp;
+    } cases[] = {{0644, 022, 0600, 0600}, {0664, 077, 0660, 0640}, {0666, 077, 0666, 0640},
+                 {0640, 0, 0600, 0600},   {0620, 0, 0660, 0600},   {0, 077, 0600, 0600},
+                 {0, 022, 0600, 0600},    {0, 002, 0600, 0600},    {0, 000, 0600, 0600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << "file " << c.file << ", umask " << c.umask);
         QFile::remove(target);
@@ -587,15 +592,22 @@ TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
         }
         const mode_t mask = ::umask(c.umask);
         mode_t during = 0;
+        mode_t tempDuring = 0;
         {
             const PlantDuringSave looking(QStringLiteral("/out.xlsx"), [&](const QString&) {
                 during = testsupport::permissionsOf(lock);
+                const QStringList temps = QDir(dir.path())
+                                              .entryList({QStringLiteral(".out.xlsx.krvsave-*-*")},
+                                                         QDir::Files | QDir::Hidden);
+                tempDuring =
+                    temps.size() == 1 ? testsupport::permissionsOf(path(temps.front())) : 0;
             });
             EXPECT_EQ(platform::replaceFileContents(target, "new contents"), QString());
             EXPECT_TRUE(looking.planted());
         }
         ::umask(mask);
         EXPECT_EQ(during, c.lock);
+        EXPECT_EQ(tempDuring, c.temp);
         EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
     }
 }

@@ -39,6 +39,21 @@ int openToFlush(int folder, const QByteArray& name) {
     return fd;
 }
 
+// Opens the temporary file of a save for reading to the file's group where its members may write
+// and read the file: the next save of a colleague asks the lock on it whether this save still
+// runs, which takes a descriptor of the file, and what it will hold is theirs to read anyway.
+// Others get nothing, even where they may write the file: a data file's save drops their read of
+// a password. Where the file cannot take the file's group, its own group gets nothing.
+void openToTheWritingGroup(int fd, const FileWriters& writers) {
+    constexpr mode_t kGroupWrites = S_IWGRP | S_IRGRP;
+    struct stat info {};
+    if ((writers.mode & kGroupWrites) == kGroupWrites && ::fstat(fd, &info) == 0 &&
+        (info.st_gid == writers.group ||
+         ::fchown(fd, static_cast<uid_t>(-1), writers.group) == 0)) {
+        (void)::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP);
+    }
+}
+
 [[noreturn]] void raise(const QString& path, int error) {
     throw Exception(path + QStringLiteral(": ") + qt_error_string(error));
 }
@@ -72,6 +87,7 @@ void SaveTemp::make() {
             }
             throw Exception(folder.failureText(errno));
         }
+        openToTheWritingGroup(fd.get(), target_.writers);
         try {
             recorded_ = !claimSaveFile(folder, name, fd.get());
         } catch (...) {
