@@ -14,6 +14,7 @@
 #include "services/StdDlg.h"
 #include "support/ForeignNames.h"
 #include "support/NonRegularFiles.h"
+#include "support/WithoutRoot.h"
 
 #include <QFileInfo>
 
@@ -96,39 +97,7 @@ void AsRoot(const std::function<void()>& what) {
 
 // The text what returns, run in a child as the owner (a member of the team's group too).
 std::string InChildAsOwner(const std::function<std::string()>& what) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        return "no fork";
-    }
-    if (child == 0) {
-        ::close(pipe[0]);
-        const gid_t groups[] = {kTeam};
-        std::string text =
-            ::setgroups(1, groups) == 0 && ::setegid(kOwner) == 0 && ::seteuid(kOwner) == 0
-                ? what()
-                : std::string("the owner's rights could not be taken");
-        for (size_t at = 0; at < text.size();) {
-            const ssize_t written = ::write(pipe[1], text.data() + at, text.size() - at);
-            if (written <= 0) {
-                break;
-            }
-            at += static_cast<size_t>(written);
-        }
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(pipe[0]);
-    ::waitpid(child, nullptr, 0);
-    return text;
+    return testsupport::runInChildAs(kOwner, kOwner, {kTeam}, what);
 }
 
 struct Entry {

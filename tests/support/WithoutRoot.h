@@ -8,15 +8,20 @@
 #include <QByteArray>
 
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
-// The text `what` returns, run as a user without root's rights; what it raises comes back as its
-// words. The child leaves at once after, without running the test process's clean-ups.
-inline std::string runWithoutRoot(const std::function<std::string()>& what) {
+// The text `what` returns, run in a forked child (of a process run by root) whose effective user
+// and group are user and group, with groups as its supplementary groups where any are given; what
+// it raises comes back as its words. The child leaves at once after, without running the test
+// process's clean-ups.
+inline std::string runInChildAs(uid_t user, gid_t group, const std::vector<gid_t>& groups,
+                                const std::function<std::string()>& what) {
     const auto guarded = [&what] {
         try {
             return what();
@@ -24,9 +29,6 @@ inline std::string runWithoutRoot(const std::function<std::string()>& what) {
             return std::string("raised: ") + e.what();
         }
     };
-    if (::geteuid() != 0) {
-        return guarded();
-    }
     int pipe[2];
     if (::pipe(pipe) != 0) {
         return "no pipe";
@@ -37,9 +39,9 @@ inline std::string runWithoutRoot(const std::function<std::string()>& what) {
     }
     if (child == 0) {
         ::close(pipe[0]);
-        std::string text = ::setegid(kOtherUser) == 0 && ::seteuid(kOtherUser) == 0
-                               ? guarded()
-                               : std::string("the other user's rights could not be taken");
+        const bool became = (groups.empty() || ::setgroups(groups.size(), groups.data()) == 0) &&
+                            ::setegid(group) == 0 && ::seteuid(user) == 0;
+        std::string text = became ? guarded() : std::string("the user's rights could not be taken");
         for (size_t at = 0; at < text.size();) {
             const ssize_t written = ::write(pipe[1], text.data() + at, text.size() - at);
             if (written <= 0) {
@@ -52,15 +54,25 @@ inline std::string runWithoutRoot(const std::function<std::string()>& what) {
     ::close(pipe[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            break;
-        }
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
         text.append(buffer, static_cast<size_t>(got));
     }
     ::close(pipe[0]);
     ::waitpid(child, nullptr, 0);
     return text;
+}
+
+// The text `what` returns, run as a user without root's rights: as root, in a forked child as the
+// other user (runInChildAs); as any other user, here. What it raises comes back as its words.
+inline std::string runWithoutRoot(const std::function<std::string()>& what) {
+    if (::geteuid() == 0) {
+        return runInChildAs(kOtherUser, kOtherUser, {}, what);
+    }
+    try {
+        return what();
+    } catch (const std::exception& e) {
+        return std::string("raised: ") + e.what();
+    }
 }
 
 // The user runWithoutRoot runs as.

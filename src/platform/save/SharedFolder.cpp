@@ -25,7 +25,7 @@ FileStatus statusOf(const struct stat& info) {
 }
 
 FileWriters writersOf(const struct stat& file) {
-    return {file.st_uid, file.st_gid, file.st_mode};
+    return statusOf(file);
 }
 
 FileWriters writersOfNewFile() {

@@ -43,12 +43,8 @@ bool heldByAnotherUser(uid_t owner, const struct stat& folder);
 // Who may change a file: its owner, the members of its group where the group may write it, and
 // everyone where others may. What a save finds beside a file (a leftover, a link, a file at a name
 // it fills) is believed only when a user who may change the file made it: anyone else could have
-// put it there to mislead the save.
-struct FileWriters {
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-};
+// put it there to mislead the save. The file's owner, group and mode tell them.
+using FileWriters = FileStatus;
 FileWriters writersOf(const struct stat& file);
 // The writers of a file this user is about to make: this user alone.
 FileWriters writersOfNewFile();
