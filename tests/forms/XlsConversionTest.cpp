@@ -183,10 +183,15 @@ TEST(XlsConversion, CancelEndsLibreOfficeWithEveryProcessItStarted) {
     QString line;
     std::set<qint64> sessions;
     QTimer watch;
+    // Cancel is pressed once LibreOffice runs: its folder comes before its process does.
+    const QDeadlineTimer sessionDeadline(60000);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (scene.converting() && line.isEmpty()) {
-            line = scene.lastLine();
             sessions = SessionsNaming(scene.temp.path());
+            if (sessions.empty() && !sessionDeadline.hasExpired()) {
+                return;
+            }
+            line = scene.lastLine();
             scene.cancel();
         }
     });
