@@ -59,16 +59,6 @@ platform::FileStatus CopyFileContents(const QString& src, const QString& dst) {
     return status;
 }
 
-platform::FileStatus CopyFileContents(const QString& src, platform::SaveTemp& dst) {
-    platform::FileStatus status;
-    const QByteArray bytes = ReadSource(src, &status);
-    QFile out;
-    if (!dst.openFile(out) || !platform::writeAll(out, bytes)) {
-        throw platform::Exception(dst.shownPath() + QStringLiteral(": ") + out.errorString());
-    }
-    return status;
-}
-
 bool IsBackupExtension(const QString& path) {
     const QString ext = ExtractFileExtension(path, false);
     return modelutil::SameTextAZ(ext.left(5), QStringLiteral("~krvc"));

@@ -27,8 +27,6 @@ inline constexpr qint64 MaxDataFileBytes = TIniDocument::MaxFileBytes;
 // and so is a link of another user who may not write what it leads to (platform::ForeignName).
 using TCopier = std::function<platform::FileStatus(const QString& src, const QString& dst)>;
 platform::FileStatus CopyFileContents(const QString& src, const QString& dst);
-// The same into the temporary file of a save, written through its own descriptor.
-platform::FileStatus CopyFileContents(const QString& src, platform::SaveTemp& dst);
 
 // Whether the extension marks a backup data file: it begins with "~krvc" in any case.
 bool IsBackupExtension(const QString& path);

@@ -217,10 +217,7 @@ bool TovDF::Save() {
         saveAs = IsSaveAsRequired(true);
     } catch (const std::exception& e) {
         // Nothing was written yet: told as not saved, whatever failed (memory among it).
-        try {
-            datafile::WarnNotSaved(getDPFE(), platform::failureText(e));
-        } catch (...) {
-        }
+        datafile::TellNotSaved(getDPFE(), &e, QString());
         return false;
     }
     return saveAs ? SaveAs() : SaveDataFile(true);
@@ -292,10 +289,7 @@ bool TovDF::SaveAs() {
         }
     } catch (const std::exception& e) {
         // Nothing was written yet: told as not saved, whatever failed (memory among it).
-        try {
-            datafile::WarnNotSaved(path.isEmpty() ? getDPFE() : path, platform::failureText(e));
-        } catch (...) {
-        }
+        datafile::TellNotSaved(path.isEmpty() ? getDPFE() : path, &e, QString());
         return false;
     }
     // The document moves to the new path only once the file is written there.

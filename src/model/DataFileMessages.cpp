@@ -1,6 +1,8 @@
 #include "model/DataFileMessages.h"
 
+#include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/save/FileWrite.h"
 #include "services/StdDlg.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
@@ -75,6 +77,22 @@ void WarnNotSaved(const QString& path, const QString& details) {
     QStringList lines = {UIT(txt::DataFileCould), QString(), path, QString()};
     lines << DetailsLines(details);
     WarnClose(QStringLiteral("UDF020"), lines, 1221);
+}
+
+// Tells that the data file was not saved, the failure e as the details; with memory too short even
+// for that, at least that it was not saved.
+void TellNotSaved(const QString& path, const std::exception* e, const QString& folder) noexcept {
+    try {
+        datafile::WarnNotSaved(path, e == nullptr       ? QString()
+                                     : folder.isEmpty() ? platform::failureText(*e)
+                                                        : platform::withNoSpaceCause(
+                                                              platform::failureText(*e), folder));
+    } catch (...) {
+        try {
+            datafile::WarnNotSaved(path, QString());
+        } catch (...) {
+        }
+    }
 }
 
 void WarnSavedNotFlushed(const QString& path, const QString& details) {

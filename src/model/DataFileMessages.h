@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 // The standard dialogues of the data file commands: Yes/No questions (Yes in the middle, No on
 // the right), Yes/No/Cancel questions (left to right) and warnings with one Close button.
 namespace datafile {
@@ -18,6 +20,10 @@ void WarnClose(const QString& key, const QStringList& lines, int closeHint);
 QStringList DetailsLines(const QString& message);
 // "UDF020": the data file could not be saved to path, with the details.
 void WarnNotSaved(const QString& path, const QString& details);
+// WarnNotSaved with the failure e (if any) as the details, a full disk named as the cause (folder:
+// the one that holds the file, when known); with memory too short even for that, at least that it
+// was not saved. Raises nothing.
+void TellNotSaved(const QString& path, const std::exception* e, const QString& folder) noexcept;
 // "UDF027": the data file was saved to path, but a power cut may undo the save, with the reason.
 void WarnSavedNotFlushed(const QString& path, const QString& details);
 // "UDF030": the data file was saved to path, but not every backup copy was kept (a name of the

@@ -82,24 +82,7 @@ bool HoldsPassword(const TovSDs* list) {
 
 } // namespace
 
-namespace {
-
-// Tells that the data file was not saved, the failure e as the details; with memory too short even
-// for that, at least that it was not saved.
-void TellNotSaved(const QString& path, const std::exception* e, const QString& folder) {
-    try {
-        datafile::WarnNotSaved(
-            path, e != nullptr ? platform::withNoSpaceCause(platform::failureText(*e), folder)
-                               : QString());
-    } catch (...) {
-        try {
-            datafile::WarnNotSaved(path, QString());
-        } catch (...) {
-        }
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 std::optional<platform::FileWriters> TovDF::WritersAt(const QString& path) {
     const platform::SaveTarget target = platform::resolveSaveTarget(path);
@@ -124,7 +107,7 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
             ProgressEnd();
         } catch (...) {
         }
-        TellNotSaved(path, e, folder);
+        datafile::TellNotSaved(path, e, folder);
         if (state) {
             try {
                 ApplyState(*state);

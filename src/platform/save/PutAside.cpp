@@ -125,12 +125,12 @@ void PutAside::drop() noexcept {
     standing_.clear();
 }
 
-void PutAside::restore(const FileWriters& writers) {
+void PutAside::restore() {
     for (const Entry& entry : entries_) {
         struct stat info {};
         if (::fstatat(folder_->fd(), native(entry.name).constData(), &info, AT_SYMLINK_NOFOLLOW) ==
                 0 &&
-            !mayWrite(info.st_uid, writers)) {
+            !madeByWriter(info.st_uid, writers_)) {
             if (entry.file) {
                 throw Exception(
                     QStringLiteral("An interrupted save kept the file %3 as %1, and a file of "
@@ -169,7 +169,7 @@ void PutAside::restore(const FileWriters& writers) {
     const QByteArray record = native(savenames::ownerName(temp_));
     struct stat info {};
     if (::fstatat(folder_->fd(), record.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        mayWrite(info.st_uid, writers)) {
+        madeByWriter(info.st_uid, writers_)) {
         (void)calls::unlink(folder_->fd(), record.constData());
     }
 }

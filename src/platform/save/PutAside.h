@@ -49,12 +49,12 @@ public:
     void drop() noexcept;
     // Puts back what a killed save left (the clean-up of the next save), then removes its
     // temporary file: only once every record of what was put aside is gone, so that an attempt
-    // stopped part-way is done again by the next. A name that a user who is none of writers (of
-    // the file saved) holds now is his: what the save moved there is gone, and nothing is put back
-    // over it. Raises platform::Exception naming the file that could not be put back or removed
-    // and the cause (another user's file, with its owner); nothing that stays then reads as a
-    // finished save.
-    void restore(const FileWriters& writers);
+    // stopped part-way is done again by the next. A name that a user who is none of the writers
+    // of the file saved (given at construction) holds now is his: what the save moved there is
+    // gone, and nothing is put back over it. Raises platform::Exception naming the file that could
+    // not be put back or removed and the cause (another user's file, with its owner); nothing that
+    // stays then reads as a finished save.
+    void restore();
 
 private:
     // Puts one entry back: empty, or what stays and why.

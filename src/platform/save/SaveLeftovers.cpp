@@ -166,7 +166,7 @@ void restorePutAside(const SaveTarget& target,
                         [](const PutAside::Entry& entry) { return entry.name.isEmpty(); })) {
             continue;
         }
-        PutAside(target.folder, QFile::decodeName(temp), std::move(entries)).restore(writers);
+        PutAside(target.folder, QFile::decodeName(temp), std::move(entries), writers).restore();
     }
 }
 
