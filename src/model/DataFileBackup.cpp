@@ -36,7 +36,7 @@ namespace {
 
 namespace {
 
-QByteArray ReadSource(const QString& src, platform::FileStatus* status) {
+QByteArray ReadSource(const QString& src, platform::FileRights* status) {
     try {
         return platform::readRegularFile(src, MaxDataFileBytes, status);
     } catch (const platform::ForeignName&) {
@@ -48,8 +48,8 @@ QByteArray ReadSource(const QString& src, platform::FileStatus* status) {
 
 } // namespace
 
-platform::FileStatus CopyFileContents(const QString& src, const QString& dst) {
-    platform::FileStatus status;
+platform::FileRights CopyFileContents(const QString& src, const QString& dst) {
+    platform::FileRights status;
     const QByteArray bytes = ReadSource(src, &status);
     QFile out(dst);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
@@ -167,18 +167,22 @@ void CheckReplaceableEntry(const platform::HeldFolder& folder, const QString& na
 // (another user's hard link under a copy's name) is not read: the copy would pass on its contents,
 // owner and mode.
 QByteArray ReadBeside(const platform::HeldFolder& folder, const QString& name,
-                      const platform::FileWriters& writers, platform::FileStatus* status) {
+                      const platform::FileRights& writers, platform::FileRights* status) {
     const QByteArray native = QFile::encodeName(name);
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     int fd = ::openat(folder.fd(), native.constData(), kFlags | O_NOFOLLOW);
     if (fd < 0 && errno == ELOOP) {
-        // A link took the name: followed only when a writer made it, and only while it is the
-        // link examined.
+        // A link took the name: followed only when a user who may write the data file made it
+        // and may write what it leads to (or it is this user's), and only while it is the link
+        // examined.
         struct stat link {};
         struct stat again {};
         if (::fstatat(folder.fd(), native.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (const QString refused = folder.foreignEntry(name, link, writers);
-                !refused.isEmpty()) {
+            QString refused = folder.foreignEntry(name, link, writers);
+            if (refused.isEmpty()) {
+                refused = folder.unfollowableLink(name, link);
+            }
+            if (!refused.isEmpty()) {
                 throw platform::ForeignName(refused);
             }
         }
@@ -234,7 +238,7 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
     : Path(claim.target().path), Claim(claim) {
     const platform::SaveTarget& target = claim.target();
     const platform::HeldFolder& folder = *target.folder;
-    const platform::FileWriters& writers = target.writers;
+    const platform::FileRights& writers = target.rights;
     const int last = mode == TBackupMode::Numbered ? kLastCopy
                      : mode == TBackupMode::Single ? 0
                                                    : -1;
@@ -247,7 +251,7 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
         const QString name = CopyName(Path, k);
         entries.push_back(Examine(folder, name));
         const TEntry& entry = entries.back();
-        if (entry.Exists && !madeByWriter(entry.Info.st_uid, writers)) {
+        if (entry.Exists && !writers.madeByWriter(entry.Info.st_uid)) {
             wall = k;
             Wall = folder.foreignEntry(name, entry.Info, writers);
             break;
@@ -292,8 +296,9 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
     }
     const bool keepFromOthers = claim.keepsFromOthers();
     for (TStep& step : Steps) {
-        step.Copy = std::make_unique<platform::SaveTemp>(target.beside(step.Target), claim.lock());
-        platform::FileStatus source;
+        step.Copy = std::make_unique<platform::SaveTemp>(target.beside(step.Target), claim.lock(),
+                                                         platform::TempContents::Copy);
+        platform::FileRights source;
         try {
             if (copier) {
                 source = copier(folder.shown(step.Source), step.Copy->path());
@@ -322,6 +327,14 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
 }
 
 TDataFileReplacement::~TDataFileReplacement() = default;
+
+QStringList TDataFileReplacement::Warnings() const {
+    QStringList warnings;
+    for (const TStep& step : Steps) {
+        warnings << step.Copy->warnings();
+    }
+    return warnings;
+}
 
 QString TDataFileReplacement::Commit(bool withNewFile) {
     if (withNewFile) {

@@ -21,12 +21,12 @@ namespace datafile {
 // The longest data file that is read, as a data file is opened.
 inline constexpr qint64 MaxDataFileBytes = TIniDocument::MaxFileBytes;
 
-// Copies the file src over dst (dst is a fresh temporary file) and returns src's status; raises
+// Copies the file src over dst (dst is a fresh temporary file) and returns src's rights; raises
 // naming the file and the reason (a full disk among them) on failure. Only a regular file of at
 // most MaxDataFileBytes is read: a device, a FIFO or a longer file is refused without being read,
 // and so is a link of another user who may not write what it leads to (platform::ForeignName).
-using TCopier = std::function<platform::FileStatus(const QString& src, const QString& dst)>;
-platform::FileStatus CopyFileContents(const QString& src, const QString& dst);
+using TCopier = std::function<platform::FileRights(const QString& src, const QString& dst)>;
+platform::FileRights CopyFileContents(const QString& src, const QString& dst);
 
 // Whether the extension marks a backup data file: it begins with "~krvc" in any case.
 bool IsBackupExtension(const QString& path);
@@ -79,6 +79,8 @@ public:
     // Where a name of the copies is held by a user who may not write the data file: the warning
     // that names it, its owner and what was not kept (the data file is still saved); else empty.
     const QString& NotKept() const { return Wall; }
+    // What the copies could not be given as asked (SaveTemp::warnings), in sentences.
+    QStringList Warnings() const;
 
 private:
     struct TStep;

@@ -321,6 +321,9 @@ bool TovDF::OpenDataFile(const QString& path, bool sample) {
         if (AD != nullptr) {
             AD->MessageLog.clear();
         }
+        // What the file is, looked at before it is read: a file written after the look reads as
+        // changed to the next save, which then asks rather than replace it silently.
+        std::optional<TKnownFile> known = KnownAt(shownPath);
         const TIniDocument ini(shownPath);
         if (!DetectDataFileFormat(ini, shownPath)) {
             ProgressEnd();
@@ -335,7 +338,7 @@ bool TovDF::OpenDataFile(const QString& path, bool sample) {
             RestoreState();
             return false;
         }
-        Writers = WritersAt(shownPath);
+        Known = std::move(known);
         TakeOver(std::move(list), sample);
         return true;
     } catch (const std::exception& e) {

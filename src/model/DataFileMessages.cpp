@@ -111,6 +111,14 @@ void WarnSavedCopiesNotKept(const QString& path, const QString& details) {
     WarnClose(QStringLiteral("UDF030"), lines, 1221);
 }
 
+void WarnSavedRightsNotKept(const QString& path, const QString& details) {
+    QStringList lines = {QStringLiteral("The data file was saved, but not every file the save "
+                                        "made kept the permissions it was given:"),
+                         QString(), path, QString()};
+    lines << DetailsLines(details);
+    WarnClose(QStringLiteral("UDF032"), lines, 1221);
+}
+
 void WarnSavesNotKeptApart(const QString& folder, const QString& why) {
     QStringList lines = {QStringLiteral("Saves in the following folder are not kept apart from "
                                         "other programs' saves of the same files:"),

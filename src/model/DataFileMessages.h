@@ -29,6 +29,10 @@ void WarnSavedNotFlushed(const QString& path, const QString& details);
 // "UDF030": the data file was saved to path, but not every backup copy was kept (a name of the
 // copies is held by a user who may not write the data file), with what and why as the details.
 void WarnSavedCopiesNotKept(const QString& path, const QString& details);
+// "UDF032": the data file was saved to path, but it (or a copy the save made) could not keep its
+// rights as asked (its group, or a mode that keeps a password from every user), with what and why
+// as the details.
+void WarnSavedRightsNotKept(const QString& path, const QString& details);
 // Saves in folder are not kept apart from other programs' saves of the same files (its file system
 // offers no lock): said once in a run for each such folder, why as the details.
 void WarnSavesNotKeptApart(const QString& folder, const QString& why);

@@ -8,16 +8,20 @@
 #include "model/DataFileSections.h"
 #include "model/ovSCF.h"
 #include "model/ovSD.h"
+#include "platform/Descriptor.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/save/FileWrite.h"
 #include "services/INI_Utils.h"
+#include "services/StdDlg.h"
 #include "services/TextIds.h"
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <fcntl.h>
 #include <optional>
@@ -82,17 +86,82 @@ bool HoldsPassword(const TovSDs* list) {
 
 } // namespace
 
-namespace {} // namespace
+namespace {
 
-std::optional<platform::FileWriters> TovDF::WritersAt(const QString& path) {
-    const platform::SaveTarget target = platform::resolveSaveTarget(path);
+// The moment a file was last written, as the data file messages show it.
+QString ChangedAt(const struct stat& info) {
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+    return QLocale::c().toString(when, QStringLiteral("dd-MMM-yyyy 'at' HH:mm:ss"));
+}
+
+// What stands at the target's name now, without following a link: nothing when it is empty.
+std::optional<struct stat> EntryAt(const platform::SaveTarget& target) {
     struct stat info {};
-    if (target.failed() || target.folder == nullptr ||
-        ::fstatat(target.folder->fd(), QFile::encodeName(target.name).constData(), &info,
-                  AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(target.folder->fd(), QFile::encodeName(target.name).constData(), &info,
+                  AT_SYMLINK_NOFOLLOW) == 0) {
+        return info;
+    }
+    if (errno == ENOENT) {
         return std::nullopt;
     }
-    return platform::writersOf(info);
+    throw platform::Exception(target.path + QStringLiteral(": ") + qt_error_string(errno));
+}
+
+// What stands at path's own name (a link not followed), examined through its folder: nothing when
+// the name is empty or its folder cannot be reached (the save then says why in its own words).
+std::optional<struct stat> EntryAtName(const QString& path) {
+    const QFileInfo info(path);
+    const platform::Descriptor folder(platform::openFolder(info.path()));
+    struct stat entry {};
+    if (folder.get() < 0 || ::fstatat(folder.get(), QFile::encodeName(info.fileName()).constData(),
+                                      &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+} // namespace
+
+std::optional<TovDF::TKnownFile> TovDF::KnownAt(const QString& path) {
+    const platform::SaveTarget target = platform::resolveSaveTarget(path);
+    if (target.failed() || target.folder == nullptr) {
+        return std::nullopt;
+    }
+    const QByteArray name = QFile::encodeName(target.name);
+    const platform::Descriptor fd(
+        ::openat(target.folder->fd(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    const std::optional<platform::FileRights> rights = platform::FileRights::of(fd.get());
+    return TKnownFile{platform::FileIdentity::of(info),
+                      rights.value_or(platform::FileRights::fromStatus(info))};
+}
+
+bool TovDF::MayReplaceChanged(const QString& path, const struct stat& found) const {
+    const platform::FileIdentity now = platform::FileIdentity::of(found);
+    if (now == Known->Identity) {
+        return true;
+    }
+    // Another file under the name: believed only when a user who could write the data file made
+    // it (a colleague's save), judged by the data file as it was last seen, since it is no longer
+    // there to be looked at.
+    if (!now.sameFile(Known->Identity) && !Known->Rights.madeByWriter(found.st_uid)) {
+        throw platform::ForeignName(platform::foreignNameText(path, found));
+    }
+    const int answer = datafile::AskYesNo(
+        QStringLiteral("UDF031"),
+        {QStringLiteral("The following data file was changed by another program since it was "
+                        "opened or last saved here:"),
+         QString(), path, QString(),
+         QStringLiteral("It was last changed on %1, by %2. Saving now replaces those changes "
+                        "with the data file as it is open here (a backup copy keeps them when "
+                        "backups are on).")
+             .arg(ChangedAt(found), platform::userText(found.st_uid)),
+         QString(), UIT(txt::DoYouWishToSaveDataFileNow)},
+        1222, 1223);
+    return answer == mrYes;
 }
 
 bool TovDF::WriteDataFile(const QString& path, bool backup) {
@@ -101,7 +170,8 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
     QString folder;
     QString unflushed;
     QString notKept;
-    platform::FileWriters written;
+    std::optional<TKnownFile> written;
+    QStringList warnings;
     const auto failed = [&](const std::exception* e) {
         try {
             ProgressEnd();
@@ -125,19 +195,50 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
             PB_Count += 13 + SDs->getItems(n)->DSF->getCount();
         }
         ProgressStart(PB_Count);
+        // The data file this document knows: a link put at its name by a user who could not
+        // write it is refused, not followed.
+        const bool ownFile = Known && !NoFile && !IsNew && path == DPFE;
+        if (ownFile) {
+            if (const std::optional<struct stat> atName = EntryAtName(path);
+                atName && S_ISLNK(atName->st_mode) && !Known->Rights.madeByWriter(atName->st_uid)) {
+                throw platform::ForeignName(platform::foreignNameText(path, *atName));
+            }
+        }
         // Through a symbolic link the file it names is replaced and the link stays; the backups
-        // go beside that file. What stands at the names is judged by who could write the file as
-        // this document knew it (opened or last saved), so that a file or link put in its place
-        // by a user who may not write it is refused, not replaced nor followed.
-        const bool known = Writers && !NoFile && !IsNew && path == DPFE;
-        const platform::SaveTarget target =
-            platform::targetToSave(path, known ? &*Writers : nullptr);
+        // go beside that file. A link is followed only where its owner may write what it leads
+        // to.
+        platform::SaveTarget target = platform::targetToSave(path);
         folder = QFileInfo(target.path).absolutePath();
+        // Where another file stands at the data file's name now (or the same one written since),
+        // another program saved it meanwhile: the user decides before it is replaced. Asked
+        // before the save's lock is taken, so that no other save waits on the question.
+        std::optional<struct stat> accepted = EntryAt(target);
+        if (ownFile && accepted && !MayReplaceChanged(target.path, *accepted)) {
+            ProgressEnd();
+            return false;
+        }
+        if (ownFile && !accepted) {
+            // The data file is gone from its name: what the save finds there is judged by the
+            // file as it was last seen.
+            target.rights = Known->Rights;
+        }
         // A device or a FIFO under the name is refused before anything is written.
         datafile::CheckReplaceable(target);
         // One save of the data file at a time: another program's save of it goes on reading and
         // rotating the copies until it ends.
         const platform::SaveLock lock(target);
+        if (ownFile) {
+            const std::optional<struct stat> now = EntryAt(target);
+            if (now.has_value() != accepted.has_value() ||
+                (now &&
+                 !(platform::FileIdentity::of(*now) == platform::FileIdentity::of(*accepted)))) {
+                throw platform::Exception(
+                    QStringLiteral("%1: another program saved the file again while this save "
+                                   "began, so it was not replaced. Save again to decide about "
+                                   "the file as it is now.")
+                        .arg(target.path));
+            }
+        }
         // A save killed midway set copies aside: they go back before this one rotates them.
         datafile::RestoreInterruptedSave(target);
         // The new contents go to a temporary file first: a failure leaves the data file and
@@ -171,8 +272,9 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         }
         datafile::TDataFileReplacement replacement(backups, temp);
         notKept = replacement.NotKept();
+        warnings = temp.warnings() + replacement.Warnings();
         unflushed = replacement.Commit(true);
-        written = temp.writers();
+        written = TKnownFile{temp.identity(), temp.rights()};
     } catch (const std::exception& e) {
         return failed(&e);
     } catch (...) {
@@ -181,11 +283,14 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
     // From the rename on the file is saved: what fails after it (a folder that could not be
     // flushed, memory for the warning) is at most told as a warning, never as a failed save.
     Modified = false;
-    Writers = written;
+    Known = std::move(written);
     try {
         ProgressEnd();
         if (!notKept.isEmpty()) {
             datafile::WarnSavedCopiesNotKept(path, notKept);
+        }
+        if (!warnings.isEmpty()) {
+            datafile::WarnSavedRightsNotKept(path, warnings.join(QLatin1Char(' ')));
         }
         if (!unflushed.isEmpty()) {
             datafile::WarnSavedNotFlushed(path, unflushed);

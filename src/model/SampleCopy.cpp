@@ -75,12 +75,12 @@ void copyWorkbook(const QString& source, const QString& target, TCopyAttempt& at
     if (!in.open(QIODevice::ReadOnly)) {
         raise(source, in.errorString());
     }
-    // The copy takes the mode of the file read.
+    // The copy takes the permission bits of the file read (the user's own file, in his group).
     struct stat read {};
     if (::fstat(in.handle(), &read) != 0) {
         raise(source, qt_error_string(errno));
     }
-    const platform::FileStatus status = platform::statusOf(read);
+    const platform::FileRights status = platform::FileRights::ofNewFile(read.st_mode);
     platform::SaveTemp temp(target);
     QFile out;
     if (!temp.openFile(out)) {

@@ -37,7 +37,7 @@ void TovDF::Reset() {
     CopyDataPending = false;
     Modified = false;
     NoFile = true;
-    Writers.reset();
+    Known.reset();
     ResetFL();
 }
 

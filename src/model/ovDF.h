@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/save/SaveTemp.h"
 #include "platform/save/SharedFolder.h"
 
 #include <QString>
@@ -33,9 +34,15 @@ struct TDataFileState {
     bool CopyDataPending = false;
     bool Modified = false;
     bool NoFile = true;
-    // Who could write the data file as it was opened or last saved: what a save finds at its
-    // names is believed only when one of them made it (none: judged by the file found).
-    std::optional<platform::FileWriters> Writers;
+    // The data file as this document read or last saved it: which file it was, what it held
+    // then, and who could read and write it. A save that finds another file (or the same one
+    // written since) asks before it replaces it; a file there that no user who could write it
+    // made is refused.
+    struct TKnownFile {
+        platform::FileIdentity Identity;
+        platform::FileRights Rights;
+    };
+    std::optional<TKnownFile> Known;
 };
 
 // The open data file as a document: its path and state flags, the counts of its header, the
@@ -145,8 +152,12 @@ private:
     // The start of Save As: the checks and the dialogue that choose path. False when the
     // command stops.
     bool ChooseSaveAsPath(QString& path);
-    // Who could write the file at path as it stands (none when it cannot be examined).
-    static std::optional<platform::FileWriters> WritersAt(const QString& path);
+    // The file at path as it stands (none when it cannot be examined).
+    static std::optional<TKnownFile> KnownAt(const QString& path);
+    // Where the data file this document knows is no longer at path as it was: whether the user
+    // lets this save replace what is there (found: its status). Raises ForeignName when a user
+    // who could not write the known file made what is there.
+    bool MayReplaceChanged(const QString& path, const struct stat& found) const;
     bool FileIsReadOnly(const QString& path) const;
     void ProgressStart(int maximum);
     void ProgressStep();

@@ -432,7 +432,7 @@ QString notRegularFileReason(const QString& path) {
     return notRegularSentence(answer.kind);
 }
 
-QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status) {
+QByteArray readRegularFile(const QString& path, qint64 limit, FileRights* rights) {
     if (unusable(path)) {
         throw Exception(qt_error_string(ENOENT));
     }
@@ -446,14 +446,14 @@ QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    return readOpenRegularFile(fd, limit, status);
+    return readOpenRegularFile(fd, limit, rights);
 }
 
 QString notRegularModeReason(mode_t mode) {
     return S_ISREG(mode) ? QString() : notRegularSentence(kindOfMode(mode));
 }
 
-QByteArray readOpenRegularFile(int fd, qint64 limit, FileStatus* status) {
+QByteArray readOpenRegularFile(int fd, qint64 limit, FileRights* rights) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw Exception(qt_error_string(errno));
@@ -461,8 +461,8 @@ QByteArray readOpenRegularFile(int fd, qint64 limit, FileStatus* status) {
     if (!S_ISREG(info.st_mode)) {
         throw Exception(notRegularSentence(kindOfMode(info.st_mode)));
     }
-    if (status != nullptr) {
-        *status = statusOf(info);
+    if (rights != nullptr) {
+        *rights = FileRights::of(fd).value_or(FileRights::fromStatus(info));
     }
     const auto tooLong = [limit](qint64 size) {
         const QLocale c(QLocale::English, QLocale::UnitedStates);

@@ -126,15 +126,15 @@ QString kindName(FileKind kind);
 // a sentence that says what the path is ("It is a FIFO (named pipe), not a regular file.").
 QString notRegularFileReason(const QString& path);
 
-// The whole contents of a regular file of at most `limit` bytes, and its status in *status. Refuses
+// The whole contents of a regular file of at most `limit` bytes, and its rights in *rights. Refuses
 // anything but a regular file without waiting on it (a FIFO with no writer, a terminal), and a
 // file longer than the limit before reading it; a file that grows while it is read is cut off at
 // the limit and refused too. Links are followed, but not one of another user who may not write
 // what it leads to (ForeignName, which names it). Raises platform::Exception with the reason (the
 // path is the caller's to show).
-QByteArray readRegularFile(const QString& path, qint64 limit, FileStatus* status = nullptr);
+QByteArray readRegularFile(const QString& path, qint64 limit, FileRights* rights = nullptr);
 // The same for the file open on fd (read from where it stands), which stays open.
-QByteArray readOpenRegularFile(int fd, qint64 limit, FileStatus* status = nullptr);
+QByteArray readOpenRegularFile(int fd, qint64 limit, FileRights* rights = nullptr);
 // notRegularFileReason for a file whose mode is known: empty for a regular file.
 QString notRegularModeReason(mode_t mode);
 

@@ -137,6 +137,14 @@ protected:
         }
     }
 
+    // A killed save's program is gone: the next save is another program's, which opened the data
+    // file at path as the killed save left it.
+    void OpenAsTheNextProgram(const QString& path) {
+        DF->setModified(false);
+        ASSERT_TRUE(DF->OpenDataFile(path, false)) << dlg.keys().join(Q(" ")).toStdString();
+        dlg.shown.clear();
+    }
+
     // The data file saved as a.krvc in the new folder `shared`, sticky and open to everyone as
     // /tmp is; empty when it could not be.
     QString SavedInSharedFolder(const QString& shared) {
@@ -462,6 +470,7 @@ TEST_F(DataFileSaveFaults, ASaveKilledAtAnyRenameIsMendedByTheNextSave) {
                     }
                     snapshot.restore();
                 }
+                OpenAsTheNextProgram(path);
                 ExpectNextSaveMends(path, mode.backups, before, killed,
                                     QByteArray("Next ") + QByteArray::number(n));
             }
@@ -540,6 +549,7 @@ TEST_F(DataFileSaveFaults, OneSaveOfADataFileRunsAtATime) {
             EXPECT_EQ(Differences(after, RotatedOnce(ten, path, Backups::Numbered)), "");
             killed.restore();
         }
+        OpenAsTheNextProgram(path);
         ASSERT_EQ(refusals.size(), 2);
         for (const QString& refusal : refusals) {
             EXPECT_TRUE(refusal.contains(path) &&
@@ -695,6 +705,7 @@ TEST_F(DataFileSaveFaults, ACleanUpThatCannotFinishStopsTheSave) {
             ASSERT_TRUE(killed.taken());
             killed.restore();
         }
+        OpenAsTheNextProgram(path);
         ASSERT_EQ(FolderEntries().filter(Q(".absent-3")).size(), 1);
         dlg.shown.clear();
         DF->setModified(true);

@@ -36,7 +36,8 @@ private:
         static State current{};
         return current;
     }
-    static int call(int fromFolder, const char* from, int toFolder, const char* to) {
+    static int call(int fromFolder, const char* from, int toFolder, const char* to,
+                    unsigned flags) {
         State& s = state();
         ++s.calls;
         if (s.calls >= s.failing && s.calls < s.failing + s.count) {
@@ -44,7 +45,7 @@ private:
             errno = s.error;
             return -1;
         }
-        return ::renameat(fromFolder, from, toFolder, to);
+        return ::renameat2(fromFolder, from, toFolder, to, flags);
     }
 
     platform::RenameCall previous_;

@@ -206,7 +206,7 @@ TEST_F(SaveTemps, AReplacedFileKeepsItsModeABackupTakesItsSourcesAndANewFileTheU
     ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
     {
-        platform::FileStatus source;
+        platform::FileRights source;
         platform::readRegularFile(target, 100, &source);
         platform::SaveTemp temp(backup);
         write(temp.path(), "new");
@@ -421,9 +421,9 @@ TEST_F(SharedNames, AFileIsNotReadThroughAnotherUsersLink) {
     ASSERT_EQ(testsupport::plantForeignLink(path(QStringLiteral("private/theirs")), victim), "");
     ASSERT_TRUE(QFile::link(shared(QStringLiteral("theirs")), path(QStringLiteral("chain"))));
     for (const QString& followed : {shared(QStringLiteral("mine"))}) {
-        platform::FileStatus status;
+        platform::FileRights status;
         EXPECT_EQ(platform::readRegularFile(followed, 100, &status), QByteArray("the user's own"));
-        EXPECT_EQ(status.owner, ::geteuid());
+        EXPECT_EQ(status.owner(), ::geteuid());
     }
     // Another user's link is not followed in a folder of the user's own either.
     const std::pair<QString, QString> refusals[] = {
@@ -569,9 +569,9 @@ TEST_F(SaveTemps, FilesPutAsideGoBackUnderTheirNamesOnceTheirSaveIsOver) {
 // The lock a save holds beside the file opens to the users who may write the file, and to no
 // other (so no user who may only read the file can hold it), whatever the saving user's umask: a
 // file not made yet has its owner alone; its group is the file's; it goes when the save ends.
-// The lock opens to the writers of the file alone; the temporary file opens for reading to the
-// file's group where it may write and read the file, so that a colleague's next save can ask
-// whether this one still runs.
+// The temporary file opens for reading (never for writing) to those who may read the file but
+// the others, so that a colleague's next save can ask whether this one still runs and no user
+// who may not read the file reads it.
 TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
     const QString target = path(QStringLiteral("out.xlsx"));
     const QString lock = path(QStringLiteral(".out.xlsx.krvsave-lock"));
@@ -580,8 +580,8 @@ TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
         mode_t umask;
         mode_t lock;
         mode_t temp;
-    } cases[] = {{0644, 022, 0600, 0600}, {0664, 077, 0660, 0640}, {0666, 077, 0666, 0640},
-                 {0640, 0, 0600, 0600},   {0620, 0, 0660, 0600},   {0, 077, 0600, 0600},
+    } cases[] = {{0644, 022, 0600, 0640}, {0664, 077, 0660, 0640}, {0666, 077, 0666, 0640},
+                 {0640, 0, 0600, 0640},   {0620, 0, 0660, 0600},   {0, 077, 0600, 0600},
                  {0, 022, 0600, 0600},    {0, 002, 0600, 0600},    {0, 000, 0600, 0600}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << "file " << c.file << ", umask " << c.umask);

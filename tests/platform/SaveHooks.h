@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <utility>
 
 namespace testsupport {
@@ -83,14 +84,15 @@ private:
         static State current{};
         return current;
     }
-    static int call(int fromFolder, const char* from, int toFolder, const char* to) {
+    static int call(int fromFolder, const char* from, int toFolder, const char* to,
+                    unsigned flags) {
         State& s = state();
         const bool nth = ++s.calls == s.nth;
         if (nth && s.when == When::Before) {
             s.happened = true;
             s.act();
         }
-        const int result = ::renameat(fromFolder, from, toFolder, to);
+        const int result = ::renameat2(fromFolder, from, toFolder, to, flags);
         if (nth && s.when == When::After) {
             s.happened = true;
             s.act();
@@ -104,8 +106,8 @@ private:
 // The files of a folder (hidden ones included, not its subfolders) as they are just before the
 // nth rename of a save, or just after it: what a save killed at that moment leaves behind, with
 // no lock held. `also` runs first at that moment (another save, started while this one runs).
-// restore() puts the folder back in that state once the save is over; taken() tells whether the
-// save came to the nth rename.
+// restore() puts the folder back in that state (contents and times) once the save is over; taken()
+// tells whether the save came to the nth rename.
 class SnapshotAtRename {
 public:
     SnapshotAtRename(QString folder, int nth, AtRename::When when, std::function<void()> also = {})
@@ -127,6 +129,10 @@ public:
             QFile file(folder.filePath(name));
             if (file.open(QIODevice::WriteOnly)) {
                 file.write(bytes);
+                file.close();
+                const struct timespec times[2] = {{0, UTIME_OMIT}, modified_.at(name)};
+                (void)::utimensat(AT_FDCWD, QFile::encodeName(folder.filePath(name)).constData(),
+                                  times, 0);
             }
         }
     }
@@ -137,12 +143,16 @@ private:
         for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             QFile file(folder.filePath(name));
             files_[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            struct stat info {};
+            (void)::stat(QFile::encodeName(folder.filePath(name)).constData(), &info);
+            modified_[name] = info.st_mtim;
         }
     }
 
     QString folder_;
     std::function<void()> also_;
     std::map<QString, QByteArray> files_;
+    std::map<QString, struct timespec> modified_;
     AtRename at_;
 };
 

@@ -39,11 +39,11 @@ int readLink(int at, const QByteArray& name, QByteArray* text) {
 }
 
 // Whether the link `name` in the folder at (its fstatat: link) may be followed: it is this user's
-// or root's, or its owner may write what it leads to (the file as known describes it, else what
-// is at its end, a file or a folder). A link whose end cannot be examined is not followed, nor,
-// in a sticky folder that everyone may write, one of neither this user nor the folder's owner,
-// as the system's own protection of links has it.
-bool followable(int at, const QByteArray& name, const struct stat& link, const FileWriters* known) {
+// or root's, or its owner may write what it leads to (a file or a folder), as it is now. A link
+// whose end cannot be examined is not followed, nor, in a sticky folder that everyone may write,
+// one of neither this user nor the folder's owner, as the system's own protection of links has
+// it.
+bool followable(int at, const QByteArray& name, const struct stat& link) {
     if (link.st_uid == ::geteuid() || link.st_uid == 0) {
         return true;
     }
@@ -51,11 +51,8 @@ bool followable(int at, const QByteArray& name, const struct stat& link, const F
     if (::fstat(at, &folder) != 0 || heldByAnotherUser(link.st_uid, folder)) {
         return false;
     }
-    if (known != nullptr) {
-        return mayWrite(link.st_uid, *known);
-    }
-    struct stat end {};
-    return ::fstatat(at, name.constData(), &end, 0) == 0 && mayWrite(link.st_uid, writersOf(end));
+    const std::optional<FileRights> end = FileRights::at(at, name.constData(), true);
+    return end && end->mayWrite(link.st_uid);
 }
 
 // Where a walk of a folder path ended: the folder held, or why not.
@@ -117,7 +114,7 @@ Walked walk(const QString& path, bool create) {
             continue;
         }
         if (S_ISLNK(info.st_mode)) {
-            if (!followable(at, name, info, nullptr)) {
+            if (!followable(at, name, info)) {
                 walked.refusal = foreignNameText(here, info);
                 return fail(EACCES, here);
             }
@@ -158,21 +155,22 @@ SaveTarget failure(const QString& path, int error, QString text = {}, bool refus
     return target;
 }
 
-// The writers of a file the caller knew nothing of, as it was found: believed only when this user
-// is one of them; else (a file this user may not change) this user alone, as for a file about to
-// be made, so that nothing its owner puts beside it passes for a writer's.
-FileWriters writersFound(const struct stat& entry) {
-    const FileWriters atName = writersOf(entry);
-    return mayWrite(::geteuid(), atName) ? atName : writersOfNewFile();
+// The rights of the file found at name (its fstatat: entry): believed only when this user may
+// write it; else (a file this user may not change) this user alone, as for a file about to be
+// made, so that nothing its owner puts beside it passes for a writer's.
+FileRights rightsFound(int folder, const QByteArray& name, const struct stat& entry) {
+    const FileRights found =
+        FileRights::at(folder, name.constData(), false).value_or(FileRights::fromStatus(entry));
+    return found.mayWrite(::geteuid()) ? found : FileRights::ofNewFile();
 }
 
 SaveTarget found(const QString& path, std::shared_ptr<const HeldFolder> folder, const QString& name,
-                 const FileWriters& writers) {
+                 const FileRights& rights) {
     SaveTarget target;
     target.path = path;
     target.folder = std::move(folder);
     target.name = name;
-    target.writers = writers;
+    target.rights = rights;
     return target;
 }
 
@@ -205,8 +203,13 @@ QString HeldFolder::stickyForeignEntry(const QString& name, const struct stat& i
 }
 
 QString HeldFolder::foreignEntry(const QString& name, const struct stat& info,
-                                 const FileWriters& writers) const {
-    return madeByWriter(info.st_uid, writers) ? QString() : foreignNameText(shown(name), info);
+                                 const FileRights& rights) const {
+    return rights.madeByWriter(info.st_uid) ? QString() : foreignNameText(shown(name), info);
+}
+
+QString HeldFolder::unfollowableLink(const QString& name, const struct stat& link) const {
+    return followable(fd_, QFile::encodeName(name), link) ? QString()
+                                                          : foreignNameText(shown(name), link);
 }
 
 QString HeldFolder::failureText(int error, const QString& file) const {
@@ -244,7 +247,7 @@ SaveTarget SaveTarget::beside(const QString& otherName) const {
     return other;
 }
 
-SaveTarget resolveSaveTarget(const QString& path, const FileWriters* known) {
+SaveTarget resolveSaveTarget(const QString& path) {
     QString current = path;
     for (int followed = 0; followed <= kMaxLinks; ++followed) {
         const QFileInfo info(current);
@@ -267,17 +270,14 @@ SaveTarget resolveSaveTarget(const QString& path, const FileWriters* known) {
         if (::fstatat(folder->fd(), native.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
             // A file that does not exist yet is created where the path (or the last link) names.
             if (errno == ENOENT) {
-                return found(current, folder, name, known ? *known : writersOfNewFile());
+                return found(current, folder, name, FileRights::ofNewFile());
             }
             return failure(current, errno);
         }
         if (!S_ISLNK(entry.st_mode)) {
-            if (known != nullptr && !madeByWriter(entry.st_uid, *known)) {
-                return failure(current, EACCES, foreignNameText(current, entry), true);
-            }
-            return found(current, folder, name, known ? *known : writersFound(entry));
+            return found(current, folder, name, rightsFound(folder->fd(), native, entry));
         }
-        if (!followable(folder->fd(), native, entry, known)) {
+        if (!followable(folder->fd(), native, entry)) {
             return failure(current, EACCES, foreignNameText(current, entry), true);
         }
         QByteArray text;
@@ -291,8 +291,8 @@ SaveTarget resolveSaveTarget(const QString& path, const FileWriters* known) {
     return failure(path, ELOOP);
 }
 
-SaveTarget targetToSave(const QString& path, const FileWriters* known) {
-    SaveTarget target = resolveSaveTarget(path, known);
+SaveTarget targetToSave(const QString& path) {
+    SaveTarget target = resolveSaveTarget(path);
     if (target.refused) {
         throw ForeignName(target.errorText);
     }

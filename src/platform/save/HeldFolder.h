@@ -36,9 +36,13 @@ public:
     // (what a failed rename says); empty otherwise (also when the folder cannot be examined).
     QString stickyForeignEntry(const QString& name, const struct stat& info) const;
     // The refusal of the entry at name here (its fstatat: info) when a user who may not write a
-    // file with those writers made it (madeByWriter), in any folder; empty otherwise.
+    // file with those rights made it (FileRights::madeByWriter), in any folder; empty otherwise.
     QString foreignEntry(const QString& name, const struct stat& info,
-                         const FileWriters& writers) const;
+                         const FileRights& rights) const;
+    // The refusal of the link at name here (its fstatat: link) when it may not be followed: it is
+    // neither this user's nor root's, and its owner may not write what it leads to (see
+    // resolveSaveTarget); empty otherwise.
+    QString unfollowableLink(const QString& name, const struct stat& link) const;
     // Why this user may not make a file here (see notAllowedText), or the system's words, naming
     // the folder (or the file `file` in it, which may not be replaced).
     QString failureText(int error, const QString& file = QString()) const;
@@ -60,10 +64,12 @@ struct SaveTarget {
     bool refused = false; // path is another user's link that is not followed (see below)
     std::shared_ptr<const HeldFolder> folder; // the folder of path, held open (none on failure)
     QString name;                             // the file's name in that folder
-    // Who may write the file: as the caller knew it (a data file as it was opened or last
-    // saved), else as it was found, else (a new file) this user alone. What the save finds at its
-    // names (the file's, its copies', its own) is believed only when one of them made it.
-    FileWriters writers = writersOfNewFile();
+    // Who may read and write the file: as it was found, where this user may write it, else (a
+    // file of a user who keeps this one out, or a new file) this user alone; a caller that knows
+    // the file better (a data file judged against the file it opened) sets them. What the save
+    // finds at its names (the file's, its copies', its own) is believed only when a user who may
+    // write the file made it, and what the save makes there is given these rights.
+    FileRights rights = FileRights::ofNewFile();
 
     bool failed() const { return error != 0; }
     // Another name in the same folder.
@@ -75,17 +81,17 @@ struct SaveTarget {
 // link names with its old contents. So the file at the end of the chain of links is the one
 // replaced, and the links stay. A dangling link names a file that does not exist yet: the save
 // creates it (in the folder the link names, which must exist). A path that is no link is itself.
-// A link of another user who may not write what it leads to (for the last name: the file as
-// `known` describes its writers, when given), as the last name or as any folder of the path, is
-// not followed; with `known`, a file at the last name that none of those writers made is not
-// taken for the file. Either fails (EACCES, path the name, errorText the refusal, which names it
-// and its owner). A folder of the path that cannot be walked fails with that folder named in
-// errorText.
-SaveTarget resolveSaveTarget(const QString& path, const FileWriters* known = nullptr);
+// A link is followed only where it is this user's or root's, or its owner may write what it leads
+// to (FileRights, the file or folder at its end as it is now), at the last name as at every
+// folder of the path: a link of another user to a file he may not write would have the save
+// write that file with this user's rights. Such a link fails (EACCES, path the name, errorText the
+// refusal, which names it and its owner). A folder of the path that cannot be walked fails with
+// that folder named in errorText.
+SaveTarget resolveSaveTarget(const QString& path);
 
 // resolveSaveTarget for a save that stops when the path cannot be followed: raises ForeignName
 // for a refused link, else platform::Exception naming the path and the reason.
-SaveTarget targetToSave(const QString& path, const FileWriters* known = nullptr);
+SaveTarget targetToSave(const QString& path);
 
 // Why a save may not touch the name path: it is, or leads through, another user's link that
 // resolveSaveTarget refuses to follow. The text is the refusal. Empty otherwise, also when the

@@ -5,6 +5,7 @@
 #include "platform/Descriptor.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,48 +17,74 @@ namespace platform {
 using savenames::native;
 
 PutAside::PutAside(std::shared_ptr<const HeldFolder> folder, QString temp,
-                   std::vector<Entry> entries, FileWriters writers)
+                   std::vector<Entry> entries, FileRights rights)
     : folder_(std::move(folder)), temp_(std::move(temp)), entries_(std::move(entries)),
-      writers_(writers) {}
+      rights_(std::move(rights)) {}
 
 void PutAside::add(const QString& name, const QString& tag) {
     const int at = folder_->fd();
     struct stat info {};
     if (::fstatat(at, native(name).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         // What is moved is what was examined: another user's name is neither moved nor kept.
-        if (const QString refusal = folder_->foreignEntry(name, info, writers_);
+        if (const QString refusal = folder_->foreignEntry(name, info, rights_);
             !refusal.isEmpty()) {
             throw ForeignName(refusal);
         }
     }
+    // A name someone made first where the save keeps what it moves is left alone: another is
+    // drawn.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (keep(name, tag)) {
+            return;
+        }
+    }
+    throw Exception(folder_->failureText(EEXIST));
+}
+
+bool PutAside::keep(const QString& name, const QString& tag) {
+    const int at = folder_->fd();
+    const quint32 random = QRandomGenerator::global()->generate();
     // Recorded before it is made: whatever fails from here on (an allocation among them), the
     // record has every name that may have moved, and putting back one that did not is no fault.
-    entries_.push_back({name, tag, true});
-    const QString aside = savenames::asideName(temp_, tag);
-    const int error = calls::rename(at, native(name).constData(), native(aside).constData());
+    entries_.push_back({name, tag, true, savenames::asideName(temp_, tag, random)});
+    const QByteArray aside = native(entries_.back().kept);
+    int error = calls::rename(at, native(name).constData(), aside.constData(), RENAME_NOREPLACE);
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        // No such rename on this file system: the name drawn is one nobody could know.
+        struct stat taken {};
+        error = ::fstatat(at, aside.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0
+                    ? EEXIST
+                    : calls::rename(at, native(name).constData(), aside.constData());
+    }
     if (error == 0) {
-        return;
+        return true;
     }
     entries_.pop_back();
+    if (error == EEXIST) {
+        return false;
+    }
     if (error != ENOENT) {
         throw Exception(folder_->shown(name) + QStringLiteral(": ") + qt_error_string(error));
     }
-    entries_.push_back({name, tag, false});
-    const QString mark = savenames::absentMarkName(temp_, tag);
-    const Descriptor made(::openat(at, native(mark).constData(),
+    entries_.push_back({name, tag, false, savenames::absentMarkName(temp_, tag, random)});
+    const Descriptor made(::openat(at, native(entries_.back().kept).constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (made.get() < 0) {
         const int cause = errno;
         entries_.pop_back();
+        if (cause == EEXIST) {
+            return false;
+        }
         throw Exception(folder_->failureText(cause));
     }
+    return true;
 }
 
 QString PutAside::back(const Entry& entry) const {
     const int at = folder_->fd();
     // ENOENT: an earlier attempt did this step.
     if (entry.file) {
-        const QString aside = savenames::asideName(temp_, entry.tag);
+        const QString& aside = entry.kept;
         const int error =
             calls::rename(at, native(aside).constData(), native(entry.name).constData());
         if (error == 0 || error == ENOENT) {
@@ -73,7 +100,7 @@ QString PutAside::back(const Entry& entry) const {
                               "the next save removes it.")
             .arg(folder_->shown(entry.name), qt_error_string(error));
     }
-    const QString mark = savenames::absentMarkName(temp_, entry.tag);
+    const QString& mark = entry.kept;
     if (const int error = calls::unlink(at, native(mark).constData());
         error != 0 && error != ENOENT) {
         return QStringLiteral("The mark %1, which says that %2 had no file before a save, could "
@@ -115,9 +142,7 @@ void PutAside::drop() noexcept {
     stand();
     for (const Entry& entry : standing_) {
         try {
-            const QString left = entry.file ? savenames::asideName(temp_, entry.tag)
-                                            : savenames::absentMarkName(temp_, entry.tag);
-            (void)calls::unlink(folder_->fd(), native(left).constData());
+            (void)calls::unlink(folder_->fd(), native(entry.kept).constData());
         } catch (...) {
             // Left for the next save's clean-up.
         }
@@ -130,7 +155,7 @@ void PutAside::restore() {
         struct stat info {};
         if (::fstatat(folder_->fd(), native(entry.name).constData(), &info, AT_SYMLINK_NOFOLLOW) ==
                 0 &&
-            !madeByWriter(info.st_uid, writers_)) {
+            !rights_.madeByWriter(info.st_uid)) {
             if (entry.file) {
                 throw Exception(
                     QStringLiteral("An interrupted save kept the file %3 as %1, and a file of "
@@ -138,11 +163,11 @@ void PutAside::restore() {
                                    "nothing back over it and stopped before it changed anything. "
                                    "Once he (or the owner of the folder) has removed it, the next "
                                    "save puts the kept file back.")
-                        .arg(folder_->shown(savenames::asideName(temp_, entry.tag)),
-                             userText(info.st_uid), folder_->shown(entry.name)));
+                        .arg(folder_->shown(entry.kept), userText(info.st_uid),
+                             folder_->shown(entry.name)));
             }
             // The name the save found empty holds his file, not the one the save moved there.
-            const QString mark = savenames::absentMarkName(temp_, entry.tag);
+            const QString& mark = entry.kept;
             if (const int error = calls::unlink(folder_->fd(), native(mark).constData());
                 error != 0 && error != ENOENT) {
                 throw Exception(folder_->shown(mark) + QStringLiteral(": ") +
@@ -169,7 +194,7 @@ void PutAside::restore() {
     const QByteArray record = native(savenames::ownerName(temp_));
     struct stat info {};
     if (::fstatat(folder_->fd(), record.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        madeByWriter(info.st_uid, writers_)) {
+        rights_.madeByWriter(info.st_uid)) {
         (void)calls::unlink(folder_->fd(), record.constData());
     }
 }

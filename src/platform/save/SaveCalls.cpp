@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -11,13 +13,24 @@ namespace platform {
 namespace {
 
 std::atomic<SyncCall> syncCall{&::fsync};
-std::atomic<RenameCall> renameCall{&::renameat};
+int renameInFolder(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+std::atomic<RenameCall> renameCall{&renameInFolder};
 std::atomic<UnlinkCall> unlinkCall{&::unlinkat};
 int fileLock(int fd, int command, struct flock* lock) {
     return ::fcntl(fd, command, lock);
 }
 
 std::atomic<LockCall> lockCall{&fileLock};
+
+int setFileList(int fd, void* acl) {
+    return ::acl_set_fd(fd, static_cast<acl_t>(acl));
+}
+std::atomic<ModeCall> modeCall{&::fchmod};
+std::atomic<OwnerCall> ownerCall{&::fchown};
+std::atomic<ListCall> listCall{&setFileList};
 
 int result(int returned) {
     return returned == 0 ? 0 : errno;
@@ -41,6 +54,18 @@ LockCall replaceLockCall(LockCall call) {
     return lockCall.exchange(call);
 }
 
+ModeCall replaceModeCall(ModeCall call) {
+    return modeCall.exchange(call);
+}
+
+OwnerCall replaceOwnerCall(OwnerCall call) {
+    return ownerCall.exchange(call);
+}
+
+ListCall replaceListCall(ListCall call) {
+    return listCall.exchange(call);
+}
+
 namespace calls {
 
 int sync(int fd) {
@@ -59,8 +84,20 @@ int flush(int fd) {
     }
 }
 
-int rename(int folder, const char* from, const char* to) {
-    return result(renameCall.load()(folder, from, folder, to));
+int rename(int folder, const char* from, const char* to, unsigned flags) {
+    return result(renameCall.load()(folder, from, folder, to, flags));
+}
+
+int changeMode(int fd, mode_t mode) {
+    return modeCall.load()(fd, mode);
+}
+
+int changeOwner(int fd, uid_t owner, gid_t group) {
+    return ownerCall.load()(fd, owner, group);
+}
+
+int setList(int fd, void* acl) {
+    return listCall.load()(fd, acl);
 }
 
 int unlink(int folder, const char* name) {

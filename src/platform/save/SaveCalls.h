@@ -12,8 +12,9 @@ namespace platform {
 using SyncCall = int (*)(int fd);
 SyncCall replaceSyncCall(SyncCall call);
 
-// renameat
-using RenameCall = int (*)(int fromFolder, const char* from, int toFolder, const char* to);
+// renameat2, with its flags (0, RENAME_EXCHANGE, RENAME_NOREPLACE)
+using RenameCall = int (*)(int fromFolder, const char* from, int toFolder, const char* to,
+                           unsigned flags);
 RenameCall replaceRenameCall(RenameCall call);
 
 // unlinkat (of a file: flags 0)
@@ -27,14 +28,29 @@ UnlinkCall replaceUnlinkCall(UnlinkCall call);
 using LockCall = int (*)(int fd, int command, struct flock* lock);
 LockCall replaceLockCall(LockCall call);
 
+// fchmod, fchown and acl_set_fd (the access control list, as libacl's acl_t): what a file system
+// that keeps no modes, owners or lists refuses or ignores.
+using ModeCall = int (*)(int fd, mode_t mode);
+ModeCall replaceModeCall(ModeCall call);
+using OwnerCall = int (*)(int fd, uid_t owner, gid_t group);
+OwnerCall replaceOwnerCall(OwnerCall call);
+using ListCall = int (*)(int fd, void* acl);
+ListCall replaceListCall(ListCall call);
+
 namespace calls {
-// Each returns 0 or the errno of the failure.
+// Each returns 0 or the errno of the failure, but for these three, which return as the calls
+// they stand for do (0, or -1 with errno set).
+int changeMode(int fd, mode_t mode);
+int changeOwner(int fd, uid_t owner, gid_t group);
+int setList(int fd, void* acl);
 int sync(int fd);
 // Flushes what fd holds to the disk through sync: 0, or the errno of the failure. A file system
 // that cannot flush at all (EINVAL, ENOTSUP, ENOSYS, EROFS) is no failure: a save can do no more
 // there.
 int flush(int fd);
-int rename(int folder, const char* from, const char* to);
+// A rename within folder, with renameat2's flags (EINVAL where the file system offers no rename
+// with those flags).
+int rename(int folder, const char* from, const char* to, unsigned flags = 0);
 int unlink(int folder, const char* name);
 // Takes (F_WRLCK, F_RDLCK) or drops (F_UNLCK) the lock of the one byte `at` of fd, at once: 0,
 // EAGAIN while another descriptor holds a lock that conflicts, or the errno of the failure.

@@ -27,15 +27,25 @@ using savenames::SaveName;
 // user who may write the target made, each judged on its own.
 struct SaveFiles {
     bool temp = false;            // the temporary file itself is there
-    std::vector<QByteArray> made; // the temporary file and what its writers made beside it
+    std::vector<QByteArray> made; // the temporary file and what writers made beside it
     std::vector<std::pair<QString, QByteArray>> aside;  // tag, name
     std::vector<std::pair<QString, QByteArray>> absent; // tag, name of the mark
+    std::vector<QString> replaced; // the files the save's marks say it exchanged TEMP with
 
     bool putAside() const { return !aside.empty() || !absent.empty(); }
+    // Whether the save exchanged its temporary file with the file it replaced: TEMP holds the
+    // file its mark names. Such a save stood, whatever it left.
+    bool exchanged(int folder, const QByteArray& temp) const {
+        struct stat info {};
+        return !replaced.empty() &&
+               ::fstatat(folder, temp.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+               std::find(replaced.begin(), replaced.end(), savenames::fileKey(info)) !=
+                   replaced.end();
+    }
 };
 
 std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QString& target,
-                                             const FileWriters& writers) {
+                                             const FileRights& rights) {
     std::map<QByteArray, SaveFiles> saves;
     // Asked once for each owner: another user's many names cost the save no look-up each.
     std::map<uid_t, bool> writer;
@@ -53,7 +63,7 @@ std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QSt
         }
         const auto known = writer.try_emplace(info.st_uid, false);
         if (known.second) {
-            known.first->second = mayWrite(info.st_uid, writers);
+            known.first->second = rights.mayWrite(info.st_uid);
         }
         if (!known.first->second) {
             return;
@@ -73,6 +83,10 @@ std::map<QByteArray, SaveFiles> filesOfSaves(const HeldFolder& folder, const QSt
         case SaveName::Kind::Absent:
             save.absent.emplace_back(found.tag, name);
             break;
+        case SaveName::Kind::Replaced:
+            save.made.push_back(name);
+            save.replaced.push_back(found.tag);
+            break;
         case SaveName::Kind::None:
             break;
         }
@@ -90,13 +104,13 @@ int removeStaleSaveTemps(const SaveTarget& target) {
             ++removed;
         }
     };
-    const FileWriters& writers = target.writers;
-    for (const auto& [temp, files] : filesOfSaves(folder, target.name, writers)) {
+    const FileRights& rights = target.rights;
+    for (const auto& [temp, files] : filesOfSaves(folder, target.name, rights)) {
         // What a save put aside goes back under its name first (restorePutAside).
         if (files.putAside()) {
             continue;
         }
-        if (judgeSave(folder, temp, writers).state != SaveVerdict::State::Ended) {
+        if (judgeSave(folder, temp, rights).state != SaveVerdict::State::Ended) {
             continue;
         }
         // The temporary file last: while it is there, its companions are known as a save's.
@@ -113,12 +127,12 @@ int removeStaleSaveTemps(const SaveTarget& target) {
 void restorePutAside(const SaveTarget& target,
                      const std::function<QString(const QString& tag)>& nameOf) {
     const HeldFolder& folder = *target.folder;
-    const FileWriters& writers = target.writers;
-    for (const auto& [temp, files] : filesOfSaves(folder, target.name, writers)) {
+    const FileRights& rights = target.rights;
+    for (const auto& [temp, files] : filesOfSaves(folder, target.name, rights)) {
         if (!files.putAside()) {
             continue;
         }
-        const SaveVerdict verdict = judgeSave(folder, temp, writers);
+        const SaveVerdict verdict = judgeSave(folder, temp, rights);
         if (verdict.state == SaveVerdict::State::Unknown) {
             // What the user can do that the next save sees: the record removed, the save is
             // judged by its process on this computer (gone: ended).
@@ -141,13 +155,19 @@ void restorePutAside(const SaveTarget& target,
         if (verdict.state == SaveVerdict::State::Running) {
             continue; // a save still running puts them back or removes them itself
         }
-        if (!files.temp) {
-            // Gone (another user's file under its name is none of the save's): the save renamed
-            // its last file and was removing these, which it no longer needed.
+        if (!files.temp || files.exchanged(folder.fd(), temp)) {
+            // Gone (another user's file under its name is none of the save's), or holding the
+            // file it replaced: the save made its last rename and was removing these, which it
+            // no longer needed.
             for (const auto& put : {files.aside, files.absent}) {
                 for (const auto& [tag, name] : put) {
                     (void)calls::unlink(folder.fd(), name.constData());
                 }
+            }
+            // The temporary file (what the save replaced) before its mark, so that no step of
+            // this removal leaves a file the next one would take for a save that never stood.
+            if (files.temp) {
+                (void)calls::unlink(folder.fd(), temp.constData());
             }
             for (const QByteArray& name : files.made) {
                 (void)calls::unlink(folder.fd(), name.constData());
@@ -156,17 +176,17 @@ void restorePutAside(const SaveTarget& target,
         }
         std::vector<PutAside::Entry> entries;
         for (const auto& [tag, name] : files.aside) {
-            entries.push_back({nameOf(tag), tag, true});
+            entries.push_back({nameOf(tag), tag, true, QFile::decodeName(name)});
         }
         for (const auto& [tag, name] : files.absent) {
-            entries.push_back({nameOf(tag), tag, false});
+            entries.push_back({nameOf(tag), tag, false, QFile::decodeName(name)});
         }
         // A name nobody gave these tags is not guessed: everything stays as it is.
         if (std::any_of(entries.begin(), entries.end(),
                         [](const PutAside::Entry& entry) { return entry.name.isEmpty(); })) {
             continue;
         }
-        PutAside(target.folder, QFile::decodeName(temp), std::move(entries), writers).restore();
+        PutAside(target.folder, QFile::decodeName(temp), std::move(entries), rights).restore();
     }
 }
 

@@ -9,8 +9,8 @@
 // SaveLock before it changes anything: found by the names saves give their files (SaveNames.h);
 // removed when nothing of value is in them, put back when they hold what a save set aside
 // (PutAside). Each name is judged on its own (fstatat of the entry): what a user who may not write
-// the target made (FileWriters), in any folder, is none of its saves, and is neither believed,
-// removed, moved nor put back over; a user who may write it is a saver like its owner.
+// the target as it is now made (FileRights), in any folder, is none of its saves, and is neither
+// believed, removed, moved nor put back over; a user who may write it is a saver like its owner.
 namespace platform {
 
 // Removes the leftovers of killed saves of target (see SaveTemp): an unlocked temporary file with

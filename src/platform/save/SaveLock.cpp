@@ -49,40 +49,19 @@ bool offersNoLock(int error) {
                        .arg(target.path));
 }
 
-// The mode of the lock file: read and write for the users who may write the file, none for the
-// others, so that no user who may only read the file can open the lock and hold it. A file about
-// to be made has one writer: this user (its mode once made does not matter while it is made).
-mode_t lockModeFor(const FileWriters& writers) {
-    mode_t lock = 0600;
-    if ((writers.mode & S_IWGRP) != 0) {
-        lock |= 0060;
-    }
-    if ((writers.mode & S_IWOTH) != 0) {
-        lock |= 0006;
-    }
-    return lock;
+// Gives a lock file of this user's the rights of the file's writers: read and write for each
+// user and group that may write the file, nothing for the rest, so that no user who may only read
+// the file can open the lock and hold it (one an earlier version made readable by everyone is
+// narrowed).
+void narrowLockFile(int fd, const FileRights& rights) {
+    (void)rights.forWriters().applyTo(fd);
 }
 
-// Whether the lock file that info describes opens to the file's writers alone.
-bool opensToWritersOnly(const struct stat& lock, const FileWriters& writers) {
-    const bool everyone = (writers.mode & S_IWOTH) != 0;
-    const bool group = (writers.mode & S_IWGRP) != 0 && lock.st_gid == writers.group;
-    return mayWrite(lock.st_uid, writers) && ((lock.st_mode & S_IRWXO) == 0 || everyone) &&
-           ((lock.st_mode & S_IRWXG) == 0 || everyone || group);
-}
-
-// Gives a lock file of this user's the mode and group of the file's writers (one an earlier
-// version made readable by everyone is narrowed); where it cannot take their group, its own group
-// gets no access.
-void narrowLockFile(int fd, const struct stat& info, const FileWriters& writers) {
-    mode_t mode = lockModeFor(writers);
-    if ((mode & 0060) != 0 && info.st_gid != writers.group &&
-        ::fchown(fd, static_cast<uid_t>(-1), writers.group) != 0) {
-        mode &= ~mode_t(0060);
-    }
-    if ((info.st_mode & 07777) != mode) {
-        (void)::fchmod(fd, mode);
-    }
+// Whether the lock file open as fd, of another user who may write the file, opens to the file's
+// writers alone.
+bool opensToWritersOnly(int fd, const FileRights& rights) {
+    const std::optional<FileRights> lock = FileRights::of(fd);
+    return lock && lock->grantsOnlyWritersOf(rights);
 }
 
 // What kind of entry info describes, as a message names it after "A" or "Your".
@@ -129,7 +108,7 @@ struct LockFile {
 };
 
 // Opens the lock file for writing, making it when there is none; never through a link.
-LockFile openLockFile(const SaveTarget& target, const QString& name, const FileWriters& writers) {
+LockFile openLockFile(const SaveTarget& target, const QString& name, const FileRights& rights) {
     const HeldFolder& folder = *target.folder;
     const QByteArray lockName = native(name);
     const auto unusable = [&](const struct stat& info) {
@@ -138,7 +117,7 @@ LockFile openLockFile(const SaveTarget& target, const QString& name, const FileW
     for (;;) {
         struct stat info {};
         if (::fstatat(folder.fd(), lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (!S_ISREG(info.st_mode) || !mayWrite(info.st_uid, writers)) {
+            if (!S_ISREG(info.st_mode) || !rights.mayWrite(info.st_uid)) {
                 return unusable(info);
             }
             Descriptor fd(::openat(folder.fd(), lockName.constData(),
@@ -156,12 +135,12 @@ LockFile openLockFile(const SaveTarget& target, const QString& name, const FileW
             if (::fstat(fd.get(), &info) != 0) {
                 throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(errno));
             }
-            if (!S_ISREG(info.st_mode) || !mayWrite(info.st_uid, writers)) {
+            if (!S_ISREG(info.st_mode) || !rights.mayWrite(info.st_uid)) {
                 return unusable(info);
             }
             if (info.st_uid == ::geteuid()) {
-                narrowLockFile(fd.get(), info, writers);
-            } else if (!opensToWritersOnly(info, writers)) {
+                narrowLockFile(fd.get(), rights);
+            } else if (!opensToWritersOnly(fd.get(), rights)) {
                 return unusable(info);
             }
             return {std::move(fd), {}};
@@ -174,9 +153,7 @@ LockFile openLockFile(const SaveTarget& target, const QString& name, const FileW
         Descriptor fd(::openat(folder.fd(), lockName.constData(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() >= 0) {
-            if (::fstat(fd.get(), &info) == 0) {
-                narrowLockFile(fd.get(), info, writers);
-            }
+            narrowLockFile(fd.get(), rights);
             return {std::move(fd), {}};
         }
         if (errno != EEXIST) {
@@ -326,10 +303,10 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
     const HeldFolder& folder = *target.folder;
     const QString name = savenames::lockName(target.name);
     const QByteArray lockName = native(name);
-    const FileWriters& writers = target.writers;
+    const FileRights& rights = target.rights;
     const auto deadline = std::chrono::steady_clock::now() + lockWait.load();
     for (;;) {
-        LockFile lock = openLockFile(target, name, writers);
+        LockFile lock = openLockFile(target, name, rights);
         if (lock.fd.get() < 0) {
             tellUnlocked(folder, folder.shown(name), lock.refusal);
             return;

@@ -11,6 +11,7 @@ namespace {
 const QByteArray kTempMark = QByteArrayLiteral(".krvsave-");
 const QByteArray kAsideMark = QByteArrayLiteral(".aside-");
 const QByteArray kAbsentMark = QByteArrayLiteral(".absent-");
+const QByteArray kReplacedMark = QByteArrayLiteral(".replaced-");
 const QByteArray kOwnerSuffix = QByteArrayLiteral(".owner");
 const QByteArray kDraftSuffix = QByteArrayLiteral(".new");
 constexpr int kRandomDigits = 8;
@@ -81,12 +82,40 @@ QString ownerDraftName(const QString& temp) {
     return ownerName(temp) + QLatin1String(kDraftSuffix);
 }
 
-QString asideName(const QString& temp, const QString& tag) {
-    return temp + QLatin1String(kAsideMark) + tag;
+namespace {
+
+QString randomSuffix(quint32 random) {
+    return QStringLiteral(".%1").arg(random, kRandomDigits, 16, QLatin1Char('0'));
 }
 
-QString absentMarkName(const QString& temp, const QString& tag) {
-    return temp + QLatin1String(kAbsentMark) + tag;
+// The tag in what follows a mark: without the random suffix a save added, where there is one.
+QString tagIn(const QByteArray& rest) {
+    const qsizetype dot = rest.size() - kRandomDigits - 1;
+    if (dot >= 0 && rest.at(dot) == '.' &&
+        std::all_of(rest.begin() + dot + 1, rest.end(), isHexDigit)) {
+        return QFile::decodeName(rest.left(dot));
+    }
+    return QFile::decodeName(rest);
+}
+
+} // namespace
+
+QString asideName(const QString& temp, const QString& tag, quint32 random) {
+    return temp + QLatin1String(kAsideMark) + tag + randomSuffix(random);
+}
+
+QString absentMarkName(const QString& temp, const QString& tag, quint32 random) {
+    return temp + QLatin1String(kAbsentMark) + tag + randomSuffix(random);
+}
+
+QString replacedMarkName(const QString& temp, const QString& key) {
+    return temp + QLatin1String(kReplacedMark) + key;
+}
+
+QString fileKey(const struct stat& info) {
+    return QStringLiteral("%1.%2")
+        .arg(qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec)
+        .arg(qint64(info.st_size));
 }
 
 SaveName parseSaveName(const QByteArray& name, const QString& target) {
@@ -103,10 +132,19 @@ SaveName parseSaveName(const QByteArray& name, const QString& target) {
         return {SaveName::Kind::Made, temp, {}};
     }
     if (rest.startsWith(kAsideMark)) {
-        return {SaveName::Kind::Aside, temp, QFile::decodeName(rest.mid(kAsideMark.size()))};
+        return {SaveName::Kind::Aside, temp, tagIn(rest.mid(kAsideMark.size()))};
+    }
+    if (rest.startsWith(kReplacedMark)) {
+        const QByteArray key = rest.mid(kReplacedMark.size());
+        if (!key.isEmpty() && key.size() <= 64 && std::all_of(key.begin(), key.end(), [](char c) {
+                return (c >= '0' && c <= '9') || c == '.' || c == '-';
+            })) {
+            return {SaveName::Kind::Replaced, temp, QString::fromLatin1(key)};
+        }
+        return {};
     }
     if (rest.startsWith(kAbsentMark)) {
-        return {SaveName::Kind::Absent, temp, QFile::decodeName(rest.mid(kAbsentMark.size()))};
+        return {SaveName::Kind::Absent, temp, tagIn(rest.mid(kAbsentMark.size()))};
     }
     return {};
 }

@@ -150,9 +150,9 @@ QByteArray pidInName(const QByteArray& temp) {
 
 // Whether fd is a regular file made by a user who may write the file saved: anyone else who may
 // write the folder could have put it there to mislead the save.
-bool writersRegularFile(int fd, const FileWriters& writers) {
+bool writersRegularFile(int fd, const FileRights& rights) {
     struct stat info {};
-    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && mayWrite(info.st_uid, writers);
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && rights.mayWrite(info.st_uid);
 }
 
 } // namespace
@@ -210,15 +210,14 @@ void releaseSaveFile(const QString& temp) {
     running().remove(temp);
 }
 
-SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp,
-                      const FileWriters& writers) {
+SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp, const FileRights& rights) {
     using State = SaveVerdict::State;
     const QString name = QFile::decodeName(temp);
     const QString recordName = savenames::ownerName(name);
     const QByteArray record = savenames::native(recordName);
     if (const Descriptor fd(::openat(folder.fd(), record.constData(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        fd.get() >= 0 && writersRegularFile(fd.get(), writers)) {
+        fd.get() >= 0 && writersRegularFile(fd.get(), rights)) {
         char text[1024];
         const ssize_t length = ::read(fd.get(), text, sizeof text);
         SaveVerdict verdict = judgeRecord(name, QByteArray(text, length > 0 ? int(length) : 0));
@@ -237,7 +236,7 @@ SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp,
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return {State::Running, {}, {}}; // no file of a save's: left alone
     }
-    if (!mayWrite(info.st_uid, writers)) {
+    if (!rights.mayWrite(info.st_uid)) {
         return {State::Ended, {}, {}}; // another user's file under the name: that save's is gone
     }
     if (runsHere(name)) {

@@ -35,8 +35,8 @@ struct SaveVerdict {
     QString who;    // the save's computer and process, as a message names them (Unknown)
     QString record; // the owner record judged (Unknown): removing it says that the save ended
 };
-// writers: of the file saved (FileWriters); a record or temporary file that another user made is
-// no save's, and judged as gone.
-SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp, const FileWriters& writers);
+// rights: of the file saved, as it is now (FileRights); a record or temporary file that another
+// user made is no save's, and judged as gone.
+SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp, const FileRights& rights);
 
 } // namespace platform

@@ -39,21 +39,6 @@ int openToFlush(int folder, const QByteArray& name) {
     return fd;
 }
 
-// Opens the temporary file of a save for reading to the file's group where its members may write
-// and read the file: the next save of a colleague asks the lock on it whether this save still
-// runs, which takes a descriptor of the file, and what it will hold is theirs to read anyway.
-// Others get nothing, even where they may write the file: a data file's save drops their read of
-// a password. Where the file cannot take the file's group, its own group gets nothing.
-void openToTheWritingGroup(int fd, const FileWriters& writers) {
-    constexpr mode_t kGroupWrites = S_IWGRP | S_IRGRP;
-    struct stat info {};
-    if ((writers.mode & kGroupWrites) == kGroupWrites && ::fstat(fd, &info) == 0 &&
-        (info.st_gid == writers.group ||
-         ::fchown(fd, static_cast<uid_t>(-1), writers.group) == 0)) {
-        (void)::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP);
-    }
-}
-
 [[noreturn]] void raise(const QString& path, int error) {
     throw Exception(path + QStringLiteral(": ") + qt_error_string(error));
 }
@@ -68,9 +53,31 @@ SaveTemp::SaveTemp(const SaveTarget& target, const std::function<void()>& betwee
     make();
 }
 
-SaveTemp::SaveTemp(const SaveTarget& target, const SaveLock& lock) : target_(target), lock_(&lock) {
+SaveTemp::SaveTemp(const SaveTarget& target, const SaveLock& lock, TempContents contents)
+    : target_(target), lock_(&lock), contents_(contents) {
     Q_ASSERT(lock.target().folder != nullptr);
     make();
+}
+
+FileIdentity FileIdentity::of(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size,
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+void SaveTemp::openToReaders(int fd) const {
+    // Only where the target is there: a new file keeps the group and mode any new file gets in
+    // its folder.
+    struct stat info {};
+    if (::fstatat(target_.folder->fd(), native(target_.name).constData(), &info,
+                  AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode)) {
+        return;
+    }
+    // Those who may read the target may read the file (its new contents are theirs to read once
+    // saved); none may write it but this user, and others (no user or group of its own) get
+    // nothing, as the file may hold a secret. What the file system does not keep stays as made:
+    // the owner's alone.
+    (void)target_.rights.readOnlyButOwner().withoutOthersRead().applyTo(fd);
 }
 
 void SaveTemp::make() {
@@ -79,7 +86,12 @@ void SaveTemp::make() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name =
             savenames::tempName(target_.name, ::getpid(), QRandomGenerator::global()->generate());
-        Descriptor fd(::openat(folder.fd(), native(name).constData(),
+        QByteArray nameNative = native(name);
+        QByteArray ownerNative = native(savenames::ownerName(name));
+        QString path = folder.reach(name);
+        const QString archive = name + QLatin1String(savenames::kArchiveSuffix);
+        QByteArray archiveNative = native(archive);
+        Descriptor fd(::openat(folder.fd(), nameNative.constData(),
                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() < 0) {
             if (errno == EEXIST) {
@@ -87,62 +99,80 @@ void SaveTemp::make() {
             }
             throw Exception(folder.failureText(errno));
         }
-        openToTheWritingGroup(fd.get(), target_.writers);
-        try {
-            recorded_ = !claimSaveFile(folder, name, fd.get());
-        } catch (...) {
-            (void)calls::unlink(folder.fd(), native(name).constData());
-            throw;
-        }
         fd_ = fd.release();
         name_ = name;
-        path_ = folder.reach(name);
-        putAside_.emplace(target_.folder, name, std::vector<PutAside::Entry>{}, target_.writers);
-        if (const auto& hook = saveTempMade()) {
-            hook(target_.path);
+        nameNative_ = std::move(nameNative);
+        ownerNative_ = std::move(ownerNative);
+        archiveNative_ = std::move(archiveNative);
+        path_ = std::move(path);
+        try {
+            if (contents_ == TempContents::TargetsOwn) {
+                openToReaders(fd_);
+            }
+            recorded_ = !claimSaveFile(folder, name, fd_);
+            putAside_.emplace(target_.folder, name, std::vector<PutAside::Entry>{}, target_.rights);
+            if (const auto& hook = saveTempMade()) {
+                hook(target_.path);
+            }
+        } catch (...) {
+            removeMade();
+            throw;
         }
         return;
     }
     raise(folder.path(), EEXIST);
 }
 
-SaveTemp::~SaveTemp() {
+void SaveTemp::removeMade() noexcept {
     if (fd_ < 0) {
         return;
     }
     const int folder = target_.folder->fd();
     // Whatever ended the save before its commit (an exception of any kind), what it put aside goes
     // back; what cannot stays recorded with this file, which then stays too.
+    bool putBack = true;
     try {
-        if (!putAside_->empty()) {
+        if (putAside_ && !putAside_->empty()) {
             (void)putAside_->putBack();
         }
+        putBack = !putAside_ || putAside_->empty();
     } catch (...) {
+        putBack = false;
     }
-    // What was renamed over the target is no longer under its name; the rest goes, the claimed
-    // file last, so that no clean-up finds it unclaimed while its companions are still there. A
-    // name that cannot be made (memory) leaves its file to the next save's clean-up.
-    try {
-        if (!archive_.isEmpty() && archive_ != committed_) {
-            (void)calls::unlink(folder, native(archive_).constData());
+    // What was renamed over the target is no longer under its name, and a file another user
+    // swapped in under this file's name is his; the rest goes, the claimed file last, so that no
+    // clean-up finds it unclaimed while its companions are still there.
+    if (!archive_.isEmpty() && archive_ != committed_) {
+        (void)calls::unlink(folder, archiveNative_.constData());
+    }
+    if (!replacedNative_.isEmpty()) {
+        (void)calls::unlink(folder, replacedNative_.constData());
+    }
+    if (putBack) {
+        if (recorded_) {
+            (void)calls::unlink(folder, ownerNative_.constData());
         }
-        if (putAside_->empty()) {
-            if (recorded_) {
-                (void)calls::unlink(folder, native(savenames::ownerName(name_)).constData());
-            }
-            if (name_ != committed_) {
-                (void)calls::unlink(folder, native(name_).constData());
-            }
+        if (name_ != committed_ && namesDescriptor(folder, nameNative_.constData(), fd_)) {
+            (void)calls::unlink(folder, nameNative_.constData());
         }
-    } catch (...) {
     }
     releaseSaveFile(name_);
     ::close(fd_);
+    fd_ = -1;
 }
 
-FileWriters SaveTemp::writers() const {
+SaveTemp::~SaveTemp() {
+    removeMade();
+}
+
+FileRights SaveTemp::rights() const {
+    const std::optional<FileRights> found = FileRights::of(fd_);
+    return found ? *found : target_.rights;
+}
+
+FileIdentity SaveTemp::identity() const {
     struct stat info {};
-    return ::fstat(fd_, &info) == 0 ? writersOf(info) : target_.writers;
+    return ::fstat(fd_, &info) == 0 ? FileIdentity::of(info) : FileIdentity{};
 }
 
 bool SaveTemp::openFile(QFile& file) {
@@ -156,33 +186,67 @@ QString SaveTemp::archiveCompanion() {
 }
 
 void SaveTemp::discard() {
-    (void)calls::unlink(target_.folder->fd(), native(name_).constData());
+    if (namesDescriptor(target_.folder->fd(), nameNative_.constData(), fd_)) {
+        (void)calls::unlink(target_.folder->fd(), nameNative_.constData());
+    }
     committed_ = name_;
 }
 
-std::optional<FileStatus> SaveTemp::replacedStatus() const {
-    // One look at what is under the name now, without following a link: what the status is read
+std::optional<FileRights> SaveTemp::replacedRights() const {
+    // One look at what is under the name now, without following a link: what the rights are read
     // from is what was checked.
-    struct stat info {};
-    if (::fstatat(target_.folder->fd(), native(target_.name).constData(), &info,
-                  AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) {
+    const QByteArray name = native(target_.name);
+    for (int attempt = 0; attempt < kMaxLinks; ++attempt) {
+        struct stat info {};
+        if (::fstatat(target_.folder->fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) {
+                return std::nullopt;
+            }
+            raise(target_.path, errno);
+        }
+        if (!target_.folder->foreignEntry(target_.name, info, target_.rights).isEmpty()) {
+            throw ForeignName(foreignNameText(target_.path, info));
+        }
+        // A link of a writer's that took the name since the save began is replaced as it stands:
+        // nothing is read through it.
+        if (S_ISLNK(info.st_mode)) {
             return std::nullopt;
         }
-        raise(target_.path, errno);
+        const Descriptor fd(
+            ::openat(target_.folder->fd(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened {};
+        if (fd.get() >= 0 && ::fstat(fd.get(), &opened) == 0 && opened.st_ino == info.st_ino &&
+            opened.st_dev == info.st_dev) {
+            return FileRights::of(fd.get()).value_or(FileRights::fromStatus(info));
+        }
+        // Another file took the name between the two looks: it is examined in its turn.
     }
-    if (!target_.folder->foreignEntry(target_.name, info, target_.writers).isEmpty()) {
-        throw ForeignName(foreignNameText(target_.path, info));
-    }
-    // A link of a writer's that took the name since the save began is replaced as it stands:
-    // nothing is read through it.
-    if (S_ISLNK(info.st_mode)) {
-        return std::nullopt;
-    }
-    return statusOf(info);
+    raise(target_.path, ELOOP);
 }
 
-void SaveTemp::prepare(const QString& file, const FileStatus* like) {
+void SaveTemp::noteApplied(const QString& shown, const FileRights& asked,
+                           const FileRights::Applied& applied) {
+    if (applied.groupLost) {
+        warnings_ << QStringLiteral("The file %1 could not keep its group, %2, of which %3 is no "
+                                    "member: %4.")
+                         .arg(shown, groupText(asked.group()), userText(::geteuid()),
+                              applied.groupInList
+                                  ? QStringLiteral("the members of that group keep their access "
+                                                   "through an entry of its access list")
+                                  : QStringLiteral("that group's access to it was removed"));
+    }
+    const bool secret = fromOthers_ || privateIfNew_;
+    if (secret && (applied.modeFound & S_IROTH) != 0) {
+        warnings_ << QStringLiteral("The file %1 holds a workbook password, but its file system "
+                                    "did not keep the permissions it was given: every user may "
+                                    "read it (its mode is %2). Keep it on a file system that "
+                                    "keeps permissions, or remove the password from it.")
+                         .arg(shown,
+                              QStringLiteral("%1").arg(applied.modeFound, 4, 8, QLatin1Char('0')));
+    }
+}
+
+void SaveTemp::prepare(const QString& file, const FileRights* like) {
     const QString name = QFileInfo(file).fileName();
     const int folder = target_.folder->fd();
     // The file renamed is flushed through the descriptor that wrote it (openFile); a file that
@@ -194,22 +258,35 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
         raise(target_.folder->shown(name), errno);
     }
     const Descriptor opened(ownFile ? -1 : fd);
-    const std::optional<FileStatus> replaced = replacedStatus();
-    const std::optional<FileStatus> status = like != nullptr ? *like : replaced;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        raise(target_.folder->shown(name), errno);
+    }
+    if (!ownFile && info.st_uid != ::geteuid()) {
+        raiseTaken(target_.folder->shown(name));
+    }
+    const std::optional<FileRights> replaced = replacedRights();
+    const std::optional<FileRights> rights = like != nullptr ? *like : replaced;
     const QString shown = target_.folder->shown(name);
-    const mode_t hidden = fromOthers_ ? S_IROTH : 0; // a secret: others may not read it
-    if (status) {
-        // The owner first: a change of owner clears the set-id bits that the mode then restores.
-        // Only root may give a file away, and a group only to one of its own: EPERM is no fault.
-        const uid_t owner = ::geteuid() == 0 ? status->owner : static_cast<uid_t>(-1);
-        if (::fchown(fd, owner, status->group) != 0 && errno != EPERM) {
+    FileRights::Applied applied;
+    if (rights) {
+        const FileRights asked = fromOthers_ ? rights->withoutOthersRead() : *rights;
+        if (!asked.applyTo(fd, &applied)) {
             raise(shown, errno);
         }
-        if (::fchmod(fd, status->mode & 07777 & ~hidden) != 0) {
+        noteApplied(target_.path, asked, applied);
+    } else {
+        // A new file: the mode any new file gets in its folder, the group its folder gives.
+        const mode_t hidden = fromOthers_ ? S_IROTH : 0;
+        const mode_t mode = privateIfNew_ ? 0600 : newFileMode() & ~hidden;
+        if (calls::changeMode(fd, mode) != 0 && !refusedByFileSystem(errno)) {
             raise(shown, errno);
         }
-    } else if (::fchmod(fd, privateIfNew_ ? 0600 : newFileMode() & ~hidden) != 0) {
-        raise(shown, errno);
+        if (::fstat(fd, &info) != 0) {
+            raise(shown, errno);
+        }
+        applied.modeFound = info.st_mode & 07777;
+        noteApplied(target_.path, FileRights::fromStatus(info), applied);
     }
     if (const int error = calls::flush(fd); error != 0) {
         throw Exception(target_.path +
@@ -219,35 +296,139 @@ void SaveTemp::prepare(const QString& file, const FileStatus* like) {
     prepared_ = name;
 }
 
-QString SaveTemp::commit(const QString& file, const FileStatus* like, FolderFlush folder) {
+namespace {
+
+// Whether the name in folder holds the file that info describes.
+bool holds(int folder, const char* name, const struct stat& info) {
+    struct stat named {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_ino == info.st_ino && named.st_dev == info.st_dev;
+}
+
+// Whether the file system offers no rename with the flags asked.
+bool noSuchRename(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+} // namespace
+
+void SaveTemp::raiseTaken(const QString& shown) const {
+    throw Exception(QStringLiteral("%1: another file took the place of this save's new contents "
+                                   "(%2) before they were renamed into place, so the file was "
+                                   "not saved.")
+                        .arg(target_.path, shown));
+}
+
+int SaveTemp::exchange(const QByteArray& from, const QByteArray& to, const struct stat& old) {
+    const int at = target_.folder->fd();
+    if (!replacedNative_.isEmpty()) {
+        (void)calls::unlink(at, replacedNative_.constData());
+        replacedNative_.clear();
+    }
+    QByteArray mark = native(savenames::replacedMarkName(name_, savenames::fileKey(old)));
+    const Descriptor made(
+        ::openat(at, mark.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (made.get() < 0) {
+        return errno;
+    }
+    replacedNative_ = std::move(mark);
+    return calls::rename(at, from.constData(), to.constData(), RENAME_EXCHANGE);
+}
+
+void SaveTemp::renameOver(const QByteArray& from, const struct stat& mine) {
+    const int at = target_.folder->fd();
+    const QByteArray to = native(target_.name);
+    for (int attempt = 0; attempt < kMaxLinks; ++attempt) {
+        if (attempt > 0) {
+            (void)replacedRights(); // what took the name meanwhile is examined in its turn
+        }
+        struct stat old {};
+        const bool there = ::fstatat(at, to.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!there && errno != ENOENT) {
+            raise(target_.path, errno);
+        }
+        // What the target held is exchanged with this save's file rather than replaced by it, so
+        // that it can come back; a name that was empty is filled only while it still is.
+        unsigned flags = there ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+        int error = 0;
+        try {
+            error = there ? exchange(from, to, old)
+                          : calls::rename(at, from.constData(), to.constData(), flags);
+            if (noSuchRename(error)) {
+                flags = 0;
+                error = calls::rename(at, from.constData(), to.constData(), 0);
+            }
+        } catch (...) {
+            // Whatever raised out of the rename itself: the inode under the name tells whether
+            // it happened.
+            if (!holds(at, to.constData(), mine)) {
+                throw;
+            }
+            error = 0;
+        }
+        if (error == EEXIST || (error == ENOENT && flags == RENAME_EXCHANGE)) {
+            continue; // the name was filled, or emptied, since it was looked at
+        }
+        if (error != 0) {
+            raiseRenameFailure(*target_.folder, target_.name, error);
+        }
+        if (!holds(at, to.constData(), mine)) {
+            // Another file took this save's place just before the rename: what the target held
+            // goes back under its name (where it was exchanged), and the save has not happened.
+            if (flags == RENAME_EXCHANGE) {
+                (void)calls::rename(at, from.constData(), to.constData(), RENAME_EXCHANGE);
+            }
+            throw Exception(QStringLiteral("%1: another file took the place of this save's new "
+                                           "contents just before they were renamed into place, "
+                                           "so the file was not saved%2.")
+                                .arg(target_.path, flags == RENAME_EXCHANGE
+                                                       ? QStringLiteral(" and keeps what it held")
+                                                       : QString()));
+        }
+        // The save stands. The old contents, now under this save's name, go, then the mark that
+        // says so; what fails to remove them (memory) leaves them to the next save's clean-up.
+        try {
+            if (flags == RENAME_EXCHANGE && holds(at, from.constData(), old)) {
+                (void)calls::unlink(at, from.constData());
+            }
+            if (!replacedNative_.isEmpty()) {
+                (void)calls::unlink(at, replacedNative_.constData());
+                replacedNative_.clear();
+            }
+        } catch (...) {
+        }
+        return;
+    }
+    raise(target_.path, ELOOP);
+}
+
+QString SaveTemp::commit(const QString& file, const FileRights* like, FolderFlush folder) {
     const QString name = QFileInfo(file).fileName();
     if (prepared_ != name) {
         prepare(file, like);
     } else {
         // Made ready earlier: what took the target's name since is examined again, so that a
         // name that no writer made is not replaced.
-        (void)replacedStatus();
+        (void)replacedRights();
     }
     const int at = target_.folder->fd();
-    struct stat renamed {};
-    if (::fstatat(at, native(name).constData(), &renamed, AT_SYMLINK_NOFOLLOW) != 0) {
+    const QByteArray from = native(name);
+    // This save's file: the one it wrote through its descriptor, or one a library of this user's
+    // wrote by name (a companion, or a file made anew under the name); never another user's file
+    // swapped in for it.
+    struct stat mine {};
+    if (::fstatat(at, from.constData(), &mine, AT_SYMLINK_NOFOLLOW) != 0) {
         raise(target_.folder->shown(name), errno);
     }
-    // The rename is the point of no return: from it on the file is saved, whatever fails after
-    // it (memory, the folder's flush), and only a warning may say more.
-    int error = 0;
-    try {
-        error = calls::rename(at, native(name).constData(), native(target_.name).constData());
-    } catch (...) {
-        struct stat named {};
-        if (::fstatat(at, native(target_.name).constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            named.st_ino != renamed.st_ino || named.st_dev != renamed.st_dev) {
-            throw;
-        }
+    struct stat own {};
+    const bool written =
+        ::fstat(fd_, &own) == 0 && own.st_ino == mine.st_ino && own.st_dev == mine.st_dev;
+    if (!S_ISREG(mine.st_mode) || (!written && mine.st_uid != ::geteuid())) {
+        raiseTaken(target_.folder->shown(name));
     }
-    if (error != 0) {
-        raiseRenameFailure(*target_.folder, target_.name, error);
-    }
+    // From here on the file is saved once the name holds it, whatever fails after (memory, the
+    // folder's flush), and only a warning may say more.
+    renameOver(from, mine);
     committed_ = name;
     if (folder == FolderFlush::ByCaller) {
         return {};

@@ -5,6 +5,7 @@
 #include "platform/save/SaveLock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -18,12 +19,35 @@ namespace platform {
 // (syncFolderOf): a flush of the folder covers every rename made in it before.
 enum class FolderFlush { AfterRename, ByCaller };
 
+// What a save's temporary file holds: the target's new contents, which those who may read the
+// target may read as soon as the file is made (a colleague's next save asks its lock whether this
+// save still runs), or a copy of another file, which its owner alone reads until it is given
+// that file's rights (prepare with `like`).
+enum class TempContents { TargetsOwn, Copy };
+
+// The identity of a file and of the contents it held when it was looked at: a file that a save
+// finds no longer the one it read (another inode under the name, or the same one written since)
+// was saved by another program meanwhile.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0; // nanoseconds since the epoch
+    static FileIdentity of(const struct stat& info);
+    bool sameFile(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+    bool operator==(const FileIdentity& other) const = default;
+};
+
 // A temporary file beside the file a save replaces, named ".NAME.krvsave-PID-RANDOM" after the
 // target NAME (SaveNames.h), created for the owner alone (0600) in the target's folder (held open)
 // and claimed for this save for as long as this object lives (claimSaveFile: its write lock, or
 // its owner record where the file system offers no lock). A save killed midway leaves it
 // unclaimed: the next save of the same target removes such leftovers with their companions
-// (removeStaleSaveTemps), and never those of a save still running.
+// (removeStaleSaveTemps), and never those of a save still running. Whatever stops a save, the
+// files it made go with it (every name it removes is made before the file is), unless something
+// it put aside could not be put back: its record stays with it for the next save.
 class SaveTemp {
 public:
     // A save of its own: takes the target's SaveLock (between runs while it waits), removes the
@@ -34,7 +58,8 @@ public:
     explicit SaveTemp(const SaveTarget& target, const std::function<void()>& between = {});
     // The same under a lock held already: the target's own, or (for a data file's backup copies)
     // that of the file whose save this is part of.
-    SaveTemp(const SaveTarget& target, const SaveLock& lock);
+    SaveTemp(const SaveTarget& target, const SaveLock& lock,
+             TempContents contents = TempContents::TargetsOwn);
     // Puts back what is still put aside, then removes the file and its companions unless they
     // were committed; keeps the file when something could not be put back, so that the next
     // save's clean-up finds the record with it.
@@ -57,36 +82,45 @@ public:
     // ".zip", the name the clean-up of killed saves knows): it goes with this file, leftovers
     // included.
     QString archiveCompanion();
-    // Renames file (path() or a companion) over the target. A target that existed keeps its own
-    // mode (never a link's target's), and its owner and group as far as this process may set
-    // them; with `like` (the status of a file read, as a backup copy takes its source's) those
-    // come from there instead. A new target gets the mode a new file gets (0666 less the umask),
-    // or 0600 after keepNewFilePrivate.
+    // Renames file (path() or a companion) over the target. A target that existed keeps its
+    // rights (FileRights: its group, mode and access control list, never a link's target's), and
+    // its owner as far as this process may set it; with `like` (the rights of a file read, as a
+    // backup copy takes its source's) those come from there instead. A new target gets the mode
+    // a new file gets (0666 less the umask), or 0600 after keepNewFilePrivate.
     // A link or file under the target's name that a user who may not write the target made (the
-    // target's writers) is not replaced (ForeignName): nothing is taken from it. The file is
+    // target's rights) is not replaced (ForeignName): nothing is taken from it. The file is
     // flushed to the disk before the rename and (unless folder says the caller does it) the folder
-    // after it, so that a power cut leaves the old contents or the new, never an empty file. Raises
-    // platform::Exception when the file is not saved; when the file cannot be flushed the target
-    // keeps its old contents. The rename is the point of no return: nothing after it raises. A
-    // folder that cannot be flushed after the rename leaves the file saved: the return says why a
-    // power cut may undo the save; empty otherwise.
-    [[nodiscard]] QString commit(const QString& file, const FileStatus* like = nullptr,
+    // after it, so that a power cut leaves the old contents or the new, never an empty file. The
+    // rename exchanges the two names where the file system can, so that what the target held
+    // stays until the name is seen to hold this save's file: a file swapped in under the save's
+    // names just before is never taken for it, the target keeps what it held, and the save fails
+    // saying so. Raises platform::Exception when the file is not saved; when the file cannot be
+    // flushed the target keeps its old contents. Once the name holds this save's file, nothing
+    // raises: a folder that cannot be flushed after the rename leaves the file saved: the return
+    // says why a power cut may undo the save; empty otherwise.
+    [[nodiscard]] QString commit(const QString& file, const FileRights* like = nullptr,
                                  FolderFlush folder = FolderFlush::AfterRename);
-    // The first half of commit: gives file its mode and owner and flushes it to the disk, without
-    // touching the target; commit of the same file then only renames it. A save that renames
-    // several files makes each of them ready first, so that a failure to flush one changes no
-    // name. The target is examined here, on what one call finds under its name. Raises
+    // The first half of commit: gives file its rights and owner and flushes it to the disk,
+    // without touching the target; commit of the same file then only renames it. A save that
+    // renames several files makes each of them ready first, so that a failure to flush one
+    // changes no name. The target is examined here, on what one call finds under its name. Raises
     // platform::Exception.
-    void prepare(const QString& file, const FileStatus* like = nullptr);
+    void prepare(const QString& file, const FileRights* like = nullptr);
     // A new target is made readable by its owner alone (it holds a secret); an existing one keeps
-    // the mode its owner gave it.
+    // the rights its owner gave it.
     void keepNewFilePrivate() { privateIfNew_ = true; }
-    // The file holds a secret: others (neither its owner nor its group) may not read it, whatever
-    // the mode it keeps or takes (the group's read stays, for teams).
+    // The file holds a secret: others (neither its owner nor its group nor a user or group its
+    // list names) may not read it, whatever the rights it keeps or takes.
     void keepFromOthers() { fromOthers_ = true; }
     bool keepsFromOthers() const { return fromOthers_; }
-    // Who may write the file written, as it stands now (after commit: the saved file).
-    FileWriters writers() const;
+    // Who may read and write the file written, as it stands now (after commit: the saved file).
+    FileRights rights() const;
+    // The file written, as it stands now (after commit: the saved file).
+    FileIdentity identity() const;
+    // What prepare could not give the file as asked, in sentences that name it: its group (this
+    // user is no member of it) or, for a file that holds a secret, a mode that its file system
+    // did not keep. The save stands; the user is told.
+    const QStringList& warnings() const { return warnings_; }
     // Removes the file under path() now: a save that renames other files only (backup copies)
     // ends here; the lock is held until this object goes.
     void discard();
@@ -97,18 +131,43 @@ public:
 
 private:
     void make();
-    // The status the replaced target gives the new file, or none for a new target.
-    std::optional<FileStatus> replacedStatus() const;
+    // Opens the file just made (fd) to those who may read the target, for reading alone.
+    void openToReaders(int fd) const;
+    // Removes what this save made (the destructor, and a make that fails part-way). Raises
+    // nothing and allocates nothing.
+    void removeMade() noexcept;
+    // The rights the replaced target gives the new file, or none for a new target.
+    std::optional<FileRights> replacedRights() const;
+    // Renames from (mine: its status) over the target, and checks that the target's name holds
+    // it then (see commit). Raises.
+    void renameOver(const QByteArray& from, const struct stat& mine);
+    // Exchanges from with the target's file (old: its status), marking first which file that is,
+    // so that the clean-up of a save killed right after the exchange knows it stood. 0, or the
+    // errno of the failure (EINVAL where the file system offers no exchange).
+    int exchange(const QByteArray& from, const QByteArray& to, const struct stat& old);
+    // The failure of a save whose file (shown) another user's took the place of.
+    [[noreturn]] void raiseTaken(const QString& shown) const;
+    // Where what prepare gave a file is told.
+    void noteApplied(const QString& shown, const FileRights& asked,
+                     const FileRights::Applied& applied);
 
     SaveTarget target_;
     std::optional<SaveLock> ownLock_;
     const SaveLock* lock_;
+    TempContents contents_ = TempContents::TargetsOwn;
     QString name_; // the file's name in the target's folder
     QString path_;
-    QString archive_;   // the name of the archive companion, once asked for
-    QString committed_; // the name renamed over the target (or gone)
-    QString prepared_;  // the name made ready for its rename
+    // The names this save may have to remove, made before the file is, so that their removal
+    // never needs memory.
+    QByteArray nameNative_;
+    QByteArray ownerNative_;
+    QByteArray archiveNative_;
+    QByteArray replacedNative_; // the mark of the exchange (SaveNames.h), once made
+    QString archive_;           // the name of the archive companion, once asked for
+    QString committed_;         // the name renamed over the target (or gone)
+    QString prepared_;          // the name made ready for its rename
     std::optional<PutAside> putAside_;
+    QStringList warnings_;
     int fd_ = -1;
     bool privateIfNew_ = false;
     bool fromOthers_ = false;

@@ -20,58 +20,14 @@ QString userText(uid_t uid) {
     return QStringLiteral("uid %1").arg(uid);
 }
 
-FileStatus statusOf(const struct stat& info) {
-    return {info.st_uid, info.st_gid, info.st_mode};
-}
-
-FileWriters writersOf(const struct stat& file) {
-    return statusOf(file);
-}
-
-FileWriters writersOfNewFile() {
-    return {::geteuid(), ::getegid(), S_IRUSR | S_IWUSR};
-}
-
-namespace {
-
-// Whether user belongs to group, as the user database tells (primary group or supplementary).
-bool memberOf(uid_t user, gid_t group) {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
+QString groupText(gid_t gid) {
+    struct group entry {};
+    struct group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
-        return false;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return QStringLiteral("%1 (gid %2)").arg(QString::fromLocal8Bit(found->gr_name)).arg(gid);
     }
-    if (found->pw_gid == group) {
-        return true;
-    }
-    int count = 64;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
-        if (count <= int(groups.size())) {
-            return false;
-        }
-        groups.resize(size_t(count));
-    }
-    for (int i = 0; i < count; ++i) {
-        if (groups[size_t(i)] == group) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-bool mayWrite(uid_t user, const FileWriters& writers) {
-    if (user == 0 || user == writers.owner || (writers.mode & S_IWOTH) != 0) {
-        return true;
-    }
-    return (writers.mode & S_IWGRP) != 0 && memberOf(user, writers.group);
-}
-
-bool madeByWriter(uid_t maker, const FileWriters& writers) {
-    return maker == ::geteuid() || mayWrite(maker, writers);
+    return QStringLiteral("gid %1").arg(gid);
 }
 
 bool heldByAnotherUser(uid_t owner, const struct stat& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exception.h"
+#include "platform/save/FileRights.h"
 
 #include <QString>
 #include <sys/stat.h>
@@ -13,18 +14,10 @@ namespace platform {
 // link is a trap: following it reads or writes a file of the link owner's choosing under this
 // user's rights; another user's file put in place of this user's would pass its owner, mode and
 // contents on. So a save believes, follows and reuses only what a user who may write the file made
-// (FileWriters below), in every folder; the system's own protection of links
-// (fs.protected_symlinks) is not relied on. The rule is applied to what the call that uses the
-// name found there (fstatat of the entry, fstat of the file it opened, fstat of the folder it holds
-// open), never to a separate look beforehand.
-
-// The owner, group and mode of a file, as the descriptor opened on it tells them.
-struct FileStatus {
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-};
-FileStatus statusOf(const struct stat& info);
+// (FileRights::madeByWriter, the file judged as it is at that save), in every folder; the system's
+// own protection of links (fs.protected_symlinks) is not relied on. The rule is applied to what the
+// call that uses the name found there (fstatat of the entry, fstat of the file it opened, fstat of
+// the folder it holds open), never to a separate look beforehand.
 
 // The mode bits a file created now gets: 0666 less the process's umask.
 mode_t newFileMode();
@@ -40,22 +33,6 @@ public:
 // user's in a sticky folder that everyone may write: neither this user's nor the folder owner's.
 bool heldByAnotherUser(uid_t owner, const struct stat& folder);
 
-// Who may change a file: its owner, the members of its group where the group may write it, and
-// everyone where others may. What a save finds beside a file (a leftover, a link, a file at a name
-// it fills) is believed only when a user who may change the file made it: anyone else could have
-// put it there to mislead the save. The file's owner, group and mode tell them.
-using FileWriters = FileStatus;
-FileWriters writersOf(const struct stat& file);
-// The writers of a file this user is about to make: this user alone.
-FileWriters writersOfNewFile();
-// Whether user may change a file with those writers: root, the owner, a member of its group
-// (primary or supplementary, as the user database tells) where the group may write it, anyone
-// where others may.
-bool mayWrite(uid_t user, const FileWriters& writers);
-// Whether what maker made beside a file with those writers is believed: this user's, or made by a
-// user who may write the file.
-bool madeByWriter(uid_t maker, const FileWriters& writers);
-
 // The refusal of the name path, held by the entry that info describes (a link or a file) of
 // another user, who may not write the file saved there: whose it is and what the user can do, one
 // sentence without a full stop, as the system's own messages are.
@@ -63,6 +40,8 @@ QString foreignNameText(const QString& path, const struct stat& info);
 
 // "nobody (uid 65534)", or the number alone for a user the system does not name.
 QString userText(uid_t uid);
+// "team (gid 1000)", or the number alone for a group the system does not name.
+QString groupText(gid_t gid);
 
 // Why this user may not make a new file (or folder) in the folder that `folder` describes (path,
 // as the user names it), or replace the file `file` there: words first, the folder's owner named,
