@@ -1,5 +1,7 @@
 #include "InstanceChannel.h"
 
+#include "platform/RuntimeFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,14 +26,6 @@ constexpr int kRequestPatienceMs = 5000;
 // How long a sender lets its confirmation take to leave.
 constexpr int kAckWriteMs = 1000;
 
-// A folder itself (not a link), owned by this user and open to nobody else. Checked on the
-// folder as it is now, after any creation: another account may have made it first.
-bool IsPrivateFolder(const QString& path) {
-    struct stat info {};
-    return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &info) == 0 &&
-           S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0777) == 0700;
-}
-
 QString InRuntimeFolder(const QString& name) {
     const QString folder = InstanceRuntimeFolder();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
@@ -40,15 +34,7 @@ QString InRuntimeFolder(const QString& name) {
 } // namespace
 
 QString InstanceRuntimeFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (IsPrivateFolder(runtime)) {
-        return runtime;
-    }
-    // The temporary folder is shared: the user's folder there may already exist, made by anyone.
-    const QString own =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("ovik-krv-tessel-%1").arg(geteuid()));
-    mkdir(QFile::encodeName(own).constData(), 0700);
-    return IsPrivateFolder(own) ? own : QString();
+    return platform::userRuntimeFolder();
 }
 
 QString InstanceLockPath() {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
     qputenv("HOME", QFile::encodeName(home.path() + QStringLiteral("/home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    // The runtime folder too (the hand-over channel, the locks of the user's own saves), private
+    // as the system makes it.
+    const QString runtime = home.path() + QStringLiteral("/runtime");
+    if (::mkdir(QFile::encodeName(runtime).constData(), 0700) == 0) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
     testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
     testsupport::messageBoxes();

@@ -4,6 +4,10 @@
 #include "SaveNames.h"
 #include "SaveOwner.h"
 #include "platform/Descriptor.h"
+#include "platform/RuntimeFolder.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include <QSet>
 
@@ -298,18 +302,28 @@ void tellNoLock(const HeldFolder& folder, int error) {
 
 } // namespace
 
-SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& between)
-    : target_(target) {
-    const HeldFolder& folder = *target.folder;
-    const QString name = savenames::lockName(target.name);
-    const QByteArray lockName = native(name);
-    const FileRights& rights = target.rights;
-    const auto deadline = std::chrono::steady_clock::now() + lockWait.load();
+namespace {
+
+// A lock file taken (held), or open without a lock to be had (noLock: the errno of the refusal),
+// or not opened at all (refusal: why what holds its name cannot be the lock).
+struct Taken {
+    Descriptor fd;
+    bool held = false;
+    int noLock = 0;
+    QString refusal;
+};
+
+// Takes the save byte of the lock file `name` in the folder open as `folder`, opened by `open`,
+// waiting in its queue until the deadline (then SaveBusy). A lock file removed meanwhile (by the
+// save that ended as this one opened it, or by hand) keeps no save out: the file under the name is
+// opened again and taken.
+Taken takeLockFile(int folder, const QByteArray& name, const std::function<LockFile()>& open,
+                   const SaveTarget& target, std::chrono::steady_clock::time_point deadline,
+                   const std::function<void()>& between) {
     for (;;) {
-        LockFile lock = openLockFile(target, name, rights);
+        LockFile lock = open();
         if (lock.fd.get() < 0) {
-            tellUnlocked(folder, folder.shown(name), lock.refusal);
-            return;
+            return {Descriptor(-1), false, 0, std::move(lock.refusal)};
         }
         Descriptor& fd = lock.fd;
         int error = calls::lockByte(fd.get(), kPresenceByte, F_RDLCK);
@@ -328,40 +342,117 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
             }
         }
         if (error != 0) {
-            // No lock to be had: the save goes on, and says once that saves here are not kept
-            // apart.
-            tellNoLock(folder, error);
-            fd_ = fd.release();
-            return;
+            return {std::move(fd), false, error, {}};
         }
-        // Removed meanwhile (by the save that ended as this one opened it, or by hand): the lock
-        // of a file no longer there keeps no save out, so the file under the name is taken.
-        if (namesDescriptor(folder.fd(), lockName.constData(), fd.get())) {
-            held_ = true;
-            fd_ = fd.release();
-            return;
+        if (namesDescriptor(folder, name.constData(), fd.get())) {
+            return {std::move(fd), true, 0, {}};
         }
     }
 }
 
-SaveLock::~SaveLock() {
-    if (fd_ < 0) {
+// Lets go of the lock file `name` (open as fd) in folder: removed while still held, and only when
+// no other process has it open (a save waiting on it takes it next), its presence byte then being
+// this save's alone; without a lock nothing it holds keeps a save out, and it goes with each save.
+// Allocates nothing.
+void releaseLockFile(int folder, const QByteArray& name, int fd, bool held) noexcept {
+    if (fd < 0) {
         return;
     }
-    // Removed while still held, and only when no other process has it open (a save waiting on it
-    // takes it next): its presence byte is then this save's alone. A name that cannot be made
-    // (memory) leaves the file to the next save.
     try {
-        const HeldFolder& folder = *target_.folder;
-        const QByteArray lockName = native(savenames::lockName(target_.name));
-        // Without a lock, nothing the file holds keeps a save out: it goes with each save.
-        const bool alone = !held_ || calls::lockByte(fd_, kPresenceByte, F_WRLCK) == 0;
-        if (alone && namesDescriptor(folder.fd(), lockName.constData(), fd_)) {
-            (void)calls::unlink(folder.fd(), lockName.constData());
+        const bool alone = !held || calls::lockByte(fd, kPresenceByte, F_WRLCK) == 0;
+        if (alone && namesDescriptor(folder, name.constData(), fd)) {
+            (void)calls::unlink(folder, name.constData());
         }
     } catch (...) {
     }
-    ::close(fd_);
+    ::close(fd);
+}
+
+// The name of the lock of this user's own saves of target in his runtime folder: the target's
+// folder (its device and inode) and name, hashed, so that every program of his that saves the
+// file, by whatever path, takes the same lock.
+QByteArray privateLockName(const SaveTarget& target) {
+    struct stat folder {};
+    if (target.folder->status(&folder) != 0) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(quint64(folder.st_dev)) + ':' +
+                 QByteArray::number(quint64(folder.st_ino)) + ':');
+    hash.addData(native(target.name));
+    return ".krvsave-" + hash.result().toHex().left(32) + ".lock";
+}
+
+} // namespace
+
+void SaveLock::takeOwnLock(std::chrono::steady_clock::time_point deadline,
+                           const std::function<void()>& between) {
+    const QString runtime = userRuntimeFolder();
+    if (runtime.isEmpty()) {
+        return;
+    }
+    Descriptor folder(::open(QFile::encodeName(runtime).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    QByteArray name = privateLockName(target_);
+    if (folder.get() < 0 || name.isEmpty()) {
+        return;
+    }
+    const int at = folder.get();
+    Taken taken = takeLockFile(
+        at, name,
+        [&] {
+            return LockFile{Descriptor(::openat(at, name.constData(),
+                                                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)),
+                            {}};
+        },
+        target_, deadline, between);
+    if (taken.fd.get() < 0) {
+        return;
+    }
+    ownFolder_ = folder.release();
+    ownName_ = std::move(name);
+    ownHeld_ = taken.held;
+    ownFd_ = taken.fd.release();
+}
+
+SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& between)
+    : target_(target), name_(native(savenames::lockName(target.name))) {
+    const HeldFolder& folder = *target.folder;
+    const QString name = savenames::lockName(target.name);
+    const FileRights& rights = target.rights;
+    const auto deadline = std::chrono::steady_clock::now() + lockWait.load();
+    // This user's own programs save the file one at a time whatever stands in the shared folder.
+    takeOwnLock(deadline, between);
+    try {
+        Taken taken = takeLockFile(
+            folder.fd(), name_, [&] { return openLockFile(target, name, rights); }, target,
+            deadline, between);
+        if (taken.fd.get() < 0) {
+            tellUnlocked(folder, folder.shown(name), taken.refusal);
+            return;
+        }
+        if (!taken.held) {
+            // No lock to be had: the save goes on, and says once that saves here are not kept
+            // apart.
+            tellNoLock(folder, taken.noLock);
+        }
+        held_ = taken.held;
+        fd_ = taken.fd.release();
+    } catch (...) {
+        releaseLockFile(ownFolder_, ownName_, ownFd_, ownHeld_);
+        if (ownFolder_ >= 0) {
+            ::close(ownFolder_);
+        }
+        throw;
+    }
+}
+
+SaveLock::~SaveLock() {
+    releaseLockFile(target_.folder->fd(), name_, fd_, held_);
+    releaseLockFile(ownFolder_, ownName_, ownFd_, ownHeld_);
+    if (ownFolder_ >= 0) {
+        ::close(ownFolder_);
+    }
 }
 
 std::chrono::milliseconds replaceSaveLockWait(std::chrono::milliseconds wait) {

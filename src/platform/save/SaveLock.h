@@ -26,6 +26,9 @@ public:
 // has the lock file open holds a read lock of its second byte, so that the save that ends removes
 // the file only when no other save waits on it.
 //
+// Each save also holds a lock of its own user's in his private runtime folder, so that his own
+// programs save the file one at a time even where the shared lock cannot be had.
+//
 // Where the file system offers no lock (or refuses one for any reason but another save holding
 // it), or what holds the lock's name cannot be the lock (another user's file, link or FIFO there,
 // which the save neither opens nor removes, or a lock that opens to users who may not write the
@@ -52,9 +55,20 @@ public:
     bool held() const { return held_; }
 
 private:
+    // Takes the lock of this user's own saves of the target in his runtime folder (userRuntime-
+    // Folder), which no other user can hold or stop: where another user holds the shared lock's
+    // name, this user's programs still save one at a time. None where there is no such folder.
+    void takeOwnLock(std::chrono::steady_clock::time_point deadline,
+                     const std::function<void()>& between);
+
     SaveTarget target_;
+    QByteArray name_; // the lock file's name beside the file
     int fd_ = -1;
     bool held_ = false;
+    int ownFolder_ = -1;
+    QByteArray ownName_;
+    int ownFd_ = -1;
+    bool ownHeld_ = false;
 };
 
 // How long a save waits for another save of the same file (tests shorten it). Returns the wait it
