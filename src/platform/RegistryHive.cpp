@@ -337,9 +337,14 @@ QByteArray RegistryHive::save(const QString& path) const {
         reason = e.message();
     }
     if (cause.isEmpty() && saysNoSpace(reason)) {
-        cause = QStringLiteral("The settings folder %1 is full: no space is left on the device "
-                               "that holds it.")
-                    .arg(QDir::toNativeSeparators(QFileInfo(target.path).absolutePath()));
+        const QString folder = QDir::toNativeSeparators(QFileInfo(target.path).absolutePath());
+        cause = reason.contains(qt_error_string(EDQUOT))
+                    ? QStringLiteral("The settings folder %1 is on a device where this user's "
+                                     "disk quota is exceeded.")
+                          .arg(folder)
+                    : QStringLiteral("The settings folder %1 is full: no space is left on the "
+                                     "device that holds it.")
+                          .arg(folder);
     }
     throw failure(reason, cause);
 }

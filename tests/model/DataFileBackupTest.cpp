@@ -9,6 +9,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/NonRegularFiles.h"
 
+#include <map>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
@@ -362,11 +363,15 @@ TEST_F(DataFileBackups, ADeviceUnderTheNameIsRefusedAndLeftAsItIs) {
     EXPECT_EQ(testsupport::typeOf(device), mode_t(S_IFCHR));
 }
 
-// A save whose new contents do not reach the disk keeps the old file and says why; a full disk is
-// the first thing its details say, naming the folder.
+// A save whose new contents do not reach the disk keeps the old file and says why; a full disk or
+// an exceeded quota is the first thing its details say, naming the folder.
 TEST_F(DataFileBackups, ASaveThatDoesNotReachTheDiskKeepsTheOldFileAndSaysSo) {
     const QString path = OpenSavedFile();
-    for (const int error : {EIO, ENOSPC}) {
+    const std::map<int, QString> causes = {
+        {EIO, QString()},
+        {ENOSPC, Q("Details: No space is left on the device that holds the folder ")},
+        {EDQUOT, Q("Details: This user's disk quota on the device that holds the folder ")}};
+    for (const auto& [error, cause] : causes) {
         SCOPED_TRACE(std::strerror(error));
         const QByteArray saved = ReadAll(path);
         SDs->getItems(1)->setDescription(QString::fromLocal8Bit(std::strerror(error)));
@@ -383,10 +388,9 @@ TEST_F(DataFileBackups, ASaveThatDoesNotReachTheDiskKeepsTheOldFileAndSaysSo) {
             << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(error))))
             << message.toStdString();
-        EXPECT_EQ(dlg.shown[0].lines.value(4).startsWith(
-                      Q("Details: No space is left on the device that holds the folder ") +
-                      dir.path() + Q(".\r\n")),
-                  error == ENOSPC)
+        EXPECT_TRUE(cause.isEmpty()
+                        ? dlg.shown[0].lines.value(4).startsWith(Q("Details: ") + path)
+                        : dlg.shown[0].lines.value(4).startsWith(cause + dir.path()))
             << message.toStdString();
         EXPECT_EQ(ReadAll(path), saved);
         EXPECT_TRUE(DF->getModified());

@@ -46,7 +46,13 @@ bool saysNoSpace(const QString& message) {
 }
 
 QString withNoSpaceCause(const QString& message, const QString& folder) {
-    if (!saysNoSpace(message)) {
+    if (message.contains(qt_error_string(EDQUOT))) {
+        return QStringLiteral("This user's disk quota on the device that holds the folder %1 is "
+                              "exceeded: files of his must be removed there (or his quota "
+                              "raised) before the file can be saved.\r\n%2")
+            .arg(folder, message);
+    }
+    if (!message.contains(qt_error_string(ENOSPC))) {
         return message;
     }
     return QStringLiteral("No space is left on the device that holds the folder %1.\r\n%2")

@@ -29,8 +29,10 @@ bool writeAll(QIODevice& device, const QByteArray& data);
 // Whether a failure's message gives the system's words for a full device or an exhausted quota
 // (ENOSPC, EDQUOT), which the user mends by making room, not by changing the save.
 bool saysNoSpace(const QString& message);
-// message with "No space is left on the device that holds the folder X." as its first line when it
-// says so (saysNoSpace): the standard dialogue shows a failure's first line first.
+// message with its cause as its first line when it says so (saysNoSpace): "No space is left on the
+// device that holds the folder X." for a full device, "This user's disk quota on the device that
+// holds the folder X is exceeded." for a quota; the standard dialogue shows a failure's first
+// line first.
 QString withNoSpaceCause(const QString& message, const QString& folder);
 
 // Flushes the folder that holds file to the disk, so that a file renamed into it keeps its new

@@ -183,9 +183,10 @@ bool claimSaveFile(const HeldFolder& folder, const QString& temp, int fd) {
                        ::write(record.get(), text.constData(), size_t(text.size()));
                    written != text.size()) {
             error = written < 0 ? errno : ENOSPC;
-        } else if (::fchmod(record.get(), 0644) != 0 ||
+        } else if ((calls::changeMode(record.get(), 0644) != 0 && !refusedByFileSystem(errno)) ||
                    ::renameat(folder.fd(), draft.constData(), folder.fd(),
                               savenames::native(recordName).constData()) != 0) {
+            // A file system that keeps no modes leaves the record as it made it: no failure.
             error = errno;
         }
     } catch (...) {
