@@ -122,21 +122,31 @@ std::optional<struct stat> EntryAtName(const QString& path) {
 
 } // namespace
 
-std::optional<TovDF::TKnownFile> TovDF::KnownAt(const QString& path) {
-    const platform::SaveTarget target = platform::resolveSaveTarget(path);
-    if (target.failed() || target.folder == nullptr) {
-        return std::nullopt;
-    }
-    const QByteArray name = QFile::encodeName(target.name);
-    const platform::Descriptor fd(
-        ::openat(target.folder->fd(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+platform::FileRights TDataFileState::TKnownFile::RightsNow() const {
+    const std::optional<platform::FileRights> now =
+        Held ? platform::FileRights::of(Held->get()) : std::nullopt;
+    return now.value_or(Rights);
+}
+
+std::optional<TovDF::TKnownFile> TovDF::KnownOf(platform::Descriptor fd) {
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
     const std::optional<platform::FileRights> rights = platform::FileRights::of(fd.get());
     return TKnownFile{platform::FileIdentity::of(info),
-                      rights.value_or(platform::FileRights::fromStatus(info))};
+                      rights.value_or(platform::FileRights::fromStatus(info)),
+                      std::make_shared<const platform::Descriptor>(std::move(fd))};
+}
+
+std::optional<TovDF::TKnownFile> TovDF::KnownAt(const QString& path) {
+    const platform::SaveTarget target = platform::resolveSaveTarget(path);
+    if (target.failed() || target.folder == nullptr) {
+        return std::nullopt;
+    }
+    return KnownOf(platform::Descriptor(::openat(target.folder->fd(),
+                                                 QFile::encodeName(target.name).constData(),
+                                                 O_PATH | O_NOFOLLOW | O_CLOEXEC)));
 }
 
 bool TovDF::MayReplaceChanged(const QString& path, const struct stat& found) const {
@@ -144,10 +154,9 @@ bool TovDF::MayReplaceChanged(const QString& path, const struct stat& found) con
     if (now == Known->Identity) {
         return true;
     }
-    // Another file under the name: believed only when a user who could write the data file made
-    // it (a colleague's save), judged by the data file as it was last seen, since it is no longer
-    // there to be looked at.
-    if (!now.sameFile(Known->Identity) && !Known->Rights.madeByWriter(found.st_uid)) {
+    // Another file under the name: believed only when a user who may write the data file as it
+    // is now (wherever it went) made it, as a colleague's save does.
+    if (!now.sameFile(Known->Identity) && !Known->RightsNow().madeByWriter(found.st_uid)) {
         throw platform::ForeignName(platform::foreignNameText(path, found));
     }
     const int answer = datafile::AskYesNo(
@@ -200,7 +209,8 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         const bool ownFile = Known && !NoFile && !IsNew && path == DPFE;
         if (ownFile) {
             if (const std::optional<struct stat> atName = EntryAtName(path);
-                atName && S_ISLNK(atName->st_mode) && !Known->Rights.madeByWriter(atName->st_uid)) {
+                atName && S_ISLNK(atName->st_mode) &&
+                !Known->RightsNow().madeByWriter(atName->st_uid)) {
                 throw platform::ForeignName(platform::foreignNameText(path, *atName));
             }
         }
@@ -219,8 +229,8 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         }
         if (ownFile && !accepted) {
             // The data file is gone from its name: what the save finds there is judged by the
-            // file as it was last seen.
-            target.rights = Known->Rights;
+            // file as it is now, wherever it went.
+            target.rights = Known->RightsNow();
         }
         // A device or a FIFO under the name is refused before anything is written.
         datafile::CheckReplaceable(target);
@@ -274,7 +284,9 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         notKept = replacement.NotKept();
         warnings = temp.warnings() + replacement.Warnings();
         unflushed = replacement.Commit(true);
-        written = TKnownFile{temp.identity(), temp.rights()};
+        written = KnownOf(platform::Descriptor(::openat(target.folder->fd(),
+                                                        QFile::encodeName(target.name).constData(),
+                                                        O_PATH | O_NOFOLLOW | O_CLOEXEC)));
     } catch (const std::exception& e) {
         return failed(&e);
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Descriptor.h"
 #include "platform/save/SaveTemp.h"
 #include "platform/save/SharedFolder.h"
 
@@ -34,13 +35,17 @@ struct TDataFileState {
     bool CopyDataPending = false;
     bool Modified = false;
     bool NoFile = true;
-    // The data file as this document read or last saved it: which file it was, what it held
-    // then, and who could read and write it. A save that finds another file (or the same one
-    // written since) asks before it replaces it; a file there that no user who could write it
-    // made is refused.
+    // The data file as this document read or last saved it: which file it was and what it held
+    // then, held open (without being read) so that who may read and write it is asked of the
+    // file as it is at each save, wherever it went. A save that finds another file at its name
+    // (or the same one written since) asks before it replaces it; a file there that no user who
+    // may write the known file made is refused.
     struct TKnownFile {
         platform::FileIdentity Identity;
-        platform::FileRights Rights;
+        platform::FileRights Rights; // as last seen, where the file can no longer be asked
+        std::shared_ptr<const platform::Descriptor> Held;
+        // Who may read and write the known file now.
+        platform::FileRights RightsNow() const;
     };
     std::optional<TKnownFile> Known;
 };
@@ -154,6 +159,8 @@ private:
     bool ChooseSaveAsPath(QString& path);
     // The file at path as it stands (none when it cannot be examined).
     static std::optional<TKnownFile> KnownAt(const QString& path);
+    // The file that fd holds open (O_PATH), as a document knows it.
+    static std::optional<TKnownFile> KnownOf(platform::Descriptor fd);
     // Where the data file this document knows is no longer at path as it was: whether the user
     // lets this save replace what is there (found: its status). Raises ForeignName when a user
     // who could not write the known file made what is there.

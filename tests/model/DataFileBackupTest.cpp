@@ -9,11 +9,11 @@
 #include "support/FileSizeLimit.h"
 #include "support/NonRegularFiles.h"
 
-#include <map>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -388,9 +388,8 @@ TEST_F(DataFileBackups, ASaveThatDoesNotReachTheDiskKeepsTheOldFileAndSaysSo) {
             << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(error))))
             << message.toStdString();
-        EXPECT_TRUE(cause.isEmpty()
-                        ? dlg.shown[0].lines.value(4).startsWith(Q("Details: ") + path)
-                        : dlg.shown[0].lines.value(4).startsWith(cause + dir.path()))
+        EXPECT_TRUE(cause.isEmpty() ? dlg.shown[0].lines.value(4).startsWith(Q("Details: ") + path)
+                                    : dlg.shown[0].lines.value(4).startsWith(cause + dir.path()))
             << message.toStdString();
         EXPECT_EQ(ReadAll(path), saved);
         EXPECT_TRUE(DF->getModified());
