@@ -146,17 +146,25 @@ bool TovXLAdapter::WorksheetExists(const QString& name) {
     bool result = false;
     Frame(
         [&] {
+            // The sheet the name finds: the one named so exactly, else the first named so in
+            // another case or normalization, as the engine finds it.
             Worksheet.reset();
-            const QString wanted = workbook::foldedSheetName(name);
+            std::shared_ptr<automation::Worksheet> nearest;
             const int count = book().worksheetCount();
-            for (int i = 1; i <= count; ++i) {
+            for (int i = 1; i <= count && !Worksheet; ++i) {
                 PumpAndTestCancel(Env);
-                Worksheet = book().worksheet(i);
-                if (workbook::foldedSheetName(Worksheet->name()) == wanted) {
-                    result = true;
-                    break;
+                std::shared_ptr<automation::Worksheet> sheet = book().worksheet(i);
+                const QString sheetName = sheet->name();
+                if (sheetName == name) {
+                    Worksheet = std::move(sheet);
+                } else if (!nearest && workbook::sameSheetName(sheetName, name)) {
+                    nearest = std::move(sheet);
                 }
             }
+            if (!Worksheet) {
+                Worksheet = std::move(nearest);
+            }
+            result = Worksheet != nullptr;
         },
         [&](platform::Exception&) {
             return QStringList{Format(UIT(txt::UnableToVerifyExists), {Owner.getWorksheetDesc()})};

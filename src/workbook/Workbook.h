@@ -21,9 +21,10 @@ public:
     int count() const;
     // 1-based; outside 1..count raises "subscript out of range".
     Worksheet item(int index) const;
-    // By name in any case (sameSheetName); a missing name raises "subscript out of range".
+    // By name, as SheetNameIndex finds it: named so exactly, else in another case or
+    // normalization; a missing name raises "subscript out of range".
     Worksheet item(const QString& name) const;
-    // The 1-based index of a worksheet of that name in any case (sameSheetName), 0 when none.
+    // The 1-based index of the worksheet the name finds (SheetNameIndex), 0 when none.
     int indexOf(const QString& name) const;
 
 private:

@@ -94,8 +94,8 @@ TEST_F(EngineLayerTest, EveryVersionReadsTheSampleAndWritesTheTemplate) {
     }
 }
 
-// A workbook of a sheet "Notes" and a sheet of the name given whose A1 holds 42.
-std::map<QString, QByteArray> twoSheetWorkbook(const QString& name) {
+// A workbook of two sheets of the names given, whose A1 hold 1 and 42.
+std::map<QString, QByteArray> twoSheetWorkbook(const QString& first, const QString& second) {
     using namespace testsupport;
     const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
     const std::string rel = kRelationshipsNamespace + "/";
@@ -108,7 +108,7 @@ std::map<QString, QByteArray> twoSheetWorkbook(const QString& name) {
     std::string rels = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace + R"(">)";
     std::string entries;
     std::map<QString, QByteArray> parts;
-    const QString names[] = {QStringLiteral("Notes"), name};
+    const QString names[] = {first, second};
     for (int i = 1; i <= 2; ++i) {
         const std::string n = std::to_string(i);
         const std::string part = "worksheets/sheet" + n + ".xml";
@@ -135,35 +135,48 @@ std::map<QString, QByteArray> twoSheetWorkbook(const QString& name) {
     return parts;
 }
 
-// The task sheet and the template's sheets are found by their names in any case of any script,
-// as spreadsheet programs match names; one letter folds to one letter.
-TEST_F(ExcelTest, TheBuiltInEngineFindsASheetByItsNameInAnyCase) {
+// The task sheet and the template's sheets are found as spreadsheet programs find them: by the
+// name written exactly, else in any case of any script and in any normalization, the first of
+// several then; one letter folds to one letter.
+TEST_F(ExcelTest, TheBuiltInEngineFindsASheetByItsExactNameFirst) {
     automation::setApplicationFactory(nullptr);
     const struct {
-        const char* name;
+        const char* first;
+        const char* second;
         const char* asked;
-        bool found;
+        const char* read; // A1 of the sheet found, null when none is
     } cases[] = {
-        {"Tâches €", "TÂCHES €", true},       {"Données Graphe", "données graphe", true},
-        {"Task_Table1", "TASK_TABLE1", true}, {"Straße", "STRAẞE", true},
-        {"Σίσυφος", "ΣΊΣΥΦΟΣ", true},         {"Задачи", "задачи", true},
-        {"Straße", "STRASSE", false},         {"Tâches €", "Taches €", false},
+        {"Notes", "Tâches €", "TÂCHES €", "42"},
+        {"Notes", "Données Graphe", "données graphe", "42"},
+        {"Notes", "Task_Table1", "TASK_TABLE1", "42"},
+        {"Notes", "Straße", "STRAẞE", "42"},
+        {"Notes", "Σίσυφος", "ΣΊΣΥΦΟΣ", "42"},
+        {"Notes", "Задачи", "задачи", "42"},
+        {"Notes", "Ta\u0302ches", "Tâches", "42"},
+        {"STRAẞE", "Straße", "Straße", "42"},
+        {"STRAẞE", "Straße", "STRAẞE", "1"},
+        {"STRAẞE", "Straße", "straße", "1"},
+        {"\u212Aosten", "kosten", "kosten", "42"},
+        {"\u212Aosten", "kosten", "KOSTEN", "1"},
+        {"Notes", "Straße", "STRASSE", nullptr},
+        {"Notes", "Tâches €", "Taches €", nullptr},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plan.xlsx"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
-        ASSERT_TRUE(testsupport::WritePackage(path, twoSheetWorkbook(QString::fromUtf8(c.name))));
+        ASSERT_TRUE(testsupport::WritePackage(
+            path, twoSheetWorkbook(QString::fromUtf8(c.first), QString::fromUtf8(c.second))));
         TovXL layer;
         layer.StartExcel(false);
         layer.setFileDesc(QStringLiteral("Data Source File"));
         layer.OpenWorkbook(path, QString(), QString(), true);
         layer.setWorksheetDesc(QStringLiteral("Task Worksheet"));
-        ASSERT_EQ(layer.WorksheetExists(QString::fromUtf8(c.asked)), c.found);
-        if (c.found) {
+        ASSERT_EQ(layer.WorksheetExists(QString::fromUtf8(c.asked)), c.read != nullptr);
+        if (c.read != nullptr) {
             layer.InitWorksheet();
             layer.ExtractRawValues(QStringLiteral("A"), 1, 1);
-            EXPECT_EQ(layer.getValues(1), automation::Value(QStringLiteral("42"))); // not Notes' 1
+            EXPECT_EQ(layer.getValues(1), automation::Value(QString::fromUtf8(c.read)));
         }
         layer.CloseWorkbook(false);
         layer.QuitExcel();

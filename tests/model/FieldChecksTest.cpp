@@ -179,8 +179,8 @@ TEST_F(ModelTest, TaskHeaderRowAndTaskFieldLimitsFollowFileAndVersion) {
     EXPECT_EQ(DV->getValueText(), QStringLiteral("ZZZZ"));
 }
 
-// The template's two worksheets may not be one sheet: names that find the same sheet, in any
-// case of any script, are the same entry.
+// The template's two worksheets may not be one sheet: names that may find the same sheet, in any
+// case of any script and in any normalization, are the same entry.
 TEST_F(ModelTest, WorksheetEntriesAreTheSameInAnyCase) {
     const struct {
         const char* entry;
@@ -190,6 +190,7 @@ TEST_F(ModelTest, WorksheetEntriesAreTheSameInAnyCase) {
         {"Chart Data", "CHART DATA", true}, {"Données Graphe", "DONNÉES GRAPHE", true},
         {"Σίσυφος", "ΣΊΣΥΦΟΣ", true},       {"Задачи", "задачи", true},
         {"Straße", "STRASSE", false},       {"Chart Data", "Project Summary", false},
+        {"Donne\u0301es", "DONNÉES", true}, {"\u212Aosten", "kosten", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(

@@ -18,7 +18,7 @@ public:
     std::map<std::pair<int, int>, ChartCell> cells;
 
     bool hasSheet(const std::string& sheet) const override {
-        return sameSheetName(sheet, "Chart Data");
+        return workbook::sameSheetName(sheet, "Chart Data");
     }
     int lastRow(const std::string&) const override { return 10; }
     int lastColumn(const std::string&) const override { return 3; }

@@ -8,6 +8,7 @@
 #include "platform/MemoryAllowance.h"
 #include "workbook/Application.h"
 #include "workbook/Error.h"
+#include "workbook/detail/Package.h"
 #include "workbook/detail/PartEncoding.h"
 
 #include <pugixml.hpp>
@@ -49,6 +50,15 @@ std::string utf16(const std::string& utf8, bool bigEndian, bool byteOrderMark = 
 const std::string kDeclared16 = R"(<?xml version="1.0" encoding="UTF-16" standalone="yes"?>)";
 const std::string kDeclared8 = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 
+// Rows 2, 3 and on after the first, each holding its number in A, until the sheet is large enough
+// to be parsed while it is inflated, were it UTF-8; row 40000 is among them.
+void addNumberRows(std::string& rows) {
+    for (int r = 2; r <= 40000 || rows.size() <= workbook::detail::kStreamedParseSize; ++r) {
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string(r) + "</v></c></row>";
+    }
+}
+
 // The text convertToUtf8 makes of the bytes, or the description of its refusal.
 std::string converted(std::string text) {
     platform::MemoryCharge charge;
@@ -71,6 +81,16 @@ TEST(PartEncoding, TextsAreReadInUtf8OrRefusedNamingTheEncoding) {
         {"UTF-8", "<a>\xC3\xA9</a>", "<a>\xC3\xA9</a>"},
         {"UTF-8 with its mark and declaration", "\xEF\xBB\xBF" + kDeclared8 + "<a/>",
          "\xEF\xBB\xBF" + kDeclared8 + "<a/>"},
+        // The mark decides over the declaration, which is made to name UTF-8.
+        {"UTF-8 with its mark, declared windows-1252",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\xE2\x82\xAC</a>",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xE2\x82\xAC</a>"},
+        {"UTF-8 with its mark, declared l1",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='l1'?><a>\xC3\xA9</a>",
+         "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?><a>\xC3\xA9</a>"},
+        {"UTF-8 with its mark, declared Shift_JIS",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
         {"UTF-16LE with its mark and declaration",
          utf16(kDeclared16 + "<a>\xC3\xA9\xF0\x9D\x84\x9E</a>", kLittleEndian, kMarked),
          kDeclared8 + "<a>\xC3\xA9\xF0\x9D\x84\x9E</a>"},
@@ -260,10 +280,7 @@ utf16Workbook(const std::function<std::string(const std::string&)>& encode) {
                        R"(<c r="C1" t="inlineStr"><is><t>)"
                        "\xE2\x82\xAC 5"
                        R"(</t></is></c></row>)";
-    for (int r = 2; r <= 40000; ++r) {
-        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
-                std::to_string(r) + "</v></c></row>";
-    }
+    addNumberRows(rows);
     auto parts =
         wbtest::workbookParts(wbtest::worksheetXml(rows), "<sst xmlns=\"" + wbtest::kMainNamespace +
                                                               "\"><si><t>Gr\xC3\xB6\xC3\x9F"
@@ -338,10 +355,7 @@ TEST(PartEncoding, ASheetDeclaredInASingleByteEncodingReadsItsTexts) {
                        "Gr\xF6\xDF"
                        "e \x80"
                        R"(</t></is></c></row>)";
-    for (int r = 2; r <= 40000; ++r) {
-        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
-                std::to_string(r) + "</v></c></row>";
-    }
+    addNumberRows(rows);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("single-byte.xlsx"));
     for (const char* encoding : {"ISO-8859-1", "latin1", "US-ASCII", "windows-1252"}) {
@@ -357,6 +371,42 @@ TEST(PartEncoding, ASheetDeclaredInASingleByteEncodingReadsItsTexts) {
         EXPECT_EQ(sheet.range(QStringLiteral("A40000")).value2(), CellValue::number(40000))
             << encoding;
     }
+}
+
+// A sheet and shared strings in UTF-8 with its byte-order mark but declared in Windows-1252 read
+// as UTF-8, the sheet large enough to be parsed while it inflates; once saved, the sheet written
+// again declares UTF-8 and reads back so.
+TEST(PartEncoding, TheUtf8ByteOrderMarkDecidesOverADeclaredSingleByteEncoding) {
+    const std::string declared = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+    std::string rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>)"
+                       "\xE2\x82\xAC 5"
+                       R"(</t></is></c><c r="B1" t="s"><v>0</v></c></row>)";
+    addNumberRows(rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("marked.xlsx"));
+    const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+    wbtest::writeZip(path,
+                     wbtest::workbookParts(declared + wbtest::worksheetXml(rows),
+                                           declared + "<sst xmlns=\"" + wbtest::kMainNamespace +
+                                               "\"><si><t>\xE2\x82\xAC</t></si></sst>"));
+    {
+        Application app;
+        const Workbook book = app.workbooks().open(path);
+        const Worksheet sheet = book.worksheets().item(QStringLiteral("Sheet1"));
+        EXPECT_EQ(sheet.range(QStringLiteral("A1")).text(), QStringLiteral("\u20AC 5"));
+        EXPECT_EQ(sheet.range(QStringLiteral("B1")).text(), QStringLiteral("\u20AC"));
+        EXPECT_EQ(sheet.range(QStringLiteral("A40000")).value2(), CellValue::number(40000));
+        sheet.range(QStringLiteral("A2")).setValue(CellValue::text(QStringLiteral("\u20AC 6")));
+        book.saveAs(saved);
+        book.close();
+    }
+    const std::string sheetPart = wbtest::readParts(saved).at("xl/worksheets/sheet1.xml");
+    EXPECT_EQ(sheetPart.find("windows-1252"), std::string::npos);
+    EXPECT_NE(sheetPart.find("encoding=\"UTF-8\""), std::string::npos);
+    Application app;
+    const Worksheet sheet = app.workbooks().open(saved).worksheets().item(QStringLiteral("Sheet1"));
+    EXPECT_EQ(sheet.range(QStringLiteral("A1")).text(), QStringLiteral("\u20AC 5"));
+    EXPECT_EQ(sheet.range(QStringLiteral("A2")).text(), QStringLiteral("\u20AC 6"));
 }
 
 // A sheet that was never parsed is searched for the formulas that may read a changed cell: in

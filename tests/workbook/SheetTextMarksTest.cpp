@@ -17,8 +17,9 @@ namespace {
 
 // A name of many apostrophes, which a quoted reference doubles.
 const std::string kApostrophes = "Plan" + std::string(8, '\'') + "x";
-const std::vector<std::string> kSheets = {"Chart Data", "Summary", "O'Brien & Co", "Donn\u00e9es",
-                                          "Kelvin",     "Ks",      kApostrophes};
+const std::vector<std::string> kSheets = {"Chart Data",   "Summary",    "O'Brien & Co",
+                                          "Donn\u00e9es", "Kelvin",     "Ks",
+                                          kApostrophes,   "Cafe\u0301", "Q1;Q2"};
 
 // The marks of the text handed over in pieces of `size` bytes.
 SheetTextMarks marksOf(const SheetNameFinder& names, const std::string& text, size_t size) {
@@ -74,13 +75,17 @@ TEST(SheetTextMarks, FindWhatASheetMayNeedItsTreeForInPiecesOfAnySize) {
         {"<f>'DONN\u00c9ES'!A1</f>", false, true, "Donn\u00e9es, Ks"},
         // The Kelvin sign equals K ignoring case.
         {"<f>\u212aelvin!A1</f>", false, true, "Kelvin, Ks"},
+        // A name stored decomposed is written composed; the Greek question mark is ";".
+        {"<f>'CAF\u00c9'!A1</f>", false, true, "Ks, Cafe\u0301"},
+        {"<f>'Q1\u037eQ2'!A1</f>", false, true, "Ks, Q1;Q2"},
         // Each apostrophe doubled in the quoted name, and each written as a reference.
         {"<f>'Plan" + repeated("&apos;", 16) + "x&apos;!A1</f>", false, true,
          "Ks, " + kApostrophes},
         {R"(<t>Chart Data, Summary</t>)", false, false, ""},
         // A character reference may hide a name or its "!".
         {R"(<f>'Chart&#32;Data'&#33;A1</f>)", false, true,
-         "Chart Data, Summary, O'Brien & Co, Donn\u00e9es, Kelvin, Ks, " + kApostrophes},
+         "Chart Data, Summary, O'Brien & Co, Donn\u00e9es, Kelvin, Ks, " + kApostrophes +
+             ", Cafe\u0301, Q1;Q2"},
     };
     const SheetNameFinder names(kSheets);
     for (const auto& c : cases) {

@@ -19,51 +19,6 @@ using namespace wbtest;
 
 namespace {
 
-struct SheetSpec {
-    std::string name;
-    std::string sheetData;
-};
-
-// A workbook of the worksheets given, in order, with the defined names given (definedName
-// elements).
-std::map<std::string, std::string> workbookOf(const std::vector<SheetSpec>& sheets,
-                                              const std::string& definedNames = {}) {
-    const std::string rel = kRelationshipsNamespace + "/";
-    const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-    std::string types = R"(<Types xmlns=")" + kContentTypesNamespace +
-                        R"("><Default Extension="rels" ContentType="application/)"
-                        R"(vnd.openxmlformats-package.relationships+xml"/>)"
-                        R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                        R"(<Override PartName="/xl/workbook.xml" ContentType=")" +
-                        ct + R"(sheet.main+xml"/>)";
-    std::string rels = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace + R"(">)";
-    std::string entries;
-    std::map<std::string, std::string> parts;
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        const std::string n = std::to_string(i + 1);
-        const std::string part = "worksheets/sheet" + n + ".xml";
-        types += R"(<Override PartName="/xl/)" + part + R"(" ContentType=")" + ct +
-                 R"(worksheet+xml"/>)";
-        rels += R"(<Relationship Id="rId)" + n + R"(" Type=")" + rel + R"(worksheet" Target=")" +
-                part + R"("/>)";
-        entries += R"(<sheet name=")" + sheets[i].name + R"(" sheetId=")" + n + R"(" r:id="rId)" +
-                   n + R"("/>)";
-        parts["xl/" + part] = worksheetXml(sheets[i].sheetData);
-    }
-    parts["[Content_Types].xml"] = types + "</Types>";
-    parts["_rels/.rels"] = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace +
-                           R"("><Relationship Id="rId1" Type=")" + rel +
-                           R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)";
-    parts["xl/workbook.xml"] =
-        R"(<workbook xmlns=")" + kMainNamespace + R"(" xmlns:r=")" + kRelationshipsNamespace +
-        R"("><sheets>)" + entries + "</sheets>" +
-        (definedNames.empty() ? std::string()
-                              : "<definedNames>" + definedNames + "</definedNames>") +
-        "</workbook>";
-    parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
-    return parts;
-}
-
 using Cells = std::set<std::string>;
 
 // The formula cells of a worksheet part that hold a stored result (`kept`), or none.
@@ -161,10 +116,10 @@ TEST_F(StaleResults, AWrittenCellReachesEveryFormulaThatReadsItOnAnySheet) {
     }
 }
 
-// A sheet is found by its name in any case of any script, as spreadsheet programs match names: a
-// formula that writes the name in another case loses its result when the sheet changes, while
-// one reading another sheet keeps its own, and the sheet is found by the name in another case.
-// A defined name is read in any case as well.
+// A sheet is found by its name in any case of any script and in any normalization, as
+// spreadsheet programs match names: a formula that writes the name so loses its result when the
+// sheet changes, while one reading another sheet keeps its own, and the sheet is found by the name
+// written so. A defined name is read in any case as well.
 // One letter folds to one letter: "STRASSE" is no "Straße".
 TEST_F(StaleResults, ASheetNamedInAnotherCaseIsTheSameSheet) {
     const struct {
@@ -178,6 +133,9 @@ TEST_F(StaleResults, ASheetNamedInAnotherCaseIsTheSameSheet) {
         {"Straße", "STRAẞE", "STRAẞE"},
         {"Σίσυφος", "ΣΊΣΥΦΟΣ", "σίσυφοσ"},
         {"Задачи", "'задачи'", "ЗАДАЧИ"},
+        // Stored decomposed, written composed, and the reverse.
+        {"Cafe\u0301", "'CAFÉ'", "café"},
+        {"Café", "'Cafe\u0301'", "CAFE\u0301"},
     };
     for (const auto& c : cases) {
         const std::vector<SheetSpec> sheets = {

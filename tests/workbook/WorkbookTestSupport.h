@@ -130,6 +130,52 @@ inline std::string worksheetXml(const std::string& sheetData) {
            R"("><sheetData>)" + sheetData + "</sheetData></worksheet>";
 }
 
+// A worksheet of a workbook built in a test: its name and its sheetData content.
+struct SheetSpec {
+    std::string name;
+    std::string sheetData;
+};
+
+// A workbook of the worksheets given, in order, with the defined names given (definedName
+// elements).
+inline std::map<std::string, std::string> workbookOf(const std::vector<SheetSpec>& sheets,
+                                                     const std::string& definedNames = {}) {
+    const std::string rel = kRelationshipsNamespace + "/";
+    const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string types = R"(<Types xmlns=")" + kContentTypesNamespace +
+                        R"("><Default Extension="rels" ContentType="application/)"
+                        R"(vnd.openxmlformats-package.relationships+xml"/>)"
+                        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                        R"(<Override PartName="/xl/workbook.xml" ContentType=")" +
+                        ct + R"(sheet.main+xml"/>)";
+    std::string rels = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace + R"(">)";
+    std::string entries;
+    std::map<std::string, std::string> parts;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        const std::string part = "worksheets/sheet" + n + ".xml";
+        types += R"(<Override PartName="/xl/)" + part + R"(" ContentType=")" + ct +
+                 R"(worksheet+xml"/>)";
+        rels += R"(<Relationship Id="rId)" + n + R"(" Type=")" + rel + R"(worksheet" Target=")" +
+                part + R"("/>)";
+        entries += R"(<sheet name=")" + sheets[i].name + R"(" sheetId=")" + n + R"(" r:id="rId)" +
+                   n + R"("/>)";
+        parts["xl/" + part] = worksheetXml(sheets[i].sheetData);
+    }
+    parts["[Content_Types].xml"] = types + "</Types>";
+    parts["_rels/.rels"] = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace +
+                           R"("><Relationship Id="rId1" Type=")" + rel +
+                           R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+    parts["xl/workbook.xml"] =
+        R"(<workbook xmlns=")" + kMainNamespace + R"(" xmlns:r=")" + kRelationshipsNamespace +
+        R"("><sheets>)" + entries + "</sheets>" +
+        (definedNames.empty() ? std::string()
+                              : "<definedNames>" + definedNames + "</definedNames>") +
+        "</workbook>";
+    parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+    return parts;
+}
+
 inline void writeZip(const QString& path, const std::map<std::string, std::string>& parts) {
     writeZip(path, std::vector<std::pair<std::string, std::string>>(parts.begin(), parts.end()));
 }

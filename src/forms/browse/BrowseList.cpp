@@ -16,21 +16,25 @@
 namespace {
 
 QString comparable(const QString& text, TPreselectCompare compare) {
-    switch (compare) {
-    case TPreselectCompare::Trimmed:
-        return text.trimmed();
-    case TPreselectCompare::SheetName:
-        return workbook::foldedSheetName(text);
-    case TPreselectCompare::TrimmedUpperCase:
-        return UpperCaseAZ(text.trimmed());
+    return compare == TPreselectCompare::Trimmed ? text.trimmed() : UpperCaseAZ(text.trimmed());
+}
+
+// The worksheet the name finds, as the run finds it.
+int findWorksheet(const QStringList& names, const QString& name) {
+    workbook::SheetNameIndex index;
+    for (const QString& sheet : names) {
+        index.add(sheet, workbook::sheetNameKey(sheet));
     }
-    return text;
+    return index.find(name).value_or(-1);
 }
 
 } // namespace
 
 int FindPreselection(const QStringList& keys, const QString& preselection,
                      TPreselectCompare compare) {
+    if (compare == TPreselectCompare::SheetName) {
+        return findWorksheet(keys, preselection);
+    }
     const QString wanted = comparable(preselection, compare);
     int found = -1;
     for (int i = 0; i < keys.size(); ++i) {

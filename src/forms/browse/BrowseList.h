@@ -12,12 +12,12 @@
 class QHeaderView;
 
 // How a list window finds the entry to preselect: paths compare trimmed and exactly (file
-// names are case-sensitive here), worksheet names in any case as sheets are found
-// (workbook::sameSheetName) but not trimmed, task fields and their values trimmed and
-// upper-cased.
+// names are case-sensitive here), task fields and their values trimmed and upper-cased;
+// a worksheet is the one the name finds (workbook::SheetNameIndex), untrimmed.
 enum class TPreselectCompare { Trimmed, SheetName, TrimmedUpperCase };
 
-// The index of the last key that matches the preselection, -1 when none does.
+// The index of the key that the preselection finds, -1 when none does: for worksheets as a
+// look-up finds a sheet, else the last key that matches it.
 int FindPreselection(const QStringList& keys, const QString& preselection,
                      TPreselectCompare compare);
 

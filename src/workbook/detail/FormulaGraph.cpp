@@ -54,21 +54,6 @@ CellRect blockOrCell(const char* ref, const CellRect& cell) {
     return blockOf(*r, {}).value_or(cell);
 }
 
-// A defined name as formulas find it: in any case of any letters, as sheet names are. Most names
-// are ASCII, folded without decoding them (their folding is a..z in lower case).
-std::string nameKey(std::string_view name) {
-    if (std::all_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x80; })) {
-        std::string key(name);
-        for (char& c : key) {
-            if (c >= 'A' && c <= 'Z') {
-                c = char(c - 'A' + 'a');
-            }
-        }
-        return key;
-    }
-    return foldedSheetName(QString::fromUtf8(name.data(), qsizetype(name.size()))).toStdString();
-}
-
 // Whether a word is `upper` in any case of a..z.
 bool sameAZ(std::string_view word, std::string_view upper) {
     return word.size() == upper.size() &&
@@ -205,7 +190,7 @@ void FormulaGraph::readWord(Reading& reading, std::string_view word, FormulaWord
         break;
     case FormulaWord::Name:
         if (!names_.empty()) {
-            const auto found = names_.find(nameKey(word));
+            const auto found = names_.find(sheetNameKey(word));
             if (found != names_.end()) {
                 grow(uses_);
                 uses_.emplace_back(found->second, reading.node);
@@ -221,13 +206,18 @@ void FormulaGraph::readNames() {
     const std::vector<pugi::xml_node> names =
         children(child(workbook, "definedNames"), "definedName");
     charge_.hold(charge_.bytes() + names.size() * kEntryMemory);
+    // A defined name is found in any case and normalization, as sheet names are; names whose
+    // keys are equal share their place, so that a formula using one reads them all.
+    const auto keyOf = [](const pugi::xml_node& name) {
+        return sheetNameKey(std::string_view(name.attribute("name").value()));
+    };
     // Every name first, so that a name may use one defined after it.
     for (const pugi::xml_node& name : names) {
-        names_.emplace(nameKey(name.attribute("name").value()), uint32_t(names_.size()));
+        names_.emplace(keyOf(name), uint32_t(names_.size()));
     }
     for (const pugi::xml_node& name : names) {
         const uint32_t node = addNode(-1, CellRect{});
-        nodes_[node].name = names_.at(nameKey(name.attribute("name").value()));
+        nodes_[node].name = names_.at(keyOf(name));
         const pugi::xml_attribute scope = name.attribute("localSheetId");
         const int host = scope ? workbook_.worksheetOfTab(scope.as_int()) : -1;
         readInputs(node, name.child_value(), host, {});

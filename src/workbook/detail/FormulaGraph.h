@@ -123,7 +123,7 @@ private:
     BlockIndex index_;
     std::vector<Node> nodes_;
     std::vector<uint32_t> readAnything_;
-    std::unordered_map<std::string, uint32_t> names_;  // by name in any case (folded)
+    std::unordered_map<std::string, uint32_t> names_;  // by key (sheetNameKey)
     std::vector<std::pair<uint32_t, uint32_t>> uses_;  // (name, node using it)
     std::vector<std::pair<uint32_t, int>> nameSheets_; // (name's node, worksheet it reads)
     std::vector<Target> targets_;

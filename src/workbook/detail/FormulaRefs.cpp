@@ -454,20 +454,18 @@ bool shiftRows(int& first, int& last, const RowChange& ch) {
     return true;
 }
 
-bool sameSheetName(std::string_view a, std::string_view b) {
-    // Most names are ASCII: compared so without decoding them; only a..z have another case there
-    // (the Kelvin sign and the long s, which fold to k and s, are not ASCII).
-    const auto ascii = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
-    };
-    if (ascii(a) && ascii(b)) {
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c; };
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(),
-                          [&upper](char x, char y) { return upper(x) == upper(y); });
+ChangedSheet::ChangedSheet(std::string name, const SheetNameIndex& sheets, int index)
+    : name_(std::move(name)), index_(index) {
+    if (sheets.keyShared(QString::fromStdString(name_))) {
+        sheets_ = &sheets;
     }
-    return workbook::sameSheetName(QString::fromUtf8(a.data(), qsizetype(a.size())),
-                                   QString::fromUtf8(b.data(), qsizetype(b.size())));
+}
+
+bool ChangedSheet::namedBy(std::string_view sheet) const {
+    if (sheets_ == nullptr) {
+        return sameSheetName(sheet, name_);
+    }
+    return sheets_->find(QString::fromUtf8(sheet.data(), qsizetype(sheet.size()))) == index_;
 }
 
 namespace {
@@ -494,26 +492,26 @@ std::optional<std::string> shiftReference(Reference r, const RowChange& change) 
 } // namespace
 
 std::string shiftFormula(std::string_view formula, std::string_view hostSheet,
-                         std::string_view changedSheet, const RowChange& change) {
+                         const ChangedSheet& changedSheet, const RowChange& change) {
+    const bool onHost = changedSheet.isHost(hostSheet);
     return rewriteReferences(formula, [&](const Reference& r) -> std::optional<std::string> {
         if (r.foreign)
             return std::nullopt;
-        if (r.qualified ? !sameSheetName(r.sheet, changedSheet)
-                        : (hostSheet.empty() || !sameSheetName(hostSheet, changedSheet)))
+        if (r.qualified ? !changedSheet.namedBy(r.sheet) : !onHost)
             return std::nullopt;
         return shiftReference(r, change);
     });
 }
 
 std::string shiftAnchoredFormula(std::string_view formula, std::string_view hostSheet,
-                                 std::string_view changedSheet, const RowChange& change,
+                                 const ChangedSheet& changedSheet, const RowChange& change,
                                  int anchorDelta) {
-    if (hostSheet.empty() || !sameSheetName(hostSheet, changedSheet))
+    if (!changedSheet.isHost(hostSheet))
         return shiftFormula(formula, hostSheet, changedSheet, change);
     return rewriteReferences(formula, [&](Reference r) -> std::optional<std::string> {
         if (r.foreign || r.kind == Reference::Kind::Columns)
             return std::nullopt;
-        const bool onChanged = !r.qualified || sameSheetName(r.sheet, changedSheet);
+        const bool onChanged = !r.qualified || changedSheet.namedBy(r.sheet);
         if (r.firstRowAbs && r.lastRowAbs) {
             if (!onChanged)
                 return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workbook/SheetName.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -78,21 +80,46 @@ bool shiftRows(int& first, int& last, const RowChange& change);
 // The new number of one row, or nothing when the row is deleted or pushed off the sheet.
 std::optional<int> shiftRow(int row, const RowChange& change);
 
-// Whether two names in UTF-8 name the same sheet (workbook::sameSheetName).
-bool sameSheetName(std::string_view a, std::string_view b);
+// The sheet whose rows change, as references name it: a reference names it where a look-up of
+// the sheet it writes finds it (SheetNameIndex), by its name in any case and normalization unless
+// another sheet has the name exactly as the reference writes it, or comes first with a name of
+// the same key.
+class ChangedSheet {
+public:
+    // A sheet whose name shares its key with no other sheet's. Names in UTF-8.
+    ChangedSheet(std::string name) : name_(std::move(name)) {}
+    ChangedSheet(const char* name) : name_(name) {}
+    // The sheet numbered `index` in `sheets`, which must outlive it.
+    ChangedSheet(std::string name, const SheetNameIndex& sheets, int index);
+
+    const std::string& name() const { return name_; }
+    // Whether a reference that writes the sheet name `sheet` names the changed sheet.
+    bool namedBy(std::string_view sheet) const;
+    // Whether `hostSheet` (a sheet's own name, empty for none) is the changed sheet, which the
+    // references without a sheet of its formulas name.
+    bool isHost(std::string_view hostSheet) const {
+        return !hostSheet.empty() && hostSheet == name_;
+    }
+
+private:
+    std::string name_;
+    // Set only where another sheet's name shares the key: then a reference's name is looked up.
+    const SheetNameIndex* sheets_ = nullptr;
+    int index_ = 0;
+};
 
 // Adjusts the references of a formula that lives on `hostSheet` (empty: references without a
 // sheet name no sheet and stay) to a change of the rows of `changedSheet`. A reference whose
 // rows are all deleted becomes #REF!.
 std::string shiftFormula(std::string_view formula, std::string_view hostSheet,
-                         std::string_view changedSheet, const RowChange& change);
+                         const ChangedSheet& changedSheet, const RowChange& change);
 
 // Adjusts a formula whose relative references are stored as seen from an anchor cell (the first
 // cell of a conditional format's or a validation's range), on a sheet whose rows change: the
 // relative row parts move with the anchor by `anchorDelta` rows, the absolute ones follow the
 // change. On other sheets this is shiftFormula.
 std::string shiftAnchoredFormula(std::string_view formula, std::string_view hostSheet,
-                                 std::string_view changedSheet, const RowChange& change,
+                                 const ChangedSheet& changedSheet, const RowChange& change,
                                  int anchorDelta);
 
 // Adjusts one reference without a sheet ("A1:C5"); nothing when it is wholly deleted. A text that

@@ -72,49 +72,80 @@ Span declaredEncoding(std::string_view text) {
     return {i + 1, close - i - 1};
 }
 
-// The encoding a declaration names, of those read: UTF-8, or UTF-16, which the text's bytes belie
-// (it was always read as UTF-8), and the Western single-byte encodings. The writers that declare
-// ISO-8859-1 or ASCII mean Windows-1252, as the browsers read those labels: its characters in
-// 0x80..0x9F (the euro sign, the curly quotes) are what such parts hold there, not control
-// characters. Each is known by the labels the WHATWG Encoding Standard gives it, matched as it
-// matches them (surrounding white space trimmed, a..z in any case), and by the names older
-// writers used ("UTF16", "Latin-1"). Nothing for any other.
-std::optional<PartEncoding> namedEncoding(std::string_view declared) {
-    static constexpr std::string_view kUtf8Names[] = {
-        // UTF-8
-        "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8",
-        // UTF-16LE and UTF-16BE
-        "csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le",
-        "utf-16be", "utf16"};
-    static constexpr std::string_view kWindows1252Names[] = {
-        "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
-        "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
-        "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
-        "windows-1252",   "x-cp1252",        "latin-1"};
-    static constexpr struct {
-        PartEncoding encoding;
-        std::span<const std::string_view> names;
-    } kEncodings[] = {{PartEncoding::Utf8, kUtf8Names},
-                      {PartEncoding::Windows1252, kWindows1252Names}};
+// The labels of the encodings read, as the WHATWG Encoding Standard gives them, and the names
+// older writers used ("UTF16", "Latin-1"). The writers that declare ISO-8859-1 or ASCII mean
+// Windows-1252, as the browsers read those labels: its characters in 0x80..0x9F (the euro sign,
+// the curly quotes) are what such parts hold there, not control characters.
+constexpr std::string_view kUtf8Labels[] = {
+    "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8", "x-unicode20utf8"};
+constexpr std::string_view kUtf16Labels[] = {"csunicode", "iso-10646-ucs-2", "ucs-2",
+                                             "unicode",   "unicodefeff",     "utf-16",
+                                             "utf-16le",  "utf-16be",        "utf16"};
+constexpr std::string_view kWindows1252Labels[] = {
+    "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
+    "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
+    "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
+    "windows-1252",   "x-cp1252",        "latin-1"};
+
+// Whether the declared name is one of the labels, matched as the standard matches them
+// (surrounding white space trimmed, a..z in any case).
+bool isLabel(std::span<const std::string_view> labels, std::string_view declared) {
     // The white space the standard trims: tab, line feed, form feed, carriage return, space.
     constexpr std::string_view kSpace = "\t\n\f\r ";
     const size_t first = declared.find_first_not_of(kSpace);
     if (first == std::string_view::npos) {
-        return std::nullopt;
+        return false;
     }
     declared = declared.substr(first, declared.find_last_not_of(kSpace) - first + 1);
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
-    const auto names = [&](std::string_view name) {
-        return name.size() == declared.size() &&
-               std::equal(name.begin(), name.end(), declared.begin(),
-                          [&lower](char n, char d) { return n == lower(d); });
-    };
-    for (const auto& known : kEncodings) {
-        if (std::any_of(known.names.begin(), known.names.end(), names)) {
-            return known.encoding;
-        }
+    return std::any_of(labels.begin(), labels.end(), [&](std::string_view label) {
+        return label.size() == declared.size() &&
+               std::equal(label.begin(), label.end(), declared.begin(),
+                          [&lower](char l, char d) { return l == lower(d); });
+    });
+}
+
+// The encoding a declaration names, of those read: UTF-8; UTF-16, which the text's bytes belie
+// (it was always read as UTF-8); and the Western single-byte encodings, as Windows-1252. Nothing
+// for any other.
+std::optional<PartEncoding> namedEncoding(std::string_view declared) {
+    if (isLabel(kUtf8Labels, declared) || isLabel(kUtf16Labels, declared)) {
+        return PartEncoding::Utf8;
+    }
+    if (isLabel(kWindows1252Labels, declared)) {
+        return PartEncoding::Windows1252;
     }
     return std::nullopt;
+}
+
+// Where the declaration of a text that starts with the UTF-8 byte-order mark names another
+// encoding, which the mark overrules; size 0 where it names UTF-8 or none, or there is no mark.
+Span overruledDeclaration(std::string_view head) {
+    if (head.substr(0, kUtf8ByteOrderMark.size()) != kUtf8ByteOrderMark) {
+        return {};
+    }
+    head.remove_prefix(kUtf8ByteOrderMark.size());
+    Span named = declaredEncoding(head);
+    if (named.size == 0 || isLabel(kUtf8Labels, head.substr(named.at, named.size))) {
+        return {};
+    }
+    named.at += kUtf8ByteOrderMark.size();
+    return named;
+}
+
+// Writes "UTF-8" in place of the name of the encoding at `named`, in a new text charged before it
+// is made.
+void declareUtf8(std::string& text, const Span& named, platform::MemoryCharge& charge) {
+    constexpr std::string_view kUtf8 = "UTF-8";
+    const size_t oldCapacity = text.capacity();
+    const size_t size = text.size() - named.size + kUtf8.size();
+    charge.hold(charge.bytes() + size + 1);
+    std::string declared;
+    declared.reserve(size);
+    declared.append(text, 0, named.at).append(kUtf8).append(text, named.at + named.size);
+    text.swap(declared);
+    std::string().swap(declared);
+    charge.hold(charge.bytes() - std::min<uint64_t>(charge.bytes(), oldCapacity));
 }
 
 void appendUtf8(uint32_t codePoint, char* out, size_t& n) {
@@ -218,15 +249,15 @@ PartEncoding partEncoding(std::string_view head, const QString& partName, const 
     if (startsWith("\xFF\xFE"sv) || startsWith("<\0"sv)) {
         return PartEncoding::Utf16LE;
     }
-    std::string_view text = head;
-    if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
-        text.remove_prefix(kUtf8ByteOrderMark.size());
+    // A byte-order mark decides over the declaration, for UTF-8 as for UTF-16.
+    if (startsWith(kUtf8ByteOrderMark)) {
+        return PartEncoding::Utf8;
     }
-    const Span named = declaredEncoding(text);
+    const Span named = declaredEncoding(head);
     if (named.size == 0) {
         return PartEncoding::Utf8;
     }
-    const std::string_view declared = text.substr(named.at, named.size);
+    const std::string_view declared = head.substr(named.at, named.size);
     const std::optional<PartEncoding> encoding = namedEncoding(declared);
     if (!encoding) {
         throw unreadEncoding(partName, fileName,
@@ -239,6 +270,11 @@ void convertToUtf8(std::string& text, const QString& partName, const QString& fi
                    platform::MemoryCharge& charge) {
     const PartEncoding encoding = partEncoding(text, partName, fileName);
     if (encoding == PartEncoding::Utf8) {
+        const Span overruled =
+            overruledDeclaration(std::string_view(text).substr(0, kEncodingHead));
+        if (overruled.size > 0) {
+            declareUtf8(text, overruled, charge);
+        }
         return;
     }
     const bool singleByte = encoding == PartEncoding::Windows1252;
@@ -267,6 +303,12 @@ void convertToUtf8(std::string& text, const QString& partName, const QString& fi
     text.swap(converted);
     std::string().swap(converted);
     charge.hold(charge.bytes() - std::min<uint64_t>(charge.bytes(), oldCapacity));
+}
+
+bool needsConversion(std::string_view head, const QString& partName, const QString& fileName) {
+    head = head.substr(0, kEncodingHead);
+    return partEncoding(head, partName, fileName) != PartEncoding::Utf8 ||
+           overruledDeclaration(head).size > 0;
 }
 
 Utf8Pieces::Utf8Pieces(QString partName, QString fileName,

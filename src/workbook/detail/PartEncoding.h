@@ -11,12 +11,13 @@
 
 namespace workbook::detail {
 
-// The encodings a part's text is read in, told from its first bytes as XML tells them: UTF-16 by
-// its byte-order mark, or by the zero byte beside its first '<'; else what its declaration names,
-// UTF-8 when it names none. A package allows UTF-8 and UTF-16 only, but some programs that write
-// workbooks declare the Western single-byte encodings, which are read rather than garbled: every
-// label the WHATWG Encoding Standard gives Windows-1252 (ISO-8859-1, latin1, US-ASCII, cp1252,
-// l1 and the others) as Windows-1252, which is what they write.
+// The encodings a part's text is read in, told from its first bytes as XML tells them: UTF-8 or
+// UTF-16 by its byte-order mark, whatever its declaration names; UTF-16 by the zero byte beside its
+// first '<'; else what its declaration names, UTF-8 when it names none. A package allows UTF-8 and
+// UTF-16 only, but some programs that write workbooks declare the Western single-byte encodings,
+// which are read rather than garbled: every label the WHATWG Encoding Standard gives Windows-1252
+// (ISO-8859-1, latin1, US-ASCII, cp1252, l1 and the others) as Windows-1252, which is what they
+// write.
 enum class PartEncoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
 
 // Enough of a part's start to hold its byte-order mark and its XML declaration.
@@ -29,12 +30,17 @@ inline constexpr size_t kEncodingHead = 1024;
 PartEncoding partEncoding(std::string_view head, const QString& partName, const QString& fileName);
 
 // Rewrites the whole text of a part written in another encoding in UTF-8, without its byte-order
-// mark and with a declaration that names UTF-8; a text in UTF-8 is left as it is. What the new text
-// takes is charged to `charge` before it is made, and what the old one took given back after.
-// Raises, naming the part and the file, when the text is no UTF-16 (a surrogate without its pair,
-// half a character at the end).
+// mark and with a declaration that names UTF-8; a text in UTF-8 is left as it is, but for the
+// declaration that its byte-order mark overrules, which then names UTF-8, so that the text says
+// what it is once it is saved without the mark. What the new text takes is charged to `charge`
+// before it is made, and what the old one took given back after. Raises, naming the part and the
+// file, when the text is no UTF-16 (a surrogate without its pair, half a character at the end).
 void convertToUtf8(std::string& text, const QString& partName, const QString& fileName,
                    platform::MemoryCharge& charge);
+
+// Whether convertToUtf8 changes the text that starts with `head` (as partEncoding takes it).
+// Raises as partEncoding does.
+bool needsConversion(std::string_view head, const QString& partName, const QString& fileName);
 
 // The state of a UTF-16 text read piece by piece: a unit cut between two pieces, a high surrogate
 // waiting for its pair, and whether a unit broke the rules.

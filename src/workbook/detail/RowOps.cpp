@@ -161,6 +161,12 @@ struct SheetShift {
     std::vector<Relationship> related;
 };
 
+// A worksheet as the references to it name it.
+ChangedSheet referencedSheet(const WorkbookModel& workbook, int worksheet) {
+    return ChangedSheet(workbook.sheetName(worksheet).toStdString(), workbook.worksheetNames(),
+                        worksheet);
+}
+
 SheetShift readSheetShift(WorkbookModel& workbook, int worksheet, int changedWorksheet) {
     Package& package = workbook.package();
     SheetModel& sheet = workbook.sheet(worksheet);
@@ -192,11 +198,10 @@ SheetShift readSheetShift(WorkbookModel& workbook, int worksheet, int changedWor
     return shift;
 }
 
-void applySheetShift(WorkbookModel& workbook, const SheetShift& shift, int changedWorksheet,
+void applySheetShift(WorkbookModel& workbook, const SheetShift& shift, const ChangedSheet& changed,
                      const RowChange& change) {
     Package& package = workbook.package();
     SheetModel& sheet = workbook.sheet(shift.worksheet);
-    const std::string changed = workbook.sheetName(changedWorksheet).toStdString();
     const std::string host = workbook.sheetName(shift.worksheet).toStdString();
     // The sheet's index is dropped as soon as its part changed.
     const auto changedSheet = [&sheet] {
@@ -251,7 +256,7 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
     if (change.at < 1 || change.count < 1 || change.at > kMaxRows - change.count + 1)
         throw Error(kRejectedReference, {});
     Package& package = workbook.package();
-    const std::string changed = workbook.sheetName(worksheet).toStdString();
+    const ChangedSheet changed = referencedSheet(workbook, worksheet);
     checkRowInsertion(workbook.sheet(worksheet).doc(), change);
 
     // Every part the change moves is read first, each once however many sheets name it (the
@@ -277,7 +282,7 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
     // be read, and no sheet keeps an index of rows that moved, but it is never saved.
     try {
         for (const SheetShift& shift : shifts)
-            applySheetShift(workbook, shift, worksheet, change);
+            applySheetShift(workbook, shift, changed, change);
         if (shiftDefinedNames(workbookXml, changed, change))
             package.markModified(workbook.workbookPart());
         for (const std::string& chart : charts) {
@@ -295,12 +300,12 @@ void changeRows(WorkbookModel& workbook, int worksheet, const RowChange& change)
 std::vector<std::pair<int, int>> chartRowSpans(WorkbookModel& workbook, int worksheet) {
     workbook.ensureOpen();
     Package& package = workbook.package();
-    const std::string name = workbook.sheetName(worksheet).toStdString();
+    const ChangedSheet sheet = referencedSheet(workbook, worksheet);
     std::vector<std::pair<int, int>> spans;
     const auto collect = [&](const Reference& ref) -> std::optional<std::string> {
         const bool rows = ref.kind == Reference::Kind::Cell || ref.kind == Reference::Kind::Area ||
                           ref.kind == Reference::Kind::Rows;
-        if (rows && !ref.foreign && ref.qualified && sameSheetName(ref.sheet, name))
+        if (rows && !ref.foreign && ref.qualified && sheet.namedBy(ref.sheet))
             spans.emplace_back(ref.firstRow, ref.lastRow);
         return std::nullopt;
     };
@@ -315,7 +320,7 @@ std::vector<std::pair<int, int>> chartRowSpans(WorkbookModel& workbook, int work
 int chartCachesOver(WorkbookModel& workbook, int worksheet, int row) {
     workbook.ensureOpen();
     Package& package = workbook.package();
-    const std::string name = workbook.sheetName(worksheet).toStdString();
+    const ChangedSheet sheet = referencedSheet(workbook, worksheet);
     std::set<std::string> formulas; // by kind and text, as the caches share them
     for (const std::string& chart : chartParts(package)) {
         for (const pugi::xpath_node& f : package.xml(chart).select_nodes("//*[local-name()='f']")) {
@@ -325,8 +330,7 @@ int chartCachesOver(WorkbookModel& workbook, int worksheet, int row) {
                 // Whole columns read every row.
                 const bool rows = ref.kind == Reference::Kind::Columns ||
                                   (ref.firstRow <= row && ref.lastRow > row);
-                over = over ||
-                       (rows && !ref.foreign && ref.qualified && sameSheetName(ref.sheet, name));
+                over = over || (rows && !ref.foreign && ref.qualified && sheet.namedBy(ref.sheet));
                 return std::nullopt;
             });
             if (over)

@@ -108,7 +108,7 @@ int anchorRow(const char* sqref) {
 // A conditional format or validation: its range (on the changed sheet) and its formulas, whose
 // relative references move with the range's first cell. Returns false when it was removed.
 bool shiftRule(pugi::xml_node owner, pugi::xml_node sqrefNode, bool own, const std::string& host,
-               const std::string& changed, const RowChange& ch,
+               const ChangedSheet& changed, const RowChange& ch,
                const std::vector<pugi::xml_node>& formulas, bool& modified) {
     int delta = 0;
     if (own) {
@@ -135,7 +135,7 @@ bool shiftRule(pugi::xml_node owner, pugi::xml_node sqrefNode, bool own, const s
     return true;
 }
 
-void shiftRules(pugi::xml_node ws, bool own, const std::string& host, const std::string& changed,
+void shiftRules(pugi::xml_node ws, bool own, const std::string& host, const ChangedSheet& changed,
                 const RowChange& ch, bool& modified) {
     WaitCounter wait;
     for (pugi::xml_node cf : children(ws, "conditionalFormatting")) {
@@ -177,7 +177,7 @@ void collectFormulas(pugi::xml_node node, std::vector<pugi::xml_node>& out) {
 }
 
 // Hyperlink locations.
-void shiftSheetFormulas(pugi::xml_node ws, const std::string& host, const std::string& changed,
+void shiftSheetFormulas(pugi::xml_node ws, const std::string& host, const ChangedSheet& changed,
                         const RowChange& ch, bool& modified) {
     WaitCounter wait;
     for (pugi::xml_node h : children(child(ws, "hyperlinks"), "hyperlink")) {
@@ -191,7 +191,7 @@ void shiftSheetFormulas(pugi::xml_node ws, const std::string& host, const std::s
 // formulas relative to its first cell), sparklines (xm:f data, xm:sqref location) and other
 // formulas. Returns after removing `node` itself.
 void shiftExtensions(pugi::xml_node node, bool own, const std::string& host,
-                     const std::string& changed, const RowChange& ch, bool& modified) {
+                     const ChangedSheet& changed, const RowChange& ch, bool& modified) {
     for (pugi::xml_node c = node.first_child(); c;) {
         pugi::xml_node next = c.next_sibling();
         if (c.type() == pugi::node_element) {
@@ -224,8 +224,8 @@ void shiftExtensions(pugi::xml_node node, bool own, const std::string& host,
 } // namespace
 
 bool shiftWorksheet(pugi::xml_document& worksheet, const std::string& hostSheet,
-                    const std::string& changedSheet, const RowChange& change) {
-    const bool own = sameSheetName(hostSheet, changedSheet);
+                    const ChangedSheet& changedSheet, const RowChange& change) {
+    const bool own = changedSheet.isHost(hostSheet);
     if (own)
         checkRowInsertion(worksheet, change);
     pugi::xml_node ws = worksheet.document_element();

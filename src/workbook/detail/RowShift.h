@@ -24,14 +24,14 @@ void checkRowInsertion(const pugi::xml_document& worksheet, const RowChange& cha
 // hyperlink locations, extension lists) are adjusted; shared formulas that could be affected are
 // written out cell by cell first.
 bool shiftWorksheet(pugi::xml_document& worksheet, const std::string& hostSheet,
-                    const std::string& changedSheet, const RowChange& change);
+                    const ChangedSheet& changedSheet, const RowChange& change);
 
 // The defined names (print areas and titles included) of workbook.xml.
-bool shiftDefinedNames(pugi::xml_document& workbookXml, const std::string& changedSheet,
+bool shiftDefinedNames(pugi::xml_document& workbookXml, const ChangedSheet& changedSheet,
                        const RowChange& change);
 
 // A chart part: series values, categories, titles and every other formula of the chart.
-bool shiftChartReferences(pugi::xml_document& chart, const std::string& changedSheet,
+bool shiftChartReferences(pugi::xml_document& chart, const ChangedSheet& changedSheet,
                           const RowChange& change);
 
 // The drawing part of the changed sheet: two-cell anchors stretch (or move, or stay, as their
@@ -49,6 +49,6 @@ bool shiftVmlAnchors(pugi::xml_document& vml, const RowChange& change);
 // adjusted on every sheet.
 enum class TableShift { Unchanged, Changed, Deleted };
 TableShift shiftTable(pugi::xml_document& table, const std::string& hostSheet,
-                      const std::string& changedSheet, const RowChange& change);
+                      const ChangedSheet& changedSheet, const RowChange& change);
 
 } // namespace workbook::detail

@@ -63,7 +63,7 @@ int markerRow(const pugi::xml_node& marker) {
 
 } // namespace
 
-bool shiftDefinedNames(pugi::xml_document& workbookXml, const std::string& changedSheet,
+bool shiftDefinedNames(pugi::xml_document& workbookXml, const ChangedSheet& changedSheet,
                        const RowChange& change) {
     bool modified = false;
     pugi::xml_node wb = workbookXml.document_element();
@@ -76,7 +76,7 @@ bool shiftDefinedNames(pugi::xml_document& workbookXml, const std::string& chang
     return modified;
 }
 
-bool shiftChartReferences(pugi::xml_document& chart, const std::string& changedSheet,
+bool shiftChartReferences(pugi::xml_document& chart, const ChangedSheet& changedSheet,
                           const RowChange& change) {
     bool modified = false;
     std::vector<pugi::xml_node> stack{chart.document_element()};
@@ -193,10 +193,10 @@ bool shiftVmlAnchors(pugi::xml_document& vml, const RowChange& change) {
 }
 
 TableShift shiftTable(pugi::xml_document& table, const std::string& hostSheet,
-                      const std::string& changedSheet, const RowChange& change) {
+                      const ChangedSheet& changedSheet, const RowChange& change) {
     pugi::xml_node t = table.document_element();
     bool modified = false;
-    if (sameSheetName(hostSheet, changedSheet)) {
+    if (changedSheet.isHost(hostSheet)) {
         const auto ref = shiftRange(t.attribute("ref").value(), change);
         if (!ref)
             return TableShift::Deleted;

@@ -63,10 +63,10 @@ bool rowHasContent(const pugi::xml_node& row) {
 }
 
 // Whether a formula names the changed sheet in any of its references.
-bool refersTo(const char* formula, const std::string& sheet) {
+bool refersTo(const char* formula, const ChangedSheet& sheet) {
     bool found = false;
     rewriteReferences(formula, [&](const Reference& r) -> std::optional<std::string> {
-        found = found || (r.qualified && !r.foreign && sameSheetName(r.sheet, sheet));
+        found = found || (r.qualified && !r.foreign && sheet.namedBy(r.sheet));
         return std::nullopt;
     });
     return found;
@@ -74,7 +74,7 @@ bool refersTo(const char* formula, const std::string& sheet) {
 
 } // namespace
 
-bool expandSharedFormulas(pugi::xml_node sheetData, bool own, const std::string& changedSheet) {
+bool expandSharedFormulas(pugi::xml_node sheetData, bool own, const ChangedSheet& changedSheet) {
     struct Master {
         std::string text;
         int row = 0;
@@ -194,7 +194,7 @@ bool rowIsFormatted(const pugi::xml_node& row) {
 } // namespace
 
 bool shiftSheetData(pugi::xml_node sheetData, bool own, const std::string& host,
-                    const std::string& changed, const RowChange& ch) {
+                    const ChangedSheet& changed, const RowChange& ch) {
     bool modified = false;
     int rowNumber = 0;
     pugi::xml_node above;

@@ -13,10 +13,18 @@ namespace workbook::detail {
 namespace {
 
 // Characters a needle may hold: XML may write & < > " ' as references, and white space in an
-// attribute reads as a space; the Kelvin sign and the long s equal k and s ignoring case; a
-// character beyond ASCII may have another case of its own.
+// attribute reads as a space; the Kelvin sign and the long s equal k and s ignoring case, the
+// Greek question mark and varia equal ; and ` in any normalization; a character beyond ASCII may
+// have another case or normalization of its own.
 bool plain(char c) {
-    return c > ' ' && c <= '~' && std::strchr("&<>\"'kKsS", c) == nullptr;
+    return c > ' ' && c <= '~' && std::strchr("&<>\"'kKsS;`", c) == nullptr;
+}
+
+// Whether the name's byte at `i` may stand in a needle: a plain character not followed by one
+// beyond ASCII, which may be a combining mark that another normalization writes with it as one
+// character ("a" and a combining circumflex are "â").
+bool needleByte(std::string_view name, size_t i) {
+    return plain(name[i]) && (i + 1 == name.size() || uint8_t(name[i + 1]) < 0x80);
 }
 
 char asciiLower(char c) {
@@ -58,12 +66,12 @@ NeedleSpan needleSpan(std::string_view name) {
                             ? name.size() - SheetNameFinder::kNeedleReach
                             : 0;
     for (size_t i = from; i < name.size();) {
-        if (!plain(name[i])) {
+        if (!needleByte(name, i)) {
             ++i;
             continue;
         }
         size_t end = i;
-        while (end < name.size() && plain(name[end])) {
+        while (end < name.size() && needleByte(name, end)) {
             ++end;
         }
         if (end - i > best.size) {
@@ -101,8 +109,8 @@ SheetNameFinder::SheetNameFinder(const std::vector<std::string>& sheetNames) {
             continue;
         }
         // After the needle: the rest of the name, each byte of it written in at most
-        // kLongestReference bytes (a character in another case takes no more) and each
-        // apostrophe doubled, and the closing quote.
+        // kLongestReference bytes (a character in another case or normalization takes at most
+        // four times its bytes) and each apostrophe doubled, and the closing quote.
         const size_t after = name.size() - span.at - span.size;
         reach_ = std::max(reach_, (2 * after + 1) * kLongestReference);
         longest_ = std::max(longest_, span.size);

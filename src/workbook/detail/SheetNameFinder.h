@@ -13,7 +13,8 @@ namespace workbook::detail {
 // one pass over the text, whatever their number and length.
 //
 // Each name has a needle: the longest run, among its last kNeedleReach bytes, of characters that
-// XML never writes otherwise and that no other character equals ignoring case, in lower case.
+// XML never writes otherwise and that no other character equals ignoring case or normalization
+// (none followed by a combining mark), in lower case.
 // Wherever a formula names the sheet, the needle stands in the text in some case of a..z, ending
 // at most reach() bytes before the "!" that ends the sheet (the rest of the name after it quoted,
 // each apostrophe doubled and every character written as a reference). A name without such a run

@@ -333,9 +333,9 @@ public:
                 return false;
             }
         }
-        // The pieces are parsed as UTF-8; a part in another encoding is converted whole, or
-        // refused here as it would be there.
-        if (partEncoding(start, reader_.partName(), reader_.fileName()) != PartEncoding::Utf8) {
+        // The pieces are parsed as they stand; a part in another encoding, or one whose
+        // declaration is rewritten, is converted whole, or refused here as it would be there.
+        if (needsConversion(start, reader_.partName(), reader_.fileName())) {
             inflater_.release(piece);
             return false;
         }

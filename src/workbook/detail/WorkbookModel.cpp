@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <unordered_map>
 
 namespace workbook::detail {
 
@@ -104,10 +105,9 @@ void WorkbookModel::load() {
     for (pugi::xml_node sheet : workbook.child(names("sheets")).children(names("sheet"))) {
         wait.step();
         const char* name = sheet.attribute("name").value();
-        // Its name, and for a worksheet its model and its name in upper case in the map.
+        // Its name, and for a worksheet its model.
         const uint64_t nameBytes = platform::textMemory(qsizetype(std::strlen(name)));
-        sheetsCharge_.hold(sheetsCharge_.bytes() + nameBytes + sizeof(SheetModel) + nameBytes +
-                           kHashMapEntryMemory);
+        sheetsCharge_.hold(sheetsCharge_.bytes() + nameBytes + sizeof(SheetModel));
         platform::reserveCharged(sheets_, sheets_.size() + 1, sheetsCharge_);
         platform::reserveCharged(worksheetOfSheet_, worksheetOfSheet_.size() + 1, sheetsCharge_);
         platform::reserveCharged(worksheets_, worksheets_.size() + 1, sheetsCharge_);
@@ -129,7 +129,11 @@ void WorkbookModel::load() {
         }
         worksheetOfSheet_.push_back(entry.worksheet ? int(worksheets_.size()) : -1);
         if (entry.worksheet) {
-            worksheetByName_.emplace(foldedSheetName(entry.name), int(worksheets_.size()));
+            // Its key, and its entries in the index by key and (where the key is shared) by name.
+            QString key = sheetNameKey(entry.name);
+            sheetsCharge_.hold(sheetsCharge_.bytes() + platform::textMemory(key.size()) +
+                               2 * kHashMapEntryMemory);
+            worksheetNames_.add(entry.name, std::move(key));
             worksheets_.push_back(int(sheets_.size()));
             entry.model = std::make_unique<SheetModel>(*this, entry.part);
         }
@@ -218,8 +222,7 @@ bool WorkbookModel::sheetVisible(int index) const {
 }
 
 std::optional<int> WorkbookModel::findSheet(const QString& name) const {
-    const auto found = worksheetByName_.find(foldedSheetName(name));
-    return found == worksheetByName_.end() ? std::nullopt : std::optional<int>(found->second);
+    return worksheetNames_.find(name);
 }
 
 const SheetNameFinder& WorkbookModel::sheetNameFinder() {
@@ -463,7 +466,7 @@ void WorkbookModel::close() {
     sheets_.clear();
     worksheets_.clear();
     worksheetOfSheet_.clear();
-    worksheetByName_.clear();
+    worksheetNames_ = SheetNameIndex();
     textMarks_.clear();
     sheetNameFinder_.reset();
     sheetNameFinderCharge_ = platform::MemoryCharge();

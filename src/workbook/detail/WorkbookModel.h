@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook/Error.h"
+#include "workbook/SheetName.h"
 #include "workbook/Workbook.h"
 #include "workbook/detail/ChangedCells.h"
 #include "workbook/detail/Package.h"
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace workbook::detail {
@@ -49,9 +49,10 @@ public:
     SheetModel& sheet(int index);
     QString sheetName(int index) const;
     bool sheetVisible(int index) const;
-    // Index (0-based among worksheets) of a worksheet named so in any case (sameSheetName): the
-    // first one when several are.
+    // Index (0-based among worksheets) of the worksheet a name finds (SheetNameIndex): the one
+    // named so exactly, else the first named so in another case or normalization.
     std::optional<int> findSheet(const QString& name) const;
+    const SheetNameIndex& worksheetNames() const { return worksheetNames_; }
     // The worksheets' names as a formula may write them, made on first use.
     const SheetNameFinder& sheetNameFinder();
     // What the text of a worksheet part holds (see SheetTextMarks), read once for every sheet
@@ -124,8 +125,7 @@ private:
     std::vector<int> worksheets_;
     // For each sheet (in tab order) its index among the worksheets, -1 for another sheet.
     std::vector<int> worksheetOfSheet_;
-    // The worksheets by their folded names (foldedSheetName).
-    std::unordered_map<QString, int> worksheetByName_;
+    SheetNameIndex worksheetNames_;
     std::optional<int> unselectOthersOf_; // the tab activated since the last save
     std::unique_ptr<SheetNameFinder> sheetNameFinder_;
     platform::MemoryCharge sheetNameFinderCharge_;

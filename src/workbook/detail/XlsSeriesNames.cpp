@@ -60,13 +60,13 @@ std::string workbookPartOf(Package& package) {
     return {};
 }
 
-// The sheet name, made unique among the workbook's sheets in any case.
+// The sheet name, made unique among the workbook's sheets in any case and normalization.
 std::string freeSheetName(const pugi::xml_node& sheets) {
     std::unordered_set<QString> taken;
     for (const pugi::xml_node sheet : sheets.children())
-        taken.insert(foldedSheetName(QString::fromUtf8(sheet.attribute("name").value())));
+        taken.insert(sheetNameKey(QString::fromUtf8(sheet.attribute("name").value())));
     QString name = QString::fromLatin1(kSeriesNamesSheet);
-    for (int n = 2; taken.count(foldedSheetName(name)) != 0; ++n)
+    for (int n = 2; taken.count(sheetNameKey(name)) != 0; ++n)
         name = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kSeriesNamesSheet)).arg(n);
     return name.toStdString();
 }
