@@ -204,6 +204,17 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
             PB_Count += 13 + SDs->getItems(n)->DSF->getCount();
         }
         ProgressStart(PB_Count);
+        // The new contents, made before any file is: what fails on the way (memory, in a
+        // container that ends the program rather than raise) leaves no file of the save behind.
+        const QByteArray contents = [this] {
+            TIniDocument ini;
+            if (SDs != nullptr) {
+                datafile::WriteDefinitions(ini, *SDs, [this] { ProgressStep(); });
+            } else {
+                datafile::WriteHeader(ini, 0, 0);
+            }
+            return ini.ToBytes();
+        }();
         // The data file this document knows: a link put at its name by a user who could not
         // write it is refused, not followed.
         const bool ownFile = Known && !NoFile && !IsNew && path == DPFE;
@@ -261,14 +272,8 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
             temp.keepNewFilePrivate();
             temp.keepFromOthers();
         }
-        TIniDocument ini;
-        if (SDs != nullptr) {
-            datafile::WriteDefinitions(ini, *SDs, [this] { ProgressStep(); });
-        } else {
-            datafile::WriteHeader(ini, 0, 0);
-        }
         QFile file;
-        if (!temp.openFile(file) || !platform::writeAll(file, ini.ToBytes())) {
+        if (!temp.openFile(file) || !platform::writeAll(file, contents)) {
             throw platform::Exception(file.errorString());
         }
         file.close();
@@ -284,9 +289,14 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         notKept = replacement.NotKept();
         warnings = temp.warnings() + replacement.Warnings();
         unflushed = replacement.Commit(true);
-        written = KnownOf(platform::Descriptor(::openat(target.folder->fd(),
-                                                        QFile::encodeName(target.name).constData(),
-                                                        O_PATH | O_NOFOLLOW | O_CLOEXEC)));
+        // The file saved, as the next save knows it; memory too short for that leaves the next
+        // save without one (it then asks nothing, as for a file it did not open).
+        try {
+            written = KnownOf(platform::Descriptor(
+                ::openat(target.folder->fd(), QFile::encodeName(target.name).constData(),
+                         O_PATH | O_NOFOLLOW | O_CLOEXEC)));
+        } catch (...) {
+        }
     } catch (const std::exception& e) {
         return failed(&e);
     } catch (...) {

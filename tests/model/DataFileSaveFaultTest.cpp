@@ -1054,3 +1054,59 @@ TEST_F(DataFileSaveFaults, AFolderThatAllowsNoNewFilesIsNamedWithItsOwner) {
                 told.endsWith(closed + Q(": ") + SystemWords(EACCES)))
         << told.toStdString();
 }
+
+// Memory that runs out at any allocation of a save with copies, each in a process of its own (an
+// allocation that fails inside some of Qt's containers ends the program): whether the save said
+// "saved", "not saved" or the program ended, no file of the save's own is left beside the data
+// file (its temporary files, its lock, what it put aside), and the data file holds the old
+// contents or the new, whole. The stride keeps the run short; it visits every step of the save.
+TEST_F(DataFileSaveFaults, MemoryFailingAnywhereInASaveLeavesNoFileOfItsOwn) {
+    const QString path = OpenSavedFile();
+    const QByteArray old = ReadAll(path);
+    SetMode(Backups::Numbered);
+    WriteCopies(path);
+    SDs->getItems(1)->setDescription(Q("New"));
+    DF->setModified(true);
+    std::string problems;
+    int failingSaves = 0;
+    constexpr long kStride = 7;
+    for (long n = 1;; n += n < 200 ? 1 : kStride) {
+        ASSERT_LT(n, 200000) << "the save never ends";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool saved = false;
+            bool happened = false;
+            {
+                const testsupport::FailingAllocation failing(n);
+                saved = DF->Save();
+                happened = failing.happened();
+            }
+            ::_exit(!happened ? 12 : saved ? 10 : 11);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 12;
+        const QStringList own = FolderEntries().filter(Q(".krvsave-"));
+        const QByteArray now = ReadAll(path);
+        if (!own.isEmpty()) {
+            problems += "allocation #" + std::to_string(n) + " left " +
+                        own.join(Q(" ")).toStdString() + "\n";
+        }
+        if (now != old && !now.contains("Description=New")) {
+            problems += "allocation #" + std::to_string(n) + " left a data file cut short\n";
+        }
+        // The next round starts from the files as they were.
+        for (const QString& name : own) {
+            QFile::remove(Path(name));
+        }
+        WriteAll(path, old);
+        WriteCopies(path);
+        if (ended) {
+            break;
+        }
+        ++failingSaves;
+    }
+    EXPECT_EQ(problems, "");
+    EXPECT_GT(failingSaves, 100);
+}

@@ -9,7 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 
-#include <QSet>
+#include <set>
 
 #include <atomic>
 #include <cerrno>
@@ -271,13 +271,12 @@ int takeSaveByte(int fd, const SaveTarget& target, std::chrono::steady_clock::ti
 // in the folder are not kept apart, and why.
 void tellUnlocked(const HeldFolder& folder, const QString& key, const QString& why) {
     static std::mutex toldLock;
-    static QSet<QString> told;
+    static std::set<QString> told;
     {
         const std::lock_guard<std::mutex> guard(toldLock);
-        if (told.contains(key)) {
+        if (!told.insert(key).second) {
             return;
         }
-        told.insert(key);
     }
     UnlockedFolderNotice notice;
     {

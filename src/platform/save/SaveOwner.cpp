@@ -6,7 +6,7 @@
 #include "platform/ProcessSession.h"
 
 #include <QFile>
-#include <QSet>
+#include <set>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -21,14 +21,16 @@ namespace {
 // The temporary files of the saves that run in this process: a record of this process's names a
 // save of its own only while the save runs (a killed save's record names a process that is gone).
 std::mutex runningLock;
-QSet<QString>& running() {
-    static QSet<QString> names;
+// A standard set: one whose insertion fails for want of memory raises, where Qt's hashed sets end
+// the program, which would leave the temporary file just made behind.
+std::set<QString>& running() {
+    static std::set<QString> names;
     return names;
 }
 
 bool runsHere(const QString& temp) {
     const std::lock_guard<std::mutex> guard(runningLock);
-    return running().contains(temp);
+    return running().count(temp) != 0;
 }
 
 QByteArray fileText(const char* path) {
@@ -208,7 +210,7 @@ bool claimSaveFile(const HeldFolder& folder, const QString& temp, int fd) {
 
 void releaseSaveFile(const QString& temp) {
     const std::lock_guard<std::mutex> guard(runningLock);
-    running().remove(temp);
+    running().erase(temp);
 }
 
 SaveVerdict judgeSave(const HeldFolder& folder, const QByteArray& temp, const FileRights& rights) {
