@@ -46,7 +46,7 @@ constexpr gid_t kBin = 2;
 
 const User kOwner{"owner", kOwnerId, kOwnerId, {kTeam}};
 const User kColleague{"daemon", 1, 1, {1}};
-const User kNobody{"nobody", 65534, 65534, {}};
+const User kNobody{"nobody", 65534, 65534, {65534}};
 const User kBinUser{"bin", 2, 2, {2}};
 const User* const kUsers[] = {&kOwner, &kColleague, &kNobody, &kBinUser};
 
@@ -177,6 +177,9 @@ const Case kCases[] = {
      kTeam, Actor::Nobody, Action::FileAtName, "UDF031", true, nullptr},
     {"a colleague who may write saves", 0660, nullptr, nullptr, nullptr, kTeam, Actor::Colleague,
      Action::HisSave, "", true, nullptr},
+    {"a colleague who may write (a member through his own groups) puts his file at the name", 0660,
+     nullptr, nullptr, nullptr, kTeam, Actor::Colleague, Action::FileAtName, "UDF031", true,
+     nullptr},
     {"a colleague who may write links the name to the owner's notes", 0660, nullptr, nullptr,
      nullptr, kTeam, Actor::Colleague, Action::LinkToNotes, "UDF020", true, nullptr},
     {"the owner narrows the open file, then a colleague puts her file at the name", 0660, nullptr,
