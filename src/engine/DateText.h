@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MemoryAllowance.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QString>
@@ -93,20 +95,26 @@ private:
 
 // The dates of the distinct texts of a task list's date columns, each text read once (DateOfText,
 // in both orders of day and month) for the choice of the list's order and for every data set;
-// read again from scratch when the date system or the user's locale changes. Holds the first
-// kMostTexts texts, a few megabytes: a list's dates repeat its days.
+// read again from scratch when the date system or the locale of dates changes. Holds every
+// distinct text the list has (the text shared with its row, not copied), what it takes charged
+// to the memory of the list's rows.
 class DateTextCache {
 public:
+    // Charges what the cache holds, and will hold, to `use` (nothing when null).
+    void chargeTo(platform::MemoryUse* use);
     TextDates datesOf(const QString& text, bool date1904);
     std::optional<double> dateOfText(const QString& text, const DateReading& reading) {
         return datesOf(text, reading.date1904).in(reading.order);
     }
 
 private:
-    static constexpr qsizetype kMostTexts = 65536;
+    // A text's entry: its shared text, its two dates and the table's share.
+    static constexpr std::uint64_t kBytesPerText = 64;
+    static constexpr qsizetype kTextsCharged = 4096;
     QHash<QString, std::array<double, 2>> dates_; // NaN: no date
     bool date1904_ = false;
-    QLocale locale_ = QLocale::c();
+    std::uint64_t forms_ = 0; // the forms of the locale of dates it was read with, as made
+    platform::MemoryCharge charge_;
 };
 
 // The whole day of a date-time value, truncated towards zero.

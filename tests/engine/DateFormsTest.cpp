@@ -1,0 +1,264 @@
+// The forms of dates each locale writes read back as the dates they were written from: Qt's for
+// every locale it knows, the C library's for a few built with localedef.
+#include "engine/DateForms.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace enginetest {
+namespace {
+
+// Gathers the texts that did not read back as their dates, to show a few of them.
+class Misreadings {
+public:
+    // Whether `text` reads as `date` and the time of day `time` (as a fraction of the day).
+    void check(const engine::LocaleDateForms& forms, const QString& text, const QDate& date,
+               const QString& what, double time = 0) {
+        ++checked_;
+        const std::optional<engine::TypedDate> read = forms.read(text);
+        if (read && read->date(engine::DayMonthOrder::Locale) == date &&
+            std::abs(read->time - time) < 1e-9) {
+            return;
+        }
+        if (lines_.size() < 40) {
+            lines_ << QStringLiteral("%1 %2: \"%3\" read as %4 %5")
+                          .arg(forms.locale().name(), what, text,
+                               read
+                                   ? read->date(engine::DayMonthOrder::Locale).toString(Qt::ISODate)
+                                   : QStringLiteral("no date"))
+                          .arg(read ? read->time : 0);
+        }
+        ++failed_;
+    }
+    int checked() const { return checked_; }
+    int failed() const { return failed_; }
+    std::string report() const { return lines_.join(u'\n').toStdString(); }
+
+private:
+    int checked_ = 0;
+    int failed_ = 0;
+    QStringList lines_;
+};
+
+// A format without its weekday, as a user leaves it out: the weekday and what stands between it
+// and the next field when it opens the format ("dddd 'den' "), else the marks before it and the
+// words after it (", dddd 'гараг'").
+QString WithoutWeekday(const QString& format) {
+    static const QRegularExpression opening(QStringLiteral("^dddd(?:'[^']*'|[^dMy'])*"));
+    static const QRegularExpression closing(
+        QStringLiteral("[\\s,\\x{060C}]*dddd(?:'[^']*'|[^dMy'])*$"));
+    QString out = format;
+    return format.startsWith(QLatin1String("dddd")) ? out.remove(opening) : out.remove(closing);
+}
+
+// Qt's short, long and narrow dates of every locale it knows, with and without the weekday, with
+// abbreviated names, followed by its times, in upper and lower case: each reads back in its
+// locale. A form that writes the year in two digits is written with dates of the century those
+// digits read into.
+TEST(DateForms, EveryDateQtWritesReadsBackInItsLocale) {
+    const QDate dates[] = {QDate(2026, 1, 5),   QDate(2026, 3, 22), QDate(2026, 9, 1),
+                           QDate(2026, 12, 31), QDate(1930, 6, 15), QDate(2029, 11, 8)};
+    const QDate farDates[] = {QDate(1900, 1, 1), QDate(9999, 12, 31)};
+    const QTime times[] = {QTime(9, 5), QTime(22, 30, 15)};
+    Misreadings misread;
+    QSet<QString> seen;
+    for (const QLocale& locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
+        if (seen.contains(locale.name())) {
+            continue;
+        }
+        seen.insert(locale.name());
+        const engine::LocaleDateForms forms(locale, std::nullopt);
+        for (QLocale::FormatType type :
+             {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
+            const QString format = locale.dateFormat(type);
+            QStringList formats = {format, WithoutWeekday(format)};
+            if (format.contains(QLatin1String("MMMM")) || format.contains(QLatin1String("dddd"))) {
+                formats << QString(format)
+                               .replace(QLatin1String("MMMM"), QLatin1String("MMM"))
+                               .replace(QLatin1String("dddd"), QLatin1String("ddd"));
+            }
+            formats.removeDuplicates();
+            const bool fourDigits = format.contains(QLatin1String("yyyy"));
+            for (const QString& f : formats) {
+                for (const QDate& date : dates) {
+                    misread.check(forms, locale.toString(date, f), date, f);
+                }
+                for (const QDate& date : farDates) {
+                    if (fourDigits) {
+                        misread.check(forms, locale.toString(date, f), date, f);
+                    }
+                }
+                const QString text = locale.toString(dates[1], f);
+                misread.check(forms, locale.toUpper(text), dates[1], f + QLatin1String(" upper"));
+                misread.check(forms, locale.toLower(text), dates[1], f + QLatin1String(" lower"));
+            }
+            for (const QTime& time : times) {
+                const QString f = locale.dateTimeFormat(type);
+                const QString text = locale.toString(QDateTime(dates[1], time), f);
+                // A form without seconds writes none.
+                const double written = f.contains(u's')
+                                           ? time.msecsSinceStartOfDay() / 86400000.0
+                                           : time.hour() / 24.0 + time.minute() / 1440.0;
+                misread.check(forms, text, dates[1], f, written);
+            }
+        }
+    }
+    EXPECT_GT(seen.size(), 500);
+    EXPECT_EQ(misread.failed(), 0)
+        << misread.failed() << " of " << misread.checked() << " texts misread:\n"
+        << misread.report();
+}
+
+// Locales of the C library built with localedef into a folder of the test's own, named to the
+// C library by LOCPATH while it lives.
+class BuiltLocales {
+public:
+    explicit BuiltLocales(const QStringList& names) {
+        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+        if (localedef.isEmpty() || !folder_.isValid()) {
+            return;
+        }
+        std::vector<std::unique_ptr<QProcess>> builds;
+        for (const QString& name : names) {
+            auto build = std::make_unique<QProcess>();
+            build->start(localedef,
+                         {QStringLiteral("-i"), name, QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                          folder_.filePath(name + QStringLiteral(".UTF-8"))});
+            builds.push_back(std::move(build));
+        }
+        for (std::size_t i = 0; i < builds.size(); ++i) {
+            // localedef warns of some locales' data, and still builds them.
+            if (builds[i]->waitForFinished(120000) &&
+                QDir(folder_.filePath(names[qsizetype(i)] + QStringLiteral(".UTF-8"))).exists()) {
+                built_ << names[qsizetype(i)] + QStringLiteral(".UTF-8");
+            }
+        }
+        hadPath_ = qEnvironmentVariableIsSet("LOCPATH");
+        savedPath_ = qgetenv("LOCPATH");
+        qputenv("LOCPATH", folder_.path().toLocal8Bit());
+    }
+    ~BuiltLocales() {
+        if (hadPath_) {
+            qputenv("LOCPATH", savedPath_);
+        } else {
+            qunsetenv("LOCPATH");
+        }
+    }
+    BuiltLocales(const BuiltLocales&) = delete;
+    BuiltLocales& operator=(const BuiltLocales&) = delete;
+
+    const QStringList& built() const { return built_; }
+    QString folder() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
+    QStringList built_;
+    bool hadPath_ = false;
+    QByteArray savedPath_;
+};
+
+struct LocaleFree {
+    void operator()(locale_t l) const { freelocale(l); }
+};
+
+// What strftime writes under the locale `l`.
+QString Strftime(const char* format, const QDate& date, const QTime& time, locale_t l) {
+    std::tm t{};
+    t.tm_year = date.year() - 1900;
+    t.tm_mon = date.month() - 1;
+    t.tm_mday = date.day();
+    t.tm_wday = date.dayOfWeek() % 7;
+    t.tm_yday = date.dayOfYear() - 1;
+    t.tm_hour = time.hour();
+    t.tm_min = time.minute();
+    t.tm_sec = time.second();
+    char buffer[512];
+    const std::size_t n = strftime_l(buffer, sizeof buffer, format, &t, l);
+    return QString::fromUtf8(buffer, qsizetype(n));
+}
+
+// What the C library writes under a few locales built for the test: %x, %c, the forms built from
+// its month and weekday names, full and abbreviated, and those followed by its times, in upper
+// and lower case: each reads back under the locale, the Buddhist years of Thai as the years they
+// are.
+TEST(DateForms, WhatTheCLibraryWritesReadsBackInItsLocale) {
+    // Each locale's %c without its time, as the locale writes it.
+    const std::pair<const char*, const char*> locales[] = {
+        {"da_DK", "%a %d %b %Y"},  {"he_IL", "%Y %b %d %a"}, {"ru_RU", "%a %d %b %Y"},
+        {"th_TH", "%a %e %b %Ey"}, {"tr_TR", "%a %d %b %Y"}, {"el_GR", "%a %d %b %Y"},
+        {"ko_KR", "%x (%a)"},
+    };
+    QStringList names;
+    for (const auto& [name, format] : locales) {
+        names << QLatin1String(name);
+    }
+    const BuiltLocales built(names);
+    if (built.built().isEmpty()) {
+        GTEST_SKIP() << "localedef is not there, or builds no locale";
+    }
+    const QDate dates[] = {QDate(2026, 1, 22),  QDate(2026, 2, 22), QDate(2026, 3, 22),
+                           QDate(2026, 4, 22),  QDate(2026, 9, 22), QDate(2026, 10, 22),
+                           QDate(2026, 11, 22), QDate(2026, 12, 31)};
+    const QTime times[] = {QTime(9, 5, 7), QTime(22, 30)};
+    Misreadings misread;
+    for (const auto& [localeName, dateOfC] : locales) {
+        const QString name = QLatin1String(localeName) + QLatin1String(".UTF-8");
+        if (!built.built().contains(name)) {
+            ADD_FAILURE() << "localedef built no " << name.toStdString();
+            continue;
+        }
+        std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree> l(
+            newlocale(LC_ALL_MASK, name.toLatin1().constData(), locale_t(nullptr)));
+        ASSERT_TRUE(l) << name.toStdString();
+        const bool amPm = *nl_langinfo_l(AM_STR, l.get()) != '\0';
+        const engine::LocaleDateForms forms(name.toLatin1());
+        const QLocale qt{QLatin1String(localeName)};
+        // The date of %c with abbreviated and full names, and %x; then each with a time.
+        const QByteArray named = QByteArray(dateOfC);
+        const QByteArray full = QByteArray(named).replace("%a", "%A").replace("%b", "%B");
+        QList<QByteArray> dateForms = {"%x", named, full};
+        QList<QByteArray> timedForms = {"%c", "%x %X", named + " %X", full + " %X"};
+        if (amPm) {
+            timedForms << "%x %r" << full + " %r";
+        }
+        for (const QDate& date : dates) {
+            for (const QByteArray& format : dateForms) {
+                const QString text = Strftime(format.constData(), date, QTime(), l.get());
+                const QString what = name + QLatin1Char(' ') + QLatin1String(format);
+                misread.check(forms, text, date, what);
+                misread.check(forms, qt.toUpper(text), date, what + QLatin1String(" upper"));
+                misread.check(forms, qt.toLower(text), date, what + QLatin1String(" lower"));
+            }
+            for (const QByteArray& format : timedForms) {
+                for (const QTime& time : times) {
+                    misread.check(forms, Strftime(format.constData(), date, time, l.get()), date,
+                                  name + QLatin1Char(' ') + QLatin1String(format),
+                                  time.msecsSinceStartOfDay() / 86400000.0);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(misread.failed(), 0)
+        << misread.failed() << " of " << misread.checked() << " texts misread:\n"
+        << misread.report();
+}
+
+} // namespace
+} // namespace enginetest
