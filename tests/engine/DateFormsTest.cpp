@@ -126,6 +126,72 @@ TEST(DateForms, EveryDateQtWritesReadsBackInItsLocale) {
         << misread.report();
 }
 
+// Texts of the forms Qt writes, read as the date and time they are, or as none: capitals as
+// Turkish and Greek write them, a word that names both a weekday and a month read as its place
+// asks, the times of day each locale writes after its dates.
+TEST(DateForms, TextsOfTheLocalesFormsReadAsTheirDatesAndTimes) {
+    const struct {
+        const char* locale;
+        const char* text;
+        QDate date; // invalid: no date
+        QTime time = QTime(0, 0);
+    } cases[] = {
+        {"tr_TR", "22 NİSAN 2026", QDate(2026, 4, 22)},
+        {"tr_TR", "22 EKİM 2026", QDate(2026, 10, 22)},
+        {"tr_TR", "22 KASIM 2026", QDate(2026, 11, 22)},
+        {"tr_TR", "22 kasım 2026 pazar", QDate(2026, 11, 22)},
+        {"el_GR", "22 ΜΑΡΤΙΟΥ 2026", QDate(2026, 3, 22)},
+        {"el_GR", "ΚΥΡΙΑΚΗ, 22 ΜΑΡΤΙΟΥ 2026", QDate(2026, 3, 22)},
+        {"el_GR", "Κυριακή 22 Μαΐου 2026", QDate(2026, 5, 22)},
+        {"el_GR", "22/3/26 10:30 μ.μ.", QDate(2026, 3, 22), QTime(22, 30)},
+        {"es_ES", "mar 22 dic 2026", QDate(2026, 12, 22)},
+        {"es_ES", "martes, 22 de diciembre de 2026", QDate(2026, 12, 22)},
+        {"es_ES", "22 mar 2026", QDate(2026, 3, 22)},
+        {"es_ES", "mar 22 2026", QDate(2026, 3, 22)},
+        {"it_IT", "mar 22 dic 2026", QDate(2026, 12, 22)},
+        {"it_IT", "22 mar 2026", QDate(2026, 3, 22)},
+        {"fr_FR", "mar. 22 déc. 2026", QDate(2026, 12, 22)},
+        {"fr_FR", "22 mars 2026", QDate(2026, 3, 22)},
+        {"hi_IN", "22 सित॰ 2026", QDate(2026, 9, 22)},
+        {"hi_IN", "22 सित 2026", QDate(2026, 9, 22)},
+        {"ar_EG", "الأحد، ٢٢ مارس ٢٠٢٦", QDate(2026, 3, 22)},
+        {"he_IL", "יום ראשון, 22 במרץ 2026", QDate(2026, 3, 22)},
+        {"da_DK", "søndag den 22. marts 2026", QDate(2026, 3, 22)},
+        {"da_DK", "22. marts 2026", QDate(2026, 3, 22)},
+        {"da_DK", "søndag 22. marts 2026", {}},
+        {"pt_BR", "terça-feira, 22 de setembro de 2026", QDate(2026, 9, 22)},
+        {"ca_ES", "22 d’abril de 2026", QDate(2026, 4, 22)},
+        {"ca_ES", "22 d'abril de 2026", QDate(2026, 4, 22)},
+        {"vi_VN", "22 tháng 3, 2026", QDate(2026, 3, 22)},
+        {"ko_KR", "26. 3. 22. 오후 10:30", QDate(2026, 3, 22), QTime(22, 30)},
+        {"zh_TW", "2026/3/22 下午10:30", QDate(2026, 3, 22), QTime(22, 30)},
+        {"zh_TW", "2026/3/22 B22:30", QDate(2026, 3, 22), QTime(22, 30)},
+        {"fi_FI", "22.3.2026 22.30", QDate(2026, 3, 22), QTime(22, 30)},
+        {"fi_FI", "22.3.2026 22:30", QDate(2026, 3, 22), QTime(22, 30)},
+        {"en_CA", "2026-03-22 10:30 p.m.", QDate(2026, 3, 22), QTime(22, 30)},
+        {"fr_CA", "2026-03-22 22 h 30", QDate(2026, 3, 22), QTime(22, 30)},
+        {"en_US", "3/22/2026 10:30 PM UTC", {}},
+        {"en_US", "3/22/2026 10:30:15 PM CET", QDate(2026, 3, 22), QTime(22, 30, 15)},
+        {"en_US", "3/22/2026 10:30 PMX", {}},
+        {"en_US", "3/22/2026 22:30 PM", {}},
+        {"en_US", "22 Marchx 2026", {}},
+        {"en_US", "Sunday 22 2026", {}},
+    };
+    for (const auto& c : cases) {
+        const engine::LocaleDateForms forms(QLocale(QLatin1String(c.locale)), std::nullopt);
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<engine::TypedDate> read = forms.read(text);
+        if (!c.date.isValid()) {
+            EXPECT_FALSE(read) << c.locale << " \"" << c.text << "\"";
+            continue;
+        }
+        ASSERT_TRUE(read) << c.locale << " \"" << c.text << "\"";
+        EXPECT_EQ(read->date(engine::DayMonthOrder::Locale), c.date) << c.locale << " " << c.text;
+        EXPECT_DOUBLE_EQ(read->time, c.time.msecsSinceStartOfDay() / 86400000.0)
+            << c.locale << " " << c.text;
+    }
+}
+
 // Locales of the C library built with localedef into a folder of the test's own, named to the
 // C library by LOCPATH while it lives.
 class BuiltLocales {
@@ -194,33 +260,50 @@ QString Strftime(const char* format, const QDate& date, const QTime& time, local
     return QString::fromUtf8(buffer, qsizetype(n));
 }
 
+// Each locale's %c without its time, as the locale writes it.
+const std::pair<const char*, const char*> kCLibraryLocales[] = {
+    {"da_DK", "%a %d %b %Y"},  {"he_IL", "%Y %b %d %a"}, {"ru_RU", "%a %d %b %Y"},
+    {"th_TH", "%a %e %b %Ey"}, {"tr_TR", "%a %d %b %Y"}, {"el_GR", "%a %d %b %Y"},
+    {"ko_KR", "%x (%a)"},
+};
+
+// The locales of kCLibraryLocales, built once for the tests that read what they write.
+class CLibraryDates : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        QStringList names;
+        for (const auto& [name, format] : kCLibraryLocales) {
+            names << QLatin1String(name);
+        }
+        locales_ = new BuiltLocales(names);
+    }
+    static void TearDownTestSuite() {
+        delete locales_;
+        locales_ = nullptr;
+    }
+    void SetUp() override {
+        if (locales_->built().isEmpty()) {
+            GTEST_SKIP() << "localedef is not there, or builds no locale";
+        }
+    }
+
+    static BuiltLocales* locales_;
+};
+BuiltLocales* CLibraryDates::locales_ = nullptr;
+
 // What the C library writes under a few locales built for the test: %x, %c, the forms built from
 // its month and weekday names, full and abbreviated, and those followed by its times, in upper
 // and lower case: each reads back under the locale, the Buddhist years of Thai as the years they
 // are.
-TEST(DateForms, WhatTheCLibraryWritesReadsBackInItsLocale) {
-    // Each locale's %c without its time, as the locale writes it.
-    const std::pair<const char*, const char*> locales[] = {
-        {"da_DK", "%a %d %b %Y"},  {"he_IL", "%Y %b %d %a"}, {"ru_RU", "%a %d %b %Y"},
-        {"th_TH", "%a %e %b %Ey"}, {"tr_TR", "%a %d %b %Y"}, {"el_GR", "%a %d %b %Y"},
-        {"ko_KR", "%x (%a)"},
-    };
-    QStringList names;
-    for (const auto& [name, format] : locales) {
-        names << QLatin1String(name);
-    }
-    const BuiltLocales built(names);
-    if (built.built().isEmpty()) {
-        GTEST_SKIP() << "localedef is not there, or builds no locale";
-    }
+TEST_F(CLibraryDates, WhatTheCLibraryWritesReadsBackInItsLocale) {
     const QDate dates[] = {QDate(2026, 1, 22),  QDate(2026, 2, 22), QDate(2026, 3, 22),
                            QDate(2026, 4, 22),  QDate(2026, 9, 22), QDate(2026, 10, 22),
                            QDate(2026, 11, 22), QDate(2026, 12, 31)};
     const QTime times[] = {QTime(9, 5, 7), QTime(22, 30)};
     Misreadings misread;
-    for (const auto& [localeName, dateOfC] : locales) {
+    for (const auto& [localeName, dateOfC] : kCLibraryLocales) {
         const QString name = QLatin1String(localeName) + QLatin1String(".UTF-8");
-        if (!built.built().contains(name)) {
+        if (!locales_->built().contains(name)) {
             ADD_FAILURE() << "localedef built no " << name.toStdString();
             continue;
         }
