@@ -1,7 +1,6 @@
 #include "DateForms.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QTime>
 
 #include <algorithm>
@@ -52,8 +51,6 @@ QString WithDayPeriod(const QString& format) {
     return out.replace(u'B', QStringLiteral("AP"));
 }
 
-} // namespace
-
 // The values of the fields read so far along one pattern.
 struct Fields {
     int year = 0;
@@ -68,6 +65,8 @@ struct Fields {
     int millis = 0;
     int period = -1; // 0 AM, 1 PM
 };
+
+} // namespace
 
 // Matches one folded text against the patterns, trying each way a name may be read before the
 // next pattern. Each pattern is bounded, the text is bounded (longestText): so is the reading.

@@ -228,17 +228,21 @@ void DateTextCache::chargeTo(platform::MemoryUse* use) {
 }
 
 TextDates DateTextCache::datesOf(const QString& text, bool date1904) {
-    const std::uint64_t forms = UserDateFormsMade().made;
-    if (date1904 != date1904_ || forms != forms_) {
+    if (date1904 != date1904_) {
         dates_.clear();
         date1904_ = date1904;
-        forms_ = forms;
     }
     if (const auto found = dates_.constFind(text); found != dates_.constEnd()) {
         const auto date = [](double d) {
             return std::isnan(d) ? std::nullopt : std::optional<double>(d);
         };
         return {date((*found)[0]), date((*found)[1])};
+    }
+    // The locale is looked up for a text not yet read only: a look-up of the environment costs
+    // more than a found text.
+    if (const std::uint64_t forms = UserDateFormsMade().made; forms != forms_) {
+        dates_.clear();
+        forms_ = forms;
     }
     const TextDates dates = DatesOfText(text, date1904, kShortestDateText);
     // Charged a block of texts at a time, before the block is taken.
