@@ -108,6 +108,20 @@ TEST(DateForms, EveryDateQtWritesReadsBackInItsLocale) {
                 const QString text = locale.toString(dates[1], f);
                 misread.check(forms, locale.toUpper(text), dates[1], f + QLatin1String(" upper"));
                 misread.check(forms, locale.toLower(text), dates[1], f + QLatin1String(" lower"));
+                // The names a month has standing alone ("март" beside "марта").
+                for (QLocale::FormatType names : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                    const QString name = locale.monthName(3, names);
+                    const bool written = names == QLocale::LongFormat
+                                             ? f.contains(QLatin1String("MMMM"))
+                                             : !f.contains(QLatin1String("MMMM")) &&
+                                                   f.contains(QLatin1String("MMM"));
+                    if (written && text.contains(name)) {
+                        misread.check(
+                            forms,
+                            QString(text).replace(name, locale.standaloneMonthName(3, names)),
+                            dates[1], f + QLatin1String(" standalone"));
+                    }
+                }
             }
             for (const QTime& time : times) {
                 const QString f = locale.dateTimeFormat(type);
