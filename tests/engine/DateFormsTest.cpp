@@ -357,5 +357,56 @@ TEST_F(CLibraryDates, WhatTheCLibraryWritesReadsBackInItsLocale) {
         << misread.report();
 }
 
+// Texts as the C library writes them and as users type them from its forms: its own numbers and
+// abbreviations, and the years of the Thai era, which two forms of the locale read apart: the
+// era's form first, so a year from 2443 on is a Buddhist one.
+TEST_F(CLibraryDates, TextsOfItsFormsReadAsTheirDates) {
+    const struct {
+        const char* locale;
+        const char* text;
+        QDate date;
+        QTime time = QTime(0, 0);
+    } cases[] = {
+        {"da_DK", "22-03-2026", QDate(2026, 3, 22)},
+        {"da_DK", "søn 22 mar 2026 22:30:00 UTC", QDate(2026, 3, 22), QTime(22, 30)},
+        {"he_IL", "22/03/2026", QDate(2026, 3, 22)},
+        {"he_IL", "22/03/26", QDate(2026, 3, 22)},
+        {"he_IL", "22:30:00 2026 מרץ 22 א'", QDate(2026, 3, 22), QTime(22, 30)},
+        {"ru_RU", "22 фев 2026", QDate(2026, 2, 22)},
+        {"ru_RU", "22 февр. 2026", QDate(2026, 2, 22)},
+        {"ru_RU", "22 сен 2026", QDate(2026, 9, 22)},
+        {"ru_RU", "22 ноя 2026", QDate(2026, 11, 22)},
+        {"th_TH", "22/03/2569", QDate(2026, 3, 22)},
+        {"th_TH", "22/3/2026", QDate(2026, 3, 22)},
+        {"th_TH", "22/3/26", QDate(2026, 3, 22)},
+        {"th_TH", "อา. 22 มี.ค. 2569, 22:30:00", QDate(2026, 3, 22), QTime(22, 30)},
+        {"th_TH", "22 มีนาคม 2569", QDate(2026, 3, 22)},
+        {"tr_TR", "22-03-2026", QDate(2026, 3, 22)},
+        {"tr_TR", "PAZ 22 NİS 2026", QDate(2026, 4, 22)},
+        {"tr_TR", "22 mar 2026 10:30:00 ÖS", QDate(2026, 3, 22), QTime(22, 30)},
+        {"el_GR", "ΚΥΡ 22 ΜΑΡ 2026 10:30:00 ΜΜ UTC", QDate(2026, 3, 22), QTime(22, 30)},
+        {"ko_KR", "2026년 03월 22일 (일) 오후 10시 30분 00초", QDate(2026, 3, 22), QTime(22, 30)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray name = QByteArray(c.locale) + ".UTF-8";
+        if (!locales_->built().contains(QLatin1String(name))) {
+            ADD_FAILURE() << "localedef built no " << name.constData();
+            continue;
+        }
+        const engine::LocaleDateForms forms(name);
+        const std::optional<engine::TypedDate> read = forms.read(QString::fromUtf8(c.text));
+        ASSERT_TRUE(read) << c.locale << " \"" << c.text << "\"";
+        EXPECT_EQ(read->date(engine::DayMonthOrder::Locale), c.date) << c.locale << " " << c.text;
+        EXPECT_DOUBLE_EQ(read->time, c.time.msecsSinceStartOfDay() / 86400000.0)
+            << c.locale << " " << c.text;
+    }
+}
+
 } // namespace
 } // namespace enginetest
+
+// glibc's newlocale keeps the list of folders it makes of LOCPATH, which the tests of the C
+// library's locales set: LeakSanitizer is told it is no leak of the program's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
