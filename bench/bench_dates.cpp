@@ -1,7 +1,8 @@
 // The reading of the texts typed in a task list's date columns: the order of day and month
 // decided for the list, then the three data sets validated, over n and 8n tasks of each kind of
 // text. A reading linear in the texts grows 8 times from n to 8n, and a date followed by words
-// costs about what a plain word does: the text is read once, its start cut into parts once.
+// costs about what a plain word does: each distinct text is read once, however many the list
+// holds.
 //
 //   bench_dates [n]    n tasks, 10,000 unless given
 #include "engine/TaskDateOrder.h"
@@ -9,6 +10,7 @@
 #include "services/Progress.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
         {"a date and words, one text", [&](int) { return words; }},
         {"a date and words, each text its own",
          [&](int k) { return words + QLatin1Char(' ') + QString::number(k); }},
+        {"dates, each text its own",
+         [](int k) { return QDate(1900, 1, 1).addDays(k).toString(QStringLiteral("M/d/yyyy")); }},
     };
     std::printf("%-38s %10s %10s %8s\n", "date texts", "s at n", "s at 8n", "growth");
     double plain = 0;
@@ -82,6 +86,6 @@ int main(int argc, char** argv) {
         std::printf("%-38s %10.3f %10.3f %7.1fx  (%.1f times \"x\" at 8n)\n", kind.what, atN, at8N,
                     at8N / atN, at8N / plain);
     }
-    std::printf("n = %d tasks, four date texts each\n", n);
+    std::printf("n = %d tasks, four date texts each (the same text)\n", n);
     return 0;
 }

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "engine/CLibraryDates.h"
+#include "engine/DateNames.h"
+#include "engine/DatePattern.h"
 #include "engine/DateText.h"
 
+#include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <QStringView>
 
-#include <array>
-#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
 // The fields of a date read from the shape of a typed text. A short date written with numbers in
-// the locale's own form keeps its day and month as the locale places them: the order decided for
-// a task list may read them the other way round. Every other form has one reading.
+// one of the locale's forms keeps its day and month as that form places them: the order decided
+// for a task list may read them the other way round. Every other form has one reading.
 struct TypedDate {
     int year = 0;
     int month = 0;
@@ -30,18 +32,28 @@ struct TypedDate {
     }
 };
 
-// The forms in which the users of one locale type dates, read in one pass over the start of a
-// text: its short date written with numbers (in the C locale, which writes none, month first as
-// "M/d/yy"), ISO "yyyy-MM-dd", the year, month and day with the marks 年月日 (년월일), and dates
-// naming their month in the locale's language or in English, with or without the weekday, commas
-// and the day's dot ("22. März 2026", "Sunday, March 22, 2026", "22-Mar-2026"). A time of day
-// may follow the date. The text is cut into numbers, words and marks once; no form parses it
-// again, so a text costs the same whatever follows its first words.
+// The forms in which one locale writes dates, each compiled into a pattern of fields and marks
+// (DatePattern), and the reading of a text against them: Qt's short, long and narrow dates of the
+// locale, the C library's %x and %c (where the system has the locale), and the forms every locale
+// reads (ISO "yyyy-MM-dd", the year, month and day with 年月日 or 년월일, "22-Mar-2026" and the
+// month named in English), each with or without its weekday; a time of day in one of the locale's
+// forms (Qt's, the C library's %X and %r, or "18:00", "6:30 PM") may follow. Names and words
+// compare as the locale folds letter case.
+//
+// A text two forms read as different dates is read by the first form, in this order: the C
+// library's forms that write the year of the locale's era (so that in Thai "22/03/2569" is 22
+// March 2026, and any year from 2443 on is a Buddhist one), Qt's, the C library's others, then
+// those of every locale. A form's reading counts only when it is a day from 1 January 1900 to 31
+// December 9999 (in either order of day and month where that may be swapped).
 class LocaleDateForms {
 public:
-    explicit LocaleDateForms(const QLocale& locale);
+    // The forms of the locale the environment names ("de_DE.UTF-8"): Qt's for its language and
+    // territory, the C library's where the system has the locale.
+    explicit LocaleDateForms(const QByteArray& localeName);
+    // The forms of `locale` and of what the C library writes, when given.
+    LocaleDateForms(const QLocale& locale, const std::optional<CLibraryDates>& cLibrary);
 
-    // The date a trimmed text is written as, its fields not yet checked against the calendar.
+    // The date a trimmed text is written as, its fields checked against the calendar.
     std::optional<TypedDate> read(QStringView text) const;
 
     const QLocale& locale() const { return locale_; }
@@ -56,28 +68,20 @@ public:
     qsizetype longestText() const { return longestText_; }
 
 private:
-    struct Token;
-    struct Tokens;
-    enum class Name : std::uint8_t { None, Month, Weekday, Literal };
+    class Reader;
 
-    Name nameOf(QStringView word, int* month) const;
-    std::optional<TypedDate> readNumbersFirst(const Tokens& tokens, std::size_t& at,
-                                              QStringView text) const;
-    std::optional<TypedDate> readMonthFirst(const Tokens& tokens, std::size_t& at,
-                                            QStringView text) const;
+    void addNames(const std::optional<CLibraryDates>& cLibrary);
+    void addPatterns(const std::optional<CLibraryDates>& cLibrary);
+    void addDate(std::optional<DatePattern> pattern);
+    void addTime(std::optional<DatePattern> pattern);
 
     QLocale locale_;
     QString shortFormat_;
-    // The locale's short date written with numbers: its fields (u'd', u'M', u'y') in order, and
-    // the marks between and after them, white space left out.
-    bool numericShort_ = false;
-    std::array<char16_t, 3> fields_{};
-    std::array<QString, 3> marks_;
     bool dayFirst_ = false;
-    // Month names, weekday names and the words a locale's formats write beside the fields ("de",
-    // "г"), case folded, their final dot left out.
-    QHash<QString, int> months_;
-    QHash<QString, Name> words_;
+    int eraOffset_ = 0;
+    DateNames names_;
+    std::vector<DatePattern> dates_; // in the order they are tried
+    std::vector<DatePattern> times_;
     qsizetype longestText_ = 0;
 };
 

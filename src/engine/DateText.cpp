@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
+#include <string>
 
 namespace engine {
 
@@ -36,16 +38,39 @@ std::optional<double> InCalendar(double dateTime, double firstDay) {
     return std::nullopt;
 }
 
-// What the reading of dates takes from the user's locale: the system's, or the program's default
-// locale when it sets one. Made again only when the user's locale changes; each thread keeps its
-// own.
-const LocaleDateForms& UserDateForms() {
-    thread_local std::optional<LocaleDateForms> cached;
-    const QLocale user;
-    if (!cached || cached->locale() != user) {
-        cached.emplace(user);
+// The name of the locale that decides dates, as the C library takes it: LC_ALL, else LC_TIME,
+// else LANG; "C" when none is set.
+const char* DateLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') {
+            return name;
+        }
     }
-    return *cached;
+    return "C";
+}
+
+// What the reading of dates takes from the locale of dates, and how many times it was made.
+// Made again only when that locale changes; each thread keeps its own.
+struct UserForms {
+    const LocaleDateForms& forms;
+    std::uint64_t made;
+};
+UserForms UserDateFormsMade() {
+    thread_local std::optional<LocaleDateForms> cached;
+    thread_local std::string cachedName;
+    thread_local std::uint64_t made = 0;
+    const char* name = DateLocaleName();
+    if (!cached || cachedName != name) {
+        cachedName = name;
+        cached.emplace(QByteArray(name));
+        ++made;
+    }
+    return {*cached, made};
+}
+
+const LocaleDateForms& UserDateForms() {
+    return UserDateFormsMade().forms;
 }
 
 // The number of a plain decimal text ("46027", "-0.25"), the form a date cell's serial value takes
@@ -197,12 +222,15 @@ UserDateForm UserLocaleDateForm() {
     return {forms.locale().name(), forms.shortFormat(), forms.example()};
 }
 
+void DateTextCache::chargeTo(platform::MemoryUse* use) {
+    charge_ = platform::MemoryCharge(use, 0);
+    charge_.hold(std::uint64_t(dates_.size()) * kBytesPerText);
+}
+
 TextDates DateTextCache::datesOf(const QString& text, bool date1904) {
-    const QLocale user;
-    if (date1904 != date1904_ || user != locale_) {
+    if (date1904 != date1904_) {
         dates_.clear();
         date1904_ = date1904;
-        locale_ = user;
     }
     if (const auto found = dates_.constFind(text); found != dates_.constEnd()) {
         const auto date = [](double d) {
@@ -210,11 +238,19 @@ TextDates DateTextCache::datesOf(const QString& text, bool date1904) {
         };
         return {date((*found)[0]), date((*found)[1])};
     }
-    const TextDates dates = DatesOfText(text, date1904, kShortestDateText);
-    if (dates_.size() < kMostTexts) {
-        dates_.insert(text,
-                      {dates.locale.value_or(std::nan("")), dates.swapped.value_or(std::nan(""))});
+    // The locale is looked up for a text not yet read only: a look-up of the environment costs
+    // more than a found text.
+    if (const std::uint64_t forms = UserDateFormsMade().made; forms != forms_) {
+        dates_.clear();
+        forms_ = forms;
     }
+    const TextDates dates = DatesOfText(text, date1904, kShortestDateText);
+    // Charged a block of texts at a time, before the block is taken.
+    if (dates_.size() % kTextsCharged == 0) {
+        charge_.hold(std::uint64_t(dates_.size() + kTextsCharged) * kBytesPerText);
+    }
+    dates_.insert(text,
+                  {dates.locale.value_or(std::nan("")), dates.swapped.value_or(std::nan(""))});
     return dates;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MemoryAllowance.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QString>
@@ -23,12 +25,13 @@ struct DateReading {
 };
 
 // The date-time value of a text (days since 30 Dec 1899, the time as the fraction), or nothing
-// when the text is no date. Accepted: a number as the user locale writes it (a serial of the
-// reading's date system), and the dates the locale's users type (LocaleDateForms): its short date
-// with numbers, the day and the month in the reading's order, ISO "yyyy-MM-dd", the year, month
-// and day with the marks 年月日, and the month named in the locale's language or in English, each
-// optionally followed by a time. No date is before 1 January 1900, nor a number before the first
-// day of its date system.
+// when the text is no date. Read in the locale of dates, the one LC_ALL, else LC_TIME, else LANG
+// names ("C" for none). Accepted: a number as that locale writes it (a serial of the reading's
+// date system), and the dates the locale writes (LocaleDateForms): Qt's and the C library's
+// forms of it, its short dates with numbers with the day and the month in the reading's order,
+// ISO "yyyy-MM-dd", the year, month and day with the marks 年月日, and the month named in the
+// locale's language or in English, each optionally followed by a time of day. No date is before
+// 1 January 1900, nor a number before the first day of its date system.
 std::optional<double> ParseDateText(const QString& text, DateReading reading = {});
 
 // The date test of the task validation for a text typed in a cell: a number whatever its length,
@@ -49,7 +52,7 @@ QString KeptDateText(QString text);
 // Whether the user locale's short date writes the day before the month.
 bool LocaleWritesDayFirst();
 
-// The user's locale as a message names it, and the short date it writes with numbers, as its
+// The locale of dates as a message names it, and the short date it writes with numbers, as its
 // format ("dd.MM.yy") and as an example ("22.03.26").
 struct UserDateForm {
     QString locale;
@@ -58,9 +61,9 @@ struct UserDateForm {
 };
 UserDateForm UserLocaleDateForm();
 
-// The dates a typed text stands for with its day and month in the user locale's order and the
-// other way round: the same for every text but a short date written with numbers in the locale's
-// own form (whose locale does not write the year first).
+// The dates a typed text stands for with its day and month in the order of the locale's form
+// that reads it and the other way round: the same for every text but a short date written with
+// numbers in one of the locale's forms (that does not write the year first).
 struct TextDates {
     std::optional<double> locale;
     std::optional<double> swapped;
@@ -93,20 +96,27 @@ private:
 
 // The dates of the distinct texts of a task list's date columns, each text read once (DateOfText,
 // in both orders of day and month) for the choice of the list's order and for every data set;
-// read again from scratch when the date system or the user's locale changes. Holds the first
-// kMostTexts texts, a few megabytes: a list's dates repeat its days.
+// read again from scratch when the date system changes, or a text new to it is read under
+// another locale of dates (a run's list is read under one). Holds every distinct text the list
+// has (the text shared with its row, not copied), what it takes charged to the memory of the
+// list's rows.
 class DateTextCache {
 public:
+    // Charges what the cache holds, and will hold, to `use` (nothing when null).
+    void chargeTo(platform::MemoryUse* use);
     TextDates datesOf(const QString& text, bool date1904);
     std::optional<double> dateOfText(const QString& text, const DateReading& reading) {
         return datesOf(text, reading.date1904).in(reading.order);
     }
 
 private:
-    static constexpr qsizetype kMostTexts = 65536;
+    // A text's entry: its shared text, its two dates and the table's share.
+    static constexpr std::uint64_t kBytesPerText = 64;
+    static constexpr qsizetype kTextsCharged = 4096;
     QHash<QString, std::array<double, 2>> dates_; // NaN: no date
     bool date1904_ = false;
-    QLocale locale_ = QLocale::c();
+    std::uint64_t forms_ = 0; // the forms of the locale of dates it was read with, as made
+    platform::MemoryCharge charge_;
 };
 
 // The whole day of a date-time value, truncated towards zero.

@@ -1,6 +1,7 @@
 #include "TaskDateOrder.h"
 
 #include "engine/ProcessExcel.h"
+#include "engine/TaskDateFields.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "services/TextIds.h"
@@ -14,29 +15,16 @@ namespace engine {
 
 namespace {
 
-// The date fields of a row that hold typed texts, with their Data Source Map entries.
-struct DateField {
-    QString TaskRow::*text;
-    TaskDateField bit;
-    int mapEntry;
-};
-constexpr std::array<DateField, 4> kDateFields = {{
-    {&TaskRow::BLStartText, tdBLStart, 1},
-    {&TaskRow::BLFinishText, tdBLFinish, 2},
-    {&TaskRow::StartText, tdStart, 5},
-    {&TaskRow::FinishText, tdFinish, 6},
-}};
-
 // A place in the list, counted field by field along each row.
 std::size_t PlaceOf(std::size_t row, std::size_t field) {
-    return row * kDateFields.size() + field;
+    return row * kTaskDateFields.size() + field;
 }
 
 // The line naming the cell at `place` and its text: a date only with the day before the month,
 // or only with the month before the day.
 QString CellLine(const TaskTable& table, std::size_t place, bool dayFirst) {
-    const std::size_t row = place / kDateFields.size();
-    const DateField& field = kDateFields[place % kDateFields.size()];
+    const std::size_t row = place / kTaskDateFields.size();
+    const TaskDateFieldOf& field = kTaskDateFields[place % kTaskDateFields.size()];
     return platform::Format(
         UIT(dayFirst ? txt::DateOnlyDayBeforeMonth : txt::DateOnlyMonthBeforeDay),
         {table.cell(row, field.mapEntry), table.Rows[row].*field.text});
@@ -49,8 +37,8 @@ DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& op
     DayMonthOrderChoice choice;
     for (std::size_t r = 0; r < table.Rows.size() && !choice.mixed(); ++r) {
         const TaskRow& row = table.Rows[r];
-        for (std::size_t f = 0; f < kDateFields.size(); ++f) {
-            const DateField& field = kDateFields[f];
+        for (std::size_t f = 0; f < kTaskDateFields.size(); ++f) {
+            const TaskDateFieldOf& field = kTaskDateFields[f];
             // A number cell's text is the date the spreadsheet shows for it.
             if ((row.NumberDates & field.bit) == 0 && !(row.*field.text).isEmpty()) {
                 choice.add(texts.datesOf(row.*field.text, table.Dates.date1904), PlaceOf(r, f));

@@ -2,6 +2,7 @@
 
 #include "engine/DateText.h"
 #include "engine/QuantityChecks.h"
+#include "engine/TaskDateFields.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "services/TextIds.h"
@@ -42,17 +43,13 @@ bool ChecksPctComplete(DataSet set, const RunOptions& o) {
     return false;
 }
 
-// A date field of a row: its bit in TaskRow::NumberDates and its Data Source Map entry.
-struct DateField {
-    TaskDateField bit;
-    int mapEntry;
-};
-
 // The date of one date field of a row: a number cell's whatever its digits, a text's as the
 // validation's test reads it in the list's reading; none before the first day of the calendar.
 // Counts the texts read as dates, and keeps the first that is none, for the set's message.
-std::optional<double> DateOfField(const TaskTable& table, std::size_t row, const QString& text,
-                                  DateField field, RunResults& results, DataSetResult& out) {
+std::optional<double> DateOfField(const TaskTable& table, std::size_t row,
+                                  const TaskDateFieldOf& field, RunResults& results,
+                                  DataSetResult& out) {
+    const QString& text = table.Rows[row].*field.text;
     if ((table.Rows[row].NumberDates & field.bit) != 0) {
         return DateOfNumberCell(text, table.Dates.date1904);
     }
@@ -136,16 +133,12 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
                 ++out.InvalidTasks;
                 state.Valid[static_cast<std::size_t>(s)] = false;
             } else if (state.Match) {
-                const QString& startText = baseline ? row.BLStartText : row.StartText;
-                const QString& finishText = baseline ? row.BLFinishText : row.FinishText;
+                const TaskDateFieldOf& startField = StartField(baseline);
+                const TaskDateFieldOf& finishField = FinishField(baseline);
                 std::optional<ValidTask> task;
-                if (!startText.isEmpty() && !finishText.isEmpty()) {
-                    const auto start = DateOfField(
-                        table, t, startText,
-                        baseline ? DateField{tdBLStart, 1} : DateField{tdStart, 5}, results, out);
-                    const auto finish = DateOfField(
-                        table, t, finishText,
-                        baseline ? DateField{tdBLFinish, 2} : DateField{tdFinish, 6}, results, out);
+                if (!(row.*startField.text).isEmpty() && !(row.*finishField.text).isEmpty()) {
+                    const auto start = DateOfField(table, t, startField, results, out);
+                    const auto finish = DateOfField(table, t, finishField, results, out);
                     if (start && finish) {
                         ValidTask v;
                         v.Start = WholeDay(*start);

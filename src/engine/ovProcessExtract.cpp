@@ -393,6 +393,7 @@ void TovProcess::ExtractMapFields() {
         // The typed dates of the list are read in one order of day and month, and the numbers
         // they hold as serials of the workbook's date system, as its number cells are.
         Tasks.Dates.date1904 = xl().WorkbookDate1904();
+        Results.DateTexts.chargeTo(Results.RowsMemory);
         Tasks.Dates.order = engine::TaskListDayMonthOrder(Tasks, Options, Results.DateTexts);
         xl().Values.clear();
     });

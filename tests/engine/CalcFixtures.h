@@ -5,6 +5,7 @@
 #include "engine/RunResults.h"
 #include "engine/TaskTable.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -14,17 +15,27 @@
 
 namespace enginetest {
 
-// While it lives, dates are typed as in the locale `name` ("en_US"): the user's locale, which the
-// date texts follow, is the program's default locale when one is set.
+// While it lives, dates are typed as in the locale `name` ("en_US"): the locale of dates, which
+// the date texts follow, is the one LC_ALL names.
 class TypedInLocale {
 public:
-    explicit TypedInLocale(const char* name) { QLocale::setDefault(QLocale(QLatin1String(name))); }
-    ~TypedInLocale() { QLocale::setDefault(saved_); }
+    explicit TypedInLocale(const char* name)
+        : had_(qEnvironmentVariableIsSet("LC_ALL")), saved_(qgetenv("LC_ALL")) {
+        qputenv("LC_ALL", name);
+    }
+    ~TypedInLocale() {
+        if (had_) {
+            qputenv("LC_ALL", saved_);
+        } else {
+            qunsetenv("LC_ALL");
+        }
+    }
     TypedInLocale(const TypedInLocale&) = delete;
     TypedInLocale& operator=(const TypedInLocale&) = delete;
 
 private:
-    QLocale saved_;
+    bool had_;
+    QByteArray saved_;
 };
 
 // The day number of a date (days since 30 Dec 1899).

@@ -12,21 +12,65 @@
 namespace enginetest {
 namespace {
 
-// What the date text reader gives for each text under the locale `lang`: one line each. With
-// `list`, the texts are read as the typed dates of one task list (DateTextProbe.cpp).
-QStringList ReadUnder(const QString& lang, const QStringList& texts, bool list = false) {
+// What the date text reader gives for each text under the locale categories `categories`
+// ("LANG=de_DE.UTF-8", the others unset): one line each, after the line of `option`
+// (DateTextProbe.cpp).
+QStringList ReadWith(const QStringList& categories, const QStringList& texts,
+                     const QString& option = QString()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("LC_ALL"));
-    environment.remove(QStringLiteral("LC_TIME"));
-    environment.remove(QStringLiteral("LC_NUMERIC"));
-    environment.insert(QStringLiteral("LANG"), lang);
+    for (const char* category : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES", "LANG"}) {
+        environment.remove(QLatin1String(category));
+    }
+    for (const QString& category : categories) {
+        environment.insert(category.section(u'=', 0, 0), category.section(u'=', 1));
+    }
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(KRV_DATE_TEXT_PROBE),
-                list ? QStringList{QStringLiteral("--list")} + texts : texts);
+                option.isEmpty() ? texts : QStringList{option} + texts);
     EXPECT_TRUE(probe.waitForFinished(120000)) << "the date text reader did not end";
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     return QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// What the date text reader gives for each text under the locale `lang`: one line each. With
+// `list`, the texts are read as the typed dates of one task list.
+QStringList ReadUnder(const QString& lang, const QStringList& texts, bool list = false) {
+    return ReadWith({QStringLiteral("LANG=") + lang}, texts,
+                    list ? QStringLiteral("--list") : QString());
+}
+
+QString DayValue(const QDate& date, double time = 0) {
+    return QString::number(double(QDate(1899, 12, 30).daysTo(date)) + time, 'g', 17);
+}
+
+// The locale of dates is the one the C library takes for them: LC_ALL, else LC_TIME, else LANG;
+// the language of messages (LC_MESSAGES) has no say. The form a message names is that locale's.
+TEST(DateTextLocale, TheLocaleOfDatesIsLcAllElseLcTimeElseLang) {
+    const QString march22 = DayValue(QDate(2026, 3, 22));
+    const QString none = QStringLiteral("none");
+    const QStringList texts = {QStringLiteral("22.03.2026"), QStringLiteral("3/22/2026")};
+    const struct {
+        QStringList categories;
+        QStringList read; // the form, then each text
+    } cases[] = {
+        {{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LC_MESSAGES=C")},
+         {QStringLiteral("de_DE dd.MM.yy 22.03.26"), march22, none}},
+        {{QStringLiteral("LANG=C"), QStringLiteral("LC_TIME=de_DE.UTF-8")},
+         {QStringLiteral("de_DE dd.MM.yy 22.03.26"), march22, none}},
+        {{QStringLiteral("LANG=de_DE.UTF-8"), QStringLiteral("LC_TIME=C")},
+         {QStringLiteral("C M/d/yy 3/22/26"), none, march22}},
+        {{QStringLiteral("LC_ALL=en_US.UTF-8"), QStringLiteral("LC_TIME=de_DE.UTF-8"),
+          QStringLiteral("LANG=de_DE.UTF-8")},
+         {QStringLiteral("en_US M/d/yy 3/22/26"), none, march22}},
+        {{QStringLiteral("LC_ALL="), QStringLiteral("LC_TIME=de_DE.UTF-8")},
+         {QStringLiteral("de_DE dd.MM.yy 22.03.26"), march22, none}},
+        {{}, {QStringLiteral("C M/d/yy 3/22/26"), none, march22}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadWith(c.categories, texts, QStringLiteral("--form")), c.read)
+            << c.categories.join(u' ').toStdString();
+    }
 }
 
 // The locale's short date with one- or two-digit days and months and two- or four-digit years, in

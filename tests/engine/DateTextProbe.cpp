@@ -3,7 +3,9 @@
 // "--list" first, the other arguments are the typed dates of one task list, read in the one order
 // of day and month decided for the list; a list holding texts that are dates only in one order
 // beside texts that are dates only in the other prints one line instead: "mixed", the places
-// (from 0) of the first text of each kind, the locale's order first.
+// (from 0) of the first text of each kind, the locale's order first. With "--form" first, the
+// first line names the locale of dates, its short date's format and an example, as a message
+// shows them.
 #include "engine/DateText.h"
 
 #include <QString>
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
         const QString text = QString::fromUtf8(argv[i]);
         if (i == 1 && text == QLatin1String("--list")) {
             list = true;
+        } else if (i == 1 && text == QLatin1String("--form")) {
+            const engine::UserDateForm form = engine::UserLocaleDateForm();
+            std::printf("%s %s %s\n", qPrintable(form.locale), qPrintable(form.format),
+                        qPrintable(form.example));
         } else {
             texts << text;
         }
