@@ -404,9 +404,3 @@ TEST_F(CLibraryDates, TextsOfItsFormsReadAsTheirDates) {
 
 } // namespace
 } // namespace enginetest
-
-// glibc's newlocale keeps the list of folders it makes of LOCPATH, which the tests of the C
-// library's locales set: LeakSanitizer is told it is no leak of the program's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:__argz_add_sep\n";
-}
