@@ -810,26 +810,7 @@ TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) 
             ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
         }
     }
-    // Memory that runs out at each of the save's first allocations: those it makes before it
-    // writes the new contents (its checks before it begins, its lock, its clean-up, its temporary
-    // file). From the contents on, Qt's containers end the program on a failed allocation; the
-    // steps after them are failed above, at each rename and removal.
-    constexpr long kFirstAllocations = 30;
-    for (long n = 1; n <= kFirstAllocations; ++n) {
-        SCOPED_TRACE(testing::Message() << "bad_alloc at allocation #" << n);
-        const QByteArray description = QByteArray("Save ") + QByteArray::number(++saves);
-        const Files before = ReadyToSave(path, Backups::Numbered, description);
-        bool saved = false;
-        bool happened = false;
-        {
-            const testsupport::FailingAllocation failing(n);
-            saved = DF->Save();
-            happened = failing.happened();
-        }
-        ASSERT_TRUE(happened) << "the save ended before";
-        check(before, description, saved);
-        ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
-    }
+    // Memory that runs out at any other allocation: MemoryFailingAnywhereInASaveLeavesNoFileOfItsOwn.
     for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "bad_alloc at removal #" << n);
         ASSERT_LT(n, 40) << "the save never ends";
@@ -1056,15 +1037,18 @@ TEST_F(DataFileSaveFaults, AFolderThatAllowsNoNewFilesIsNamedWithItsOwner) {
 }
 
 // Memory that runs out at any allocation of a save with copies, each in a process of its own (an
-// allocation that fails inside some of Qt's containers ends the program): whether the save said
-// "saved", "not saved" or the program ended, no file of the save's own is left beside the data
+// allocation that fails inside some of Qt's containers ends the program): what the save said
+// matches the disk (told as saved, the copies rotated once; told as not saved, every file as it
+// was), whether it said so or the program ended no file of the save's own is left beside the data
 // file (its temporary files, its lock, what it put aside), and the data file holds the old
-// contents or the new, whole. The stride keeps the run short; it visits every step of the save.
+// contents or the new, whole. Every allocation of the first 200, then every seventh: the stride
+// keeps the run short and still visits every step of the save.
 TEST_F(DataFileSaveFaults, MemoryFailingAnywhereInASaveLeavesNoFileOfItsOwn) {
     const QString path = OpenSavedFile();
     const QByteArray old = ReadAll(path);
     SetMode(Backups::Numbered);
     WriteCopies(path);
+    const Files before = Contents();
     SDs->getItems(1)->setDescription(Q("New"));
     DF->setModified(true);
     std::string problems;
@@ -1075,6 +1059,9 @@ TEST_F(DataFileSaveFaults, MemoryFailingAnywhereInASaveLeavesNoFileOfItsOwn) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // What ending the program prints is no failure of the test's.
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            (void)::dup2(quiet, STDERR_FILENO);
             bool saved = false;
             bool happened = false;
             {
@@ -1095,6 +1082,22 @@ TEST_F(DataFileSaveFaults, MemoryFailingAnywhereInASaveLeavesNoFileOfItsOwn) {
         }
         if (now != old && !now.contains("Description=New")) {
             problems += "allocation #" + std::to_string(n) + " left a data file cut short\n";
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 12) {
+            Files after = Contents();
+            std::erase_if(after,
+                          [](const auto& file) { return file.first.contains(Q(".krvsave-")); });
+            const bool saved = WEXITSTATUS(status) == 10;
+            Files want = before;
+            if (saved) {
+                want = RotatedOnce(before, path, Backups::Numbered);
+                want[QFileInfo(path).fileName()] = now;
+            }
+            const std::string differences = Differences(after, want);
+            if (!differences.empty() || (saved && !now.contains("Description=New"))) {
+                problems += "allocation #" + std::to_string(n) + ", told " +
+                            (saved ? "saved" : "not saved") + ": " + differences + "\n";
+            }
         }
         // The next round starts from the files as they were.
         for (const QString& name : own) {
