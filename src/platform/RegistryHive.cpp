@@ -337,14 +337,14 @@ QByteArray RegistryHive::save(const QString& path) const {
         reason = e.message();
     }
     if (cause.isEmpty() && saysNoSpace(reason)) {
-        const QString folder = QDir::toNativeSeparators(QFileInfo(target.path).absolutePath());
+        const QString settings = QDir::toNativeSeparators(QFileInfo(target.path).absolutePath());
         cause = reason.contains(qt_error_string(EDQUOT))
                     ? QStringLiteral("The settings folder %1 is on a device where this user's "
                                      "disk quota is exceeded.")
-                          .arg(folder)
+                          .arg(settings)
                     : QStringLiteral("The settings folder %1 is full: no space is left on the "
                                      "device that holds it.")
-                          .arg(folder);
+                          .arg(settings);
     }
     throw failure(reason, cause);
 }

@@ -810,7 +810,8 @@ TEST_F(DataFileSaveFaults, AnAllocationThatFailsAtAnyStepLeavesWhatTheSaveSaid) 
             ExpectNextSaveMends(path, Backups::Numbered, before, description, "Next");
         }
     }
-    // Memory that runs out at any other allocation: MemoryFailingAnywhereInASaveLeavesNoFileOfItsOwn.
+    // Memory that runs out at any other allocation:
+    // MemoryFailingAnywhereInASaveLeavesNoFileOfItsOwn.
     for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "bad_alloc at removal #" << n);
         ASSERT_LT(n, 40) << "the save never ends";

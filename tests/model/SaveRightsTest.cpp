@@ -75,18 +75,6 @@ std::string Rights(const QString& path) {
     return text;
 }
 
-// The users who may read a file, by Rights' text.
-std::string Readers(const std::string& rights) {
-    std::string readers;
-    for (const User* user : kUsers) {
-        const std::string entry = std::string(user->name) + ":r";
-        if (rights.find(entry) != std::string::npos) {
-            readers += std::string(user->name) + " ";
-        }
-    }
-    return readers;
-}
-
 // Whether every reader of `made` may read the data file (by their Rights' texts).
 std::string ReadersBeyond(const std::string& made, const std::string& data) {
     std::string beyond;
@@ -371,8 +359,8 @@ std::string SaveRights::Row(int row, const Case& c) {
                     if (!DF->OpenDataFile(data, false)) {
                         return std::string("not opened: ") + dlg.keys().join(Q(" ")).toStdString();
                     }
-                    const bool his = SaveWith("His");
-                    return std::string(his ? "saved " : "not saved ") +
+                    const bool hisSaved = SaveWith("His");
+                    return std::string(hisSaved ? "saved " : "not saved ") +
                            dlg.keys().join(Q(" ")).toStdString() +
                            (dlg.shown.empty()
                                 ? std::string()
@@ -410,6 +398,10 @@ std::string SaveRights::Row(int row, const Case& c) {
             if (ReadAll(datafile::BackupPath(data, 0)).isEmpty()) {
                 problem("the previous version was not kept");
             }
+        }
+        // A writer's killed save is mended like the owner's: its temporary file goes.
+        if (actorWrites && c.action == Action::FakeLeftover && QFileInfo::exists(his.value(0))) {
+            problem("the killed save of a user who may write the file was left");
         }
         for (const QString& path : his) {
             if (!actorWrites && ReadAll(path) != "his" && !QFileInfo(path).isSymLink()) {

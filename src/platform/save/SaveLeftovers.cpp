@@ -35,10 +35,10 @@ struct SaveFiles {
     bool putAside() const { return !aside.empty() || !absent.empty(); }
     // Whether the save exchanged its temporary file with the file it replaced: TEMP holds the
     // file its mark names. Such a save stood, whatever it left.
-    bool exchanged(int folder, const QByteArray& temp) const {
+    bool exchanged(int folder, const QByteArray& tempName) const {
         struct stat info {};
         return !replaced.empty() &&
-               ::fstatat(folder, temp.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+               ::fstatat(folder, tempName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                std::find(replaced.begin(), replaced.end(), savenames::fileKey(info)) !=
                    replaced.end();
     }
