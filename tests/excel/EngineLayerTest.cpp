@@ -4,6 +4,7 @@
 #include "support/OoxmlNamespaces.h"
 #include "support/Package.h"
 #include "workbook/Application.h"
+#include "workbook/WorkbookTestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -96,42 +97,12 @@ TEST_F(EngineLayerTest, EveryVersionReadsTheSampleAndWritesTheTemplate) {
 
 // A workbook of two sheets of the names given, whose A1 hold 1 and 42.
 std::map<QString, QByteArray> twoSheetWorkbook(const QString& first, const QString& second) {
-    using namespace testsupport;
-    const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
-    const std::string rel = kRelationshipsNamespace + "/";
-    std::string types = R"(<Types xmlns=")" + kContentTypesNamespace +
-                        R"("><Default Extension="rels" ContentType="application/)"
-                        R"(vnd.openxmlformats-package.relationships+xml"/>)"
-                        R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                        R"(<Override PartName="/xl/workbook.xml" ContentType=")" +
-                        ct + R"(sheet.main+xml"/>)";
-    std::string rels = R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace + R"(">)";
-    std::string entries;
     std::map<QString, QByteArray> parts;
-    const QString names[] = {first, second};
-    for (int i = 1; i <= 2; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string part = "worksheets/sheet" + n + ".xml";
-        types += R"(<Override PartName="/xl/)" + part + R"(" ContentType=")" + ct +
-                 R"(worksheet+xml"/>)";
-        rels += R"(<Relationship Id="rId)" + n + R"(" Type=")" + rel + R"(worksheet" Target=")" +
-                part + R"("/>)";
-        entries += R"(<sheet name=")" + names[i - 1].toStdString() + R"(" sheetId=")" + n +
-                   R"(" r:id="rId)" + n + R"("/>)";
-        parts[QString::fromStdString("xl/" + part)] = QByteArray::fromStdString(
-            R"(<worksheet xmlns=")" + kMainNamespace + R"("><sheetData><row r="1"><c r="A1"><v>)" +
-            (i == 2 ? "42" : "1") + "</v></c></row></sheetData></worksheet>");
+    for (const auto& [name, bytes] : wbtest::workbookOf(
+             {{first.toStdString(), R"(<row r="1"><c r="A1"><v>1</v></c></row>)"},
+              {second.toStdString(), R"(<row r="1"><c r="A1"><v>42</v></c></row>)"}})) {
+        parts[QString::fromStdString(name)] = QByteArray::fromStdString(bytes);
     }
-    parts[QStringLiteral("[Content_Types].xml")] = QByteArray::fromStdString(types + "</Types>");
-    parts[QStringLiteral("_rels/.rels")] =
-        QByteArray::fromStdString(R"(<Relationships xmlns=")" + kPackageRelationshipsNamespace +
-                                  R"("><Relationship Id="rId1" Type=")" + rel +
-                                  R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)");
-    parts[QStringLiteral("xl/workbook.xml")] = QByteArray::fromStdString(
-        R"(<workbook xmlns=")" + kMainNamespace + R"(" xmlns:r=")" + kRelationshipsNamespace +
-        R"("><sheets>)" + entries + "</sheets></workbook>");
-    parts[QStringLiteral("xl/_rels/workbook.xml.rels")] =
-        QByteArray::fromStdString(rels + "</Relationships>");
     return parts;
 }
 

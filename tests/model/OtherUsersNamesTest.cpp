@@ -88,12 +88,7 @@ const MomentKind kMoments[] = {
 const int kNames[] = {-1, 0, 4};
 constexpr int kCopies = 6; // copies 0..5 stand before each save
 
-// Runs what as root, from a child that saves as the owner.
-void AsRoot(const std::function<void()>& what) {
-    (void)::seteuid(0);
-    what();
-    (void)::seteuid(kOwner);
-}
+using testsupport::asRoot;
 
 // The text what returns, run in a child as the owner (a member of the team's group too).
 std::string InChildAsOwner(const std::function<std::string()>& what) {
@@ -234,7 +229,7 @@ std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantK
     std::string problems;
     const auto problem = [&problems](const std::string& what) { problems += what + "; "; };
     const QString at = Path(Q("row%1").arg(row));
-    AsRoot([&] { MakeFolder(at, folder.mode, folder.owner, folder.group); });
+    asRoot([&] { MakeFolder(at, folder.mode, folder.owner, folder.group); });
     const QString data = at + Q("/a.krvc");
     if (!SavedAs(data, "One")) {
         return "the first save failed: " + LastMessage().toStdString();
@@ -252,7 +247,7 @@ std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantK
     prefs.IncBackup = true;
     // At the data file's name he puts his own in place of the owner's file, which he renames.
     const auto plantNow = [&] {
-        AsRoot([&] {
+        asRoot([&] {
             if (number < 0) {
                 (void)::rename(QFile::encodeName(data).constData(),
                                QFile::encodeName(at + Q("/a.moved")).constData());
@@ -283,7 +278,7 @@ std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantK
     const Entry planted = EntryAt(name);
     QByteArray plantedBytes;
     if (S_ISREG(planted.info.st_mode)) {
-        AsRoot([&] { plantedBytes = ReadAll(name); });
+        asRoot([&] { plantedBytes = ReadAll(name); });
     }
     if (!planted.exists || planted.info.st_uid != kOtherUser ||
         (planted.info.st_mode & S_IFMT) !=
@@ -354,7 +349,7 @@ std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantK
         problem(outside);
     }
     // Once his name is gone (and the owner's file back), the next save goes through.
-    AsRoot([&] {
+    asRoot([&] {
         (void)::unlink(QFile::encodeName(name).constData());
         if (number < 0) {
             (void)::rename(QFile::encodeName(at + Q("/a.moved")).constData(),
@@ -473,7 +468,7 @@ TEST_F(OtherUsersNames, NoOutputIsWrittenThroughHisLinkToTheOwnersFile) {
         for (const FolderKind& folder : kFolders) {
             const QString at = Path(Q("out%1").arg(++row));
             const QString output = at + Q("/out.xlsx");
-            AsRoot([&] {
+            asRoot([&] {
                 MakeFolder(at, folder.mode, folder.owner, folder.group);
                 PlantAt(output, Plant::LinkToOwners);
             });
@@ -487,7 +482,7 @@ TEST_F(OtherUsersNames, NoOutputIsWrittenThroughHisLinkToTheOwnersFile) {
                 }
             }
             found += Untouched();
-            AsRoot([&] { (void)::unlink(QFile::encodeName(output).constData()); });
+            asRoot([&] { (void)::unlink(QFile::encodeName(output).constData()); });
             try {
                 (void)platform::replaceFileContents(output, "the owner's output");
             } catch (const platform::Exception& e) {

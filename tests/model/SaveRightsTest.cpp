@@ -177,13 +177,7 @@ const Case kCases[] = {
      Actor::Nobody, Action::FileAtName, "UDF020", true, nullptr},
 };
 
-// Runs what as root, from a child that runs as another user (the owner, or the actor).
-void AsRoot(const std::function<void()>& what) {
-    const uid_t was = ::geteuid();
-    (void)::seteuid(0);
-    what();
-    (void)::seteuid(was);
-}
+using testsupport::asRoot;
 
 } // namespace
 
@@ -224,7 +218,7 @@ std::string SaveRights::Row(int row, const Case& c) {
     const auto problem = [&problems](const std::string& what) { problems += what + "; "; };
     const QString at = Path(Q("row%1").arg(row));
     const QString data = at + Q("/a.krvc");
-    AsRoot([&] {
+    asRoot([&] {
         const QByteArray folder = QFile::encodeName(at);
         (void)::mkdir(folder.constData(), 0700);
         (void)::chown(folder.constData(), kOwnerId, kTeam);
@@ -246,7 +240,7 @@ std::string SaveRights::Row(int row, const Case& c) {
         return "the first save failed: " + dlg.keys().join(Q(" ")).toStdString();
     }
     dlg.answers.clear();
-    AsRoot([&] {
+    asRoot([&] {
         const QByteArray native = QFile::encodeName(data);
         (void)::chown(native.constData(), kOwnerId, c.group);
         (void)::chmod(native.constData(), c.mode);
@@ -265,7 +259,7 @@ std::string SaveRights::Row(int row, const Case& c) {
     for (int k = 0; k <= 1; ++k) {
         const QString copy = datafile::BackupPath(data, k);
         WriteAll(copy, "copy " + QByteArray::number(k));
-        AsRoot([&] {
+        asRoot([&] {
             (void)::chown(QFile::encodeName(copy).constData(), kOwnerId, c.group);
             (void)::chmod(QFile::encodeName(copy).constData(), c.mode);
             if (c.list != nullptr) {
@@ -274,13 +268,13 @@ std::string SaveRights::Row(int row, const Case& c) {
         });
     }
     std::string before;
-    AsRoot([&] { before = Rights(data); });
+    asRoot([&] { before = Rights(data); });
     const User& actor = UserOf(c.actor);
     // A user who may write the file is a saver like its owner: what he leaves is believed.
     const bool actorWrites = before.find(std::string(actor.name) + ":rw") != std::string::npos;
     const QString plant = at + Q("/his");
     QStringList his; // the actor's names, which the owner's save must leave as they are
-    AsRoot([&] {
+    asRoot([&] {
         const auto hisFile = [&](const QString& path, mode_t mode) {
             WriteAll(path, "his");
             (void)::chown(QFile::encodeName(path).constData(), actor.uid, actor.gid);
@@ -289,9 +283,18 @@ std::string SaveRights::Row(int row, const Case& c) {
         };
         switch (c.action) {
         case Action::FakeLeftover: {
+            // As this program leaves a killed save's file: open for reading to those who may read
+            // the data file, so that their saves can ask whether it still runs.
             const QString temp = at + Q("/.a.krvc.krvsave-999999-deadbeef");
-            hisFile(temp, 0600);
-            hisFile(temp + Q(".aside-0.00c0ffee"), 0600);
+            hisFile(temp, 0644);
+            const QString aside = temp + Q(".aside-0.00c0ffee");
+            if (actorWrites) {
+                // His save had put copy 0 aside.
+                (void)::rename(QFile::encodeName(datafile::BackupPath(data, 0)).constData(),
+                               QFile::encodeName(aside).constData());
+            } else {
+                hisFile(aside, 0600); // a file of his named as one
+            }
             break;
         }
         case Action::LockName:
@@ -311,14 +314,14 @@ std::string SaveRights::Row(int row, const Case& c) {
     });
     if (c.action == Action::OwnerNarrowsFile) {
         (void)::chmod(QFile::encodeName(data).constData(), 0600);
-        AsRoot([&] {
+        asRoot([&] {
             before = Rights(data);
             (void)::rename(QFile::encodeName(data).constData(),
                            QFile::encodeName(at + Q("/a.moved")).constData());
         });
     }
     if (c.action == Action::LinkToNotes || c.action == Action::OwnerNarrowsFile) {
-        AsRoot([&] {
+        asRoot([&] {
             if (c.action == Action::LinkToNotes) {
                 (void)::rename(QFile::encodeName(data).constData(),
                                QFile::encodeName(at + Q("/a.moved")).constData());
@@ -340,7 +343,7 @@ std::string SaveRights::Row(int row, const Case& c) {
     {
         std::string during;
         const testsupport::PlantDuringSave watching(Q("/a.krvc"), [&](const QString&) {
-            AsRoot([&] {
+            asRoot([&] {
                 const QStringList temps = QDir(at).entryList(
                     {Q(".a.krvc.krvsave-*-*")}, QDir::Files | QDir::Hidden | QDir::System);
                 for (const QString& temp : temps) {
@@ -353,7 +356,7 @@ std::string SaveRights::Row(int row, const Case& c) {
         });
         if (c.action == Action::HisSave) {
             // The actor's own program opens the file and saves it.
-            AsRoot([&] {
+            asRoot([&] {
                 told = testsupport::runInChildAs(actor.uid, actor.gid, actor.groups, [&] {
                     DF->setModified(false);
                     if (!DF->OpenDataFile(data, false)) {
@@ -388,7 +391,7 @@ std::string SaveRights::Row(int row, const Case& c) {
     if (saved != wantSaved) {
         problem(saved ? "said saved" : "said not saved");
     }
-    AsRoot([&] {
+    asRoot([&] {
         if (saved) {
             const QByteArray now = ReadAll(data);
             if (!now.contains(c.action == Action::HisSave ? "Description=His"

@@ -36,13 +36,7 @@ constexpr uid_t kOwner = 4242;
 // The team folders' group is the other user's own: he is a member, and may rename its names.
 constexpr gid_t kTeam = kOtherUser;
 
-// Runs what as root, from a child that runs as another user.
-void AsRoot(const std::function<void()>& what) {
-    const uid_t was = ::geteuid();
-    (void)::seteuid(0);
-    what();
-    (void)::seteuid(was);
-}
+using testsupport::asRoot;
 
 // While it lives, just before the rename of a file named `from` exactly, swap(from) runs once.
 class BeforeRenameOf {
@@ -98,7 +92,7 @@ class SaveWord : public DataFileFixture {
 protected:
     QString SaveFolder(const char* name, mode_t mode, gid_t group = kTeam) {
         const QString at = Path(Q(name));
-        AsRoot([&] {
+        asRoot([&] {
             const QByteArray native = QFile::encodeName(at);
             (void)::mkdir(native.constData(), 0700);
             (void)::chown(native.constData(), kOwner, group);
@@ -173,7 +167,7 @@ TEST_F(SaveWord, AFileSwappedInForTheNewContentsIsNeverTakenForThem) {
                 const BeforeRenameOf swapping(
                     [&](const char* from) { return IsTempOf(from, r.renamed); },
                     [&](const char* from) {
-                        AsRoot([&] {
+                        asRoot([&] {
                             (void)testsupport::runInChildAs(kOtherUser, kOtherUser, {}, [&] {
                                 const QByteArray his = QFile::encodeName(at + Q("/his"));
                                 QFile file(at + Q("/his"));
@@ -208,7 +202,7 @@ TEST_F(SaveWord, AFileSwappedInForTheNewContentsIsNeverTakenForThem) {
                         "copy " + std::to_string(k) + " holds \"" + copy.toStdString() + "\"; ";
                 }
             }
-            AsRoot([&] {
+            asRoot([&] {
                 for (const QFileInfo& entry :
                      QDir(at).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
                     if (entry.ownerId() == kOtherUser) {
@@ -258,7 +252,7 @@ TEST_F(SaveWord, NamesMadeWhereASaveKeepsWhatItMovesStopNothing) {
                 const testsupport::PlantDuringSave guessing(Q("/a.krvc"), [&](const QString&) {
                     const QStringList temps = QDir(at).entryList(
                         {Q(".a.krvc.krvsave-*-*")}, QDir::Files | QDir::Hidden | QDir::System);
-                    AsRoot([&] {
+                    asRoot([&] {
                         for (const QString& temp : temps) {
                             for (const char* mark : {".aside-", ".absent-"}) {
                                 for (int k = 0; k <= 9; ++k) {
@@ -288,7 +282,7 @@ TEST_F(SaveWord, NamesMadeWhereASaveKeepsWhatItMovesStopNothing) {
                 ReadAll(datafile::BackupPath(data, 3)) != "copy 2") {
                 found += "the copies did not rotate once; ";
             }
-            AsRoot([&] {
+            asRoot([&] {
                 for (const QString& name : his) {
                     QFileInfo entry(name);
                     if (!entry.exists() || entry.ownerId() != kOtherUser ||
@@ -325,7 +319,7 @@ TEST_F(SaveWord, TheOwnersProgramsSaveOneAtATimeWhateverHoldsTheSharedLock) {
         prefs.BackupDF = true;
         prefs.IncBackup = true;
         std::string found;
-        AsRoot([&] {
+        asRoot([&] {
             found += testsupport::plantForeignFile(at + Q("/.a.krvc.krvsave-lock"), "his", 0644);
         });
         // His read locks, held by a process of his for as long as the saves run.
@@ -335,7 +329,7 @@ TEST_F(SaveWord, TheOwnersProgramsSaveOneAtATimeWhateverHoldsTheSharedLock) {
             return std::string("no pipe");
         }
         pid_t holder = -1;
-        AsRoot([&] {
+        asRoot([&] {
             holder = ::fork();
             if (holder == 0) {
                 (void)::setegid(kOtherUser);

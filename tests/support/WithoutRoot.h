@@ -75,6 +75,15 @@ inline std::string runWithoutRoot(const std::function<std::string()>& what) {
     }
 }
 
+// Runs what as root, from a process of root's that runs as another user (a child of
+// runInChildAs), then takes that user's rights back.
+inline void asRoot(const std::function<void()>& what) {
+    const uid_t was = ::geteuid();
+    (void)::seteuid(0);
+    what();
+    (void)::seteuid(was);
+}
+
 // The user runWithoutRoot runs as.
 inline uid_t userWithoutRoot() {
     return ::geteuid() == 0 ? kOtherUser : ::geteuid();
