@@ -38,7 +38,7 @@ test-asan: deps
 
 # Each fuzz target for FUZZ_SECONDS (clang build in build-fuzz; see fuzz/README.md).
 fuzz: deps
-	@fuzz/run $(FUZZ_SECONDS)
+	@CMAKE_ARGS="$(CMAKE_ARGS)" fuzz/run $(FUZZ_SECONDS)
 
 format:
 	@git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format -i
