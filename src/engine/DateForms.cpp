@@ -607,6 +607,11 @@ QString LocaleDateForms::write(const FormReading& reading) const {
     QString out;
     for (std::size_t i = 0; i < p.elements.size(); ++i) {
         const DateElement& e = p.elements[i];
+        // Each element apart from the last, as the reading lets spaces stand between any two:
+        // names and numbers the form writes apart stay apart.
+        if (!out.isEmpty() && !out.endsWith(u' ')) {
+            out += u' ';
+        }
         switch (e.field) {
         case DateField::Day:
             out += QString::number(date.day());
@@ -666,7 +671,7 @@ QString LocaleDateForms::write(const FormReading& reading) const {
             break;
         }
     }
-    return out;
+    return out.trimmed();
 }
 
 } // namespace engine

@@ -71,7 +71,7 @@ public:
     const std::vector<DatePattern>& forms() const { return dates_; }
     const DatePattern& form(std::size_t index) const { return dates_[index]; }
     // The text the form that read `reading` writes for its date and time of day, with the names,
-    // marks and digits of years the reading took: folded, without spaces.
+    // marks and digits of years the reading took: folded, a space between any two of its parts.
     QString write(const FormReading& reading) const;
 
     const QLocale& locale() const { return locale_; }
