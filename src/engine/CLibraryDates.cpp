@@ -7,6 +7,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace engine {
@@ -71,6 +74,75 @@ std::optional<int> Number(const QString& text) {
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
+// A day of an era's entry ("2019/05/01", "-543/01/01"); nothing for the open ends "+*", "-*".
+std::optional<QDate> EraDay(const QString& text) {
+    const QStringList parts = text.split(u'/');
+    if (parts.size() != 3) {
+        return std::nullopt;
+    }
+    bool okYear = false;
+    bool okMonth = false;
+    bool okDay = false;
+    int year = parts[0].toInt(&okYear);
+    const int month = parts[1].toInt(&okMonth);
+    const int day = parts[2].toInt(&okDay);
+    if (!okYear || !okMonth || !okDay) {
+        return std::nullopt;
+    }
+    // The C library counts the years before 1 as QDate does: -1 is 1 BC.
+    year = year == 0 ? 1 : year;
+    const QDate date(year, month, day);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// The eras of the locale's ERA ("+:2:2020/01/01:+*:令和:%EC%Ey年", one entry after another), as
+// far as they lie in the calendar, and the ways they write their years, each once. The year of
+// each is taken from what strftime writes for its first day, so the C library's own counting
+// decides.
+void ReadEras(locale_t loc, Decoder& decode, CLibraryDates& c) {
+    const int count = static_cast<int>(
+        reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, loc)));
+    const QDate calendarFirst(1900, 1, 1);
+    const QDate calendarLast(9999, 12, 31);
+    const char* entry = nl_langinfo_l(ERA, loc);
+    for (int i = 0; i < count && entry != nullptr && *entry != '\0';
+         ++i, entry += std::strlen(entry) + 1) {
+        const QStringList fields = decode(entry).split(u':');
+        if (fields.size() < 6 || fields[0] != QLatin1String("+")) {
+            continue; // an era counted backwards (years before Christ) lies before the calendar
+        }
+        const std::optional<QDate> start = EraDay(fields[2]);
+        const std::optional<QDate> end =
+            fields[3] == QLatin1String("+*") ? calendarLast : EraDay(fields[3]);
+        if (!start || !end) {
+            continue;
+        }
+        CLibraryEra era;
+        era.name = fields[4];
+        era.first = std::max(*start, calendarFirst);
+        era.last = std::min(*end, calendarLast);
+        if (era.name.isEmpty() || era.first > era.last) {
+            continue;
+        }
+        std::tm t = DayOf(era.first.year(), era.first.month(), era.first.day(), 0);
+        const std::optional<int> eraYear = Number(Written("%Ey", t, loc, decode));
+        if (!eraYear) {
+            continue;
+        }
+        era.offset = era.first.year() - *eraYear;
+        c.eras.push_back(era);
+        // The format joins the rest of the entry, which may hold a colon of its own.
+        QString format = fields.mid(5).join(u':');
+        if (format.isEmpty()) {
+            format = QStringLiteral("%EC%Ey");
+        }
+        if (!c.formats.eraYearFormats.contains(format)) {
+            c.formats.eraYearFormats << format;
+        }
+    }
+    c.formats.eras = !c.eras.empty();
+}
+
 } // namespace
 
 std::optional<CLibraryDates> ReadCLibraryDates(const QByteArray& localeName) {
@@ -114,43 +186,15 @@ std::optional<CLibraryDates> ReadCLibraryDates(const QByteArray& localeName) {
         c.weekdays[std::size_t(d)] = {info(nl_item(DAY_1 + d)), info(nl_item(ABDAY_1 + d))};
     }
 
-    // One era over the whole calendar, its year the same distance from the year throughout,
-    // reads; the eras of Japanese emperors do not (no %x writes them).
-    if (!info(ERA).isEmpty()) {
-        std::optional<int> offset;
-        bool steady = true;
-        QString name;
-        for (const int year : {1900, 2000, 9999}) {
-            const std::tm t = DayOf(year, 6, 15, 0);
-            const std::optional<int> eraYear = Number(Written("%Ey", t, loc, decode));
-            const QString eraName = Written("%EC", t, loc, decode);
-            if (!eraYear || (offset && *offset != *eraYear - year) ||
-                (!name.isEmpty() && name != eraName)) {
-                steady = false;
-                break;
-            }
-            offset = *eraYear - year;
-            name = eraName;
-        }
-        if (steady && offset) {
-            c.eraOffset = *offset;
-            f.eraYears = true;
-            f.eraName = name;
-            const std::tm t = DayOf(2000, 6, 15, 0);
-            QString eraYear = Written("%EY", t, loc, decode);
-            const QString number = QString::number(2000 + *offset);
-            if (!name.isEmpty() && eraYear.contains(name) && eraYear.contains(number)) {
-                eraYear.replace(name, QStringLiteral("%EC"));
-                eraYear.replace(number, QStringLiteral("%Ey"));
-                f.eraYearFormat = eraYear;
-            }
-        }
-    }
+    f.dateCommandFormat = info(_DATE_FMT);
+    ReadEras(loc, decode, c);
+    const QByteArray dateCommandBytes(nl_langinfo_l(_DATE_FMT, loc));
+    const char* dateCommand = dateCommandBytes.constData();
 
     for (int m = 1; m <= 12; ++m) {
         for (int d = 0; d < 7; ++d) {
             const std::tm t = DayOf(2000, m, 22 + d, d);
-            for (const char* format : {"%c", "%x %X", "%A %d %B %Y %r %Z", "%Ec"}) {
+            for (const char* format : {"%c", "%x %X", "%A %d %B %Y %r %Z", "%Ec", dateCommand}) {
                 c.longestText = std::max(c.longestText, Written(format, t, loc, decode).size());
             }
         }

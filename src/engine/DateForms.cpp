@@ -4,10 +4,14 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
 namespace {
+
+// The first year of the calendar read.
+constexpr int kCalendarFirstYear = 1900;
 
 // No time of day in the forms every locale reads is longer.
 constexpr qsizetype kLongestTime = 24;
@@ -22,8 +26,11 @@ const char16_t* const kCommonDates[] = {
     u"dddd, d-MMM-yyyy", u"dddd, MMMM d, yyyy",  u"yyyy. MMMM d., dddd",
 };
 const char16_t* const kCommonTimes[] = {
-    u"H:mm", u"H:mm:ss", u"H:mm:ss.zzz", u"h:mm AP", u"h:mm:ss AP",
+    u"h:mm AP",
+    u"h:mm:ss AP",
 };
+// "z": the fraction of the seconds in one to nine digits.
+const char16_t* const kIsoTimes[] = {u"H:mm", u"H:mm:ss", u"H:mm:ss.z"};
 
 // A year of two digits in the window that ends in 2029, as the short date reads it.
 int FullYear(int value, int digits) {
@@ -56,6 +63,7 @@ struct Fields {
     int year = 0;
     int yearDigits = 0;
     bool eraYear = false;
+    int eraName = -1;
     int month = 0;
     int day = 0;
     int hour = -1;
@@ -64,29 +72,69 @@ struct Fields {
     int second = 0;
     int millis = 0;
     int period = -1; // 0 AM, 1 PM
+    std::uint64_t marksLeftOut = 0;
+    std::array<std::int16_t, 4> names{-1, -1, -1, -1};
+    std::size_t nameCount = 0;
+
+    void named(int name) {
+        if (nameCount < names.size()) {
+            names[nameCount++] = std::int16_t(name);
+        }
+    }
 };
+
+// The digits in which a form writes the year of a reading that read `digits`: those the format
+// writes, but for the other length of the two it lets a text write. A year of four digits tells
+// the year whole wherever two are written; two stand for four where a form of the locale writes
+// the day and the month with numbers, the year last. Kept apart from the digits the patterns
+// read, so that a reading beyond these is seen.
+int YearDigitsWritten(const DatePattern& p, const DateElement& year, int digits) {
+    const bool writesTwo = year.written == (1u << 2);
+    if (digits == 4 && writesTwo) {
+        return 4;
+    }
+    if (digits == 2 && !writesTwo && p.order != DayMonthOrder::Either) {
+        return 2;
+    }
+    return writesTwo ? 2 : 4;
+}
+
+// The milliseconds of a fraction of a second of `digits` digits whose first nine are `value`.
+int Milliseconds(int value, qsizetype digits) {
+    int ms = value;
+    for (qsizetype d = std::min<qsizetype>(digits, 9); d > 3; --d) {
+        ms /= 10;
+    }
+    for (qsizetype d = digits; d < 3; ++d) {
+        ms *= 10;
+    }
+    return ms;
+}
 
 } // namespace
 
-// Matches one folded text against the patterns, trying each way a name may be read before the
-// next pattern. Each pattern is bounded, the text is bounded (longestText): so is the reading.
+// Matches one folded text against the patterns, each to its first reading. Each pattern is
+// bounded, the text is bounded (longestText): so is the reading.
 class LocaleDateForms::Reader {
 public:
     Reader(const LocaleDateForms& forms, QStringView text) : forms_(forms), t_(text) {}
 
-    std::optional<TypedDate> read() {
+    FormReadings read() {
+        FormReadings out;
         const qsizetype start = skip(0);
         const bool digitFirst = start < t_.size() && t_[start].isDigit();
-        for (const DatePattern& p : forms_.dates_) {
+        for (std::size_t k = 0; k < forms_.dates_.size(); ++k) {
+            const DatePattern& p = forms_.dates_[k];
             const DateField first = p.elements.front().field;
             if (IsNumberField(first) && !digitFirst) {
                 continue;
             }
             if (element(p, p, 0, start, Fields())) {
-                return result_;
+                result_.form = std::uint16_t(k);
+                out.readings.push_back(result_);
             }
         }
-        return std::nullopt;
+        return out;
     }
 
 private:
@@ -95,6 +143,17 @@ private:
             ++at;
         }
         return at;
+    }
+
+    // Whether a name read up to `end` ends its word: what follows is no letter, or the name
+    // closed with a mark, or the pattern writes a word right after it ("วันอาทิตย์ที่", "令和元年").
+    bool wholeWord(qsizetype end, const DatePattern& p, std::size_t i) const {
+        if (end <= 0 || end >= t_.size()) {
+            return true;
+        }
+        const auto wordPart = [](QChar c) { return c.isLetter() || c.isMark(); };
+        return !wordPart(t_[end]) || !wordPart(t_[end - 1]) ||
+               (i + 1 < p.elements.size() && p.elements[i + 1].field == DateField::Word);
     }
 
     // Whether `p` from its element `i` reads the text from `at` to its end (after `date` when
@@ -119,22 +178,26 @@ private:
         const auto next = [&](qsizetype end, const Fields& g) {
             return element(date, p, i + 1, end, g);
         };
+        const auto name = [&](DateWord kind, auto&& take) {
+            return forms_.names_.find(kind, t_, at, [&](int value, qsizetype end, int index) {
+                if (!wholeWord(end, p, i)) {
+                    return false;
+                }
+                Fields g = f;
+                g.named(index);
+                take(g, value);
+                return next(end, g);
+            });
+        };
         switch (e.field) {
         case DateField::MonthName:
-            return forms_.names_.find(DateWord::Month, t_, at, [&](int month, qsizetype end) {
-                Fields g = f;
-                g.month = month;
-                return next(end, g);
-            });
+            return name(DateWord::Month, [](Fields& g, int month) { g.month = month; });
         case DateField::Weekday:
-            return forms_.names_.find(DateWord::Weekday, t_, at,
-                                      [&](int, qsizetype end) { return next(end, f); });
+            return name(DateWord::Weekday, [](Fields&, int) {});
         case DateField::DayPeriod:
-            return forms_.names_.find(DateWord::DayPeriod, t_, at, [&](int period, qsizetype end) {
-                Fields g = f;
-                g.period = period;
-                return next(end, g);
-            });
+            return name(DateWord::DayPeriod, [](Fields& g, int period) { g.period = period; });
+        case DateField::EraName:
+            return name(DateWord::Era, [](Fields& g, int era) { g.eraName = era; });
         case DateField::Word: {
             qsizetype j = at;
             for (qsizetype k = 0; k < e.text.size(); ++k, ++j) {
@@ -149,9 +212,14 @@ private:
             if (at < t_.size() && t_[at] == e.text[0]) {
                 return next(at + 1, f);
             }
+            if (e.optional && &p == &date && i < 64) {
+                f.marksLeftOut |= std::uint64_t(1) << i;
+            }
             return e.optional && next(at, f);
         case DateField::Zone:
             return zone(at, [&](qsizetype end) { return next(end, f); });
+        case DateField::Offset:
+            return offset(at, [&](qsizetype end) { return next(end, f); });
         case DateField::Time:
             return time(date, at, f);
         default:
@@ -178,6 +246,13 @@ private:
             f.month = value;
             break;
         case DateField::Year:
+            // Where the years of an era run over the whole calendar, a year nearer its years than
+            // the calendar's first is taken as one of them, and two digits name neither's.
+            if (forms_.eraYearsFrom_ > 0 &&
+                (n == 2 || value >= (kCalendarFirstYear + forms_.eraYearsFrom_) / 2)) {
+                return false;
+            }
+            [[fallthrough]];
         case DateField::EraYear:
             f.year = value;
             f.yearDigits = int(n);
@@ -195,7 +270,7 @@ private:
             f.second = value;
             break;
         case DateField::Millis:
-            f.millis = value * (n == 1 ? 100 : n == 2 ? 10 : 1);
+            f.millis = Milliseconds(value, n);
             break;
         default:
             return false;
@@ -225,8 +300,41 @@ private:
         }
         // "PM" after a time is its period of the day, not a zone.
         const bool period = forms_.names_.find(DateWord::DayPeriod, t_, at,
-                                               [&](int, qsizetype end) { return end >= j; });
+                                               [&](int, qsizetype end, int) { return end >= j; });
         return j > at && !period && next(j);
+    }
+
+    // ISO 8601's zone: "Z", or a sign and the hours in two digits, the minutes in two more
+    // after a colon or not.
+    template <class Next> bool offset(qsizetype at, Next&& next) const {
+        if (at < t_.size() && t_[at] == u'z') {
+            return next(at + 1);
+        }
+        if (at >= t_.size() || !QStringView(u"+-\u2212").contains(t_[at])) {
+            return false;
+        }
+        const auto twoDigits = [&](qsizetype j) {
+            return j + 1 < t_.size() && t_[j].isDigit() && t_[j + 1].isDigit() &&
+                   (j + 2 >= t_.size() || !t_[j + 2].isDigit());
+        };
+        const auto fourDigits = [&](qsizetype j) {
+            qsizetype n = 0;
+            while (j + n < t_.size() && t_[j + n].isDigit()) {
+                ++n;
+            }
+            return n == 4;
+        };
+        const qsizetype j = at + 1;
+        if (fourDigits(j)) {
+            return next(j + 4);
+        }
+        if (!twoDigits(j)) {
+            return false;
+        }
+        if (j + 2 < t_.size() && t_[j + 2] == u':' && twoDigits(j + 3)) {
+            return next(j + 5);
+        }
+        return next(j + 2);
     }
 
     bool time(const DatePattern& date, qsizetype at, const Fields& f) {
@@ -238,15 +346,38 @@ private:
         return false;
     }
 
+    // The year of a date of the eras: the era named, or the one the form writes when it names
+    // none, whose days hold the date.
+    std::optional<QDate> eraDate(const DatePattern& date, const Fields& f) const {
+        const int eraYear = f.eraYear ? f.year : 1; // "令和元年" writes no number for year 1
+        if (!f.eraYear && !date.has(DateField::EraName)) {
+            return std::nullopt;
+        }
+        for (std::size_t e = 0; e < forms_.eras_.size(); ++e) {
+            const CLibraryEra& era = forms_.eras_[e];
+            if (f.eraName >= 0 && forms_.eraNames_[e] != f.eraName) {
+                continue;
+            }
+            const QDate day(eraYear + era.offset, f.month, f.day);
+            if (day.isValid() && day >= era.first && day <= era.last) {
+                return day;
+            }
+        }
+        return std::nullopt;
+    }
+
     bool finish(const DatePattern& date, const Fields& f) {
-        TypedDate d;
-        d.year = f.eraYear ? f.year - forms_.eraOffset_ : FullYear(f.year, f.yearDigits);
-        d.month = f.month;
-        d.day = f.day;
-        d.swappable = date.swappable;
-        if (d.year < 1900 || d.year > 9999 ||
-            !(d.date(DayMonthOrder::Locale).isValid() ||
-              d.date(DayMonthOrder::Swapped).isValid())) {
+        FormReading r;
+        if (f.eraYear || f.eraName >= 0) {
+            const std::optional<QDate> day = eraDate(date, f);
+            if (!day) {
+                return false;
+            }
+            r.date = *day;
+        } else {
+            r.date = QDate(FullYear(f.year, f.yearDigits), f.month, f.day);
+        }
+        if (!r.date.isValid() || r.date.year() < 1900 || r.date.year() > 9999) {
             return false;
         }
         if (f.hour >= 0) {
@@ -260,16 +391,36 @@ private:
             if (hour > 23 || f.minute > 59 || f.second > 59) {
                 return false;
             }
-            d.time = QTime(hour, f.minute, f.second, f.millis).msecsSinceStartOfDay() / 86400000.0;
+            r.time = QTime(hour, f.minute, f.second, f.millis).msecsSinceStartOfDay() / 86400000.0;
         }
-        result_ = d;
+        r.yearDigits = std::uint8_t(f.yearDigits);
+        r.marksLeftOut = f.marksLeftOut;
+        r.names = f.names;
+        result_ = r;
         return true;
     }
 
     const LocaleDateForms& forms_;
     QStringView t_;
-    TypedDate result_;
+    FormReading result_;
 };
+
+std::optional<FormReading> FormReadings::in(DayMonthOrder order,
+                                            const LocaleDateForms& forms) const {
+    std::optional<FormReading> found;
+    for (const FormReading& r : readings) {
+        if (!ReadsIn(forms.form(r.form).order, order)) {
+            continue;
+        }
+        if (found && found->date != r.date) {
+            return std::nullopt;
+        }
+        if (!found) {
+            found = r;
+        }
+    }
+    return found;
+}
 
 LocaleDateForms::LocaleDateForms(const QByteArray& localeName)
     : LocaleDateForms(QtLocaleNamed(localeName), ReadCLibraryDates(localeName)) {}
@@ -279,14 +430,15 @@ LocaleDateForms::LocaleDateForms(const QLocale& locale,
     : locale_(locale) {
     shortFormat_ =
         locale.language() == QLocale::C ? kCShortFormat : locale.dateFormat(QLocale::ShortFormat);
-    if (const std::optional<DatePattern> p = QtFormatPattern(shortFormat_); p && p->swappable) {
-        const auto at = [&](DateField field) {
-            return std::find_if(p->elements.begin(), p->elements.end(),
-                                [&](const DateElement& e) { return e.field == field; });
-        };
-        dayFirst_ = at(DateField::Day) < at(DateField::Month);
+    if (cLibrary) {
+        eras_ = cLibrary->eras;
+        for (const CLibraryEra& era : eras_) {
+            // An era over the whole calendar: its years are no others.
+            if (era.first == QDate(1900, 1, 1) && era.last == QDate(9999, 12, 31)) {
+                eraYearsFrom_ = kCalendarFirstYear - era.offset;
+            }
+        }
     }
-    eraOffset_ = cLibrary ? cLibrary->eraOffset : 0;
     addNames(cLibrary);
     addPatterns(cLibrary);
 
@@ -319,55 +471,41 @@ void LocaleDateForms::addNames(const std::optional<CLibraryDates>& cLibrary) {
         }
         for (int d = 1; d <= 7; ++d) {
             for (QLocale::FormatType type : {QLocale::LongFormat, QLocale::ShortFormat}) {
-                names_.add(DateWord::Weekday, names.dayName(d, type), 0, rank);
-                names_.add(DateWord::Weekday, names.standaloneDayName(d, type), 0, rank);
+                names_.add(DateWord::Weekday, names.dayName(d, type), d, rank);
+                names_.add(DateWord::Weekday, names.standaloneDayName(d, type), d, rank);
             }
         }
         names_.add(DateWord::DayPeriod, names.amText(), 0, rank);
         names_.add(DateWord::DayPeriod, names.pmText(), 1, rank);
     }
     names_.add(DateWord::Month, QStringLiteral("Sept"), 9, Rank::English);
-    if (cLibrary) {
-        for (int m = 1; m <= 12; ++m) {
-            for (const QString& name : cLibrary->months[std::size_t(m - 1)]) {
-                names_.add(DateWord::Month, name, m, Rank::Own);
-            }
-        }
-        for (const QStringList& day : cLibrary->weekdays) {
-            for (const QString& name : day) {
-                names_.add(DateWord::Weekday, name, 0, Rank::Own);
-            }
-        }
-        names_.add(DateWord::DayPeriod, cLibrary->am, 0, Rank::Own);
-        names_.add(DateWord::DayPeriod, cLibrary->pm, 1, Rank::Own);
+    if (!cLibrary) {
+        return;
     }
     for (int m = 1; m <= 12; ++m) {
-        names_.add(DateWord::Month, locale_.monthName(m, QLocale::NarrowFormat), m, Rank::Narrow);
-        names_.add(DateWord::Month, locale_.standaloneMonthName(m, QLocale::NarrowFormat), m,
-                   Rank::Narrow);
+        for (const QString& name : cLibrary->months[std::size_t(m - 1)]) {
+            names_.add(DateWord::Month, name, m, Rank::Own);
+        }
     }
-    for (int d = 1; d <= 7; ++d) {
-        names_.add(DateWord::Weekday, locale_.dayName(d, QLocale::NarrowFormat), 0, Rank::Narrow);
-        names_.add(DateWord::Weekday, locale_.standaloneDayName(d, QLocale::NarrowFormat), 0,
-                   Rank::Narrow);
+    for (std::size_t d = 0; d < cLibrary->weekdays.size(); ++d) {
+        for (const QString& name : cLibrary->weekdays[d]) {
+            // The C library's week starts on Sunday, Qt's on Monday.
+            names_.add(DateWord::Weekday, name, d == 0 ? 7 : int(d), Rank::Own);
+        }
+    }
+    names_.add(DateWord::DayPeriod, cLibrary->am, 0, Rank::Own);
+    names_.add(DateWord::DayPeriod, cLibrary->pm, 1, Rank::Own);
+    QStringList eraNames;
+    for (const CLibraryEra& era : eras_) {
+        if (!eraNames.contains(era.name)) {
+            eraNames << era.name;
+            names_.add(DateWord::Era, era.name, int(eraNames.size() - 1), Rank::Own);
+        }
+        eraNames_.push_back(int(eraNames.indexOf(era.name)));
     }
 }
 
 void LocaleDateForms::addPatterns(const std::optional<CLibraryDates>& cLibrary) {
-    std::vector<std::optional<DatePattern>> c;
-    if (cLibrary) {
-        const StrftimeExpansions& x = cLibrary->formats;
-        const std::optional<DatePattern> dateTime = StrftimePattern(u"%c", x);
-        c = {StrftimePattern(u"%x", x), dateTime, dateTime ? WithoutTime(*dateTime) : std::nullopt};
-    }
-    const auto era = [](const std::optional<DatePattern>& p) {
-        return p && p->has(DateField::EraYear);
-    };
-    for (const std::optional<DatePattern>& p : c) {
-        if (era(p)) {
-            addDate(p);
-        }
-    }
     if (locale_.language() == QLocale::C) {
         addDate(QtFormatPattern(kCShortFormat));
     }
@@ -375,8 +513,16 @@ void LocaleDateForms::addPatterns(const std::optional<CLibraryDates>& cLibrary) 
          {QLocale::ShortFormat, QLocale::LongFormat, QLocale::NarrowFormat}) {
         addDate(QtFormatPattern(locale_.dateFormat(type)));
     }
-    for (const std::optional<DatePattern>& p : c) {
-        if (!era(p)) {
+    if (cLibrary) {
+        const StrftimeExpansions& x = cLibrary->formats;
+        // %x and %c, their era forms, and what the date command writes.
+        for (const char16_t* format : {u"%x", u"%c", u"%Ex", u"%Ec"}) {
+            for (const DatePattern& p : StrftimePatterns(format, x)) {
+                addDate(p);
+                addDate(WithoutTime(p));
+            }
+        }
+        for (const DatePattern& p : StrftimePatterns(x.dateCommandFormat, x)) {
             addDate(p);
         }
     }
@@ -400,12 +546,21 @@ void LocaleDateForms::addPatterns(const std::optional<CLibraryDates>& cLibrary) 
     for (const char16_t* format : kCommonTimes) {
         addTime(QtFormatPattern(format));
     }
+    // ISO 8601's times: seconds with a fraction of any length, "Z" or an offset after them.
+    for (const char16_t* format : kIsoTimes) {
+        if (std::optional<DatePattern> p = QtFormatPattern(format)) {
+            addTime(p);
+            p->elements.push_back({DateField::Offset, 0, 0, false, {}});
+            addTime(p);
+        }
+    }
 }
 
 void LocaleDateForms::addDate(std::optional<DatePattern> pattern) {
     if (!pattern || !pattern->has(DateField::Day) ||
         !(pattern->has(DateField::Month) || pattern->has(DateField::MonthName)) ||
-        !(pattern->has(DateField::Year) || pattern->has(DateField::EraYear))) {
+        !(pattern->has(DateField::Year) || pattern->has(DateField::EraYear) ||
+          pattern->has(DateField::EraName))) {
         return;
     }
     const std::optional<DatePattern> withoutWeekday = WithoutWeekday(*pattern);
@@ -431,9 +586,92 @@ QString LocaleDateForms::example() const {
     return locale_.toString(QDate(2026, 3, 22), shortFormat_);
 }
 
-std::optional<TypedDate> LocaleDateForms::read(QStringView text) const {
+FormReadings LocaleDateForms::read(QStringView text) const {
     const QString folded = FoldedDateText(text);
     return Reader(*this, folded).read();
+}
+
+QString LocaleDateForms::write(const FormReading& reading) const {
+    const DatePattern& p = dates_[reading.form];
+    const QDate& date = reading.date;
+    const int ms = std::clamp(int(std::lround(reading.time * 86400000.0)), 0, 86399999);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(ms);
+    const auto padded = [](int value, int digits) {
+        return QString::number(value).rightJustified(digits, u'0');
+    };
+    std::size_t name = 0;
+    const auto nextName = [&] {
+        const int index = name < reading.names.size() ? reading.names[name++] : -1;
+        return index >= 0 ? names_.stem(index) : QString();
+    };
+    QString out;
+    for (std::size_t i = 0; i < p.elements.size(); ++i) {
+        const DateElement& e = p.elements[i];
+        // Each element apart from the last, as the reading lets spaces stand between any two:
+        // names and numbers the form writes apart stay apart.
+        if (!out.isEmpty() && !out.endsWith(u' ')) {
+            out += u' ';
+        }
+        switch (e.field) {
+        case DateField::Day:
+            out += QString::number(date.day());
+            break;
+        case DateField::Month:
+            out += QString::number(date.month());
+            break;
+        case DateField::Year:
+            out += YearDigitsWritten(p, e, reading.yearDigits) == 2 ? padded(date.year() % 100, 2)
+                                                                    : QString::number(date.year());
+            break;
+        case DateField::EraYear:
+            for (const CLibraryEra& era : eras_) {
+                if (date >= era.first && date <= era.last) {
+                    out += QString::number(date.year() - era.offset);
+                    break;
+                }
+            }
+            break;
+        case DateField::EraName:
+        case DateField::MonthName:
+        case DateField::Weekday:
+        case DateField::DayPeriod:
+            out += nextName();
+            break;
+        case DateField::Hour24:
+            out += QString::number(time.hour());
+            break;
+        case DateField::Hour12:
+            out += QString::number(time.hour() % 12 == 0 ? 12 : time.hour() % 12);
+            break;
+        case DateField::Minute:
+            out += padded(time.minute(), 2);
+            break;
+        case DateField::Second:
+            out += padded(time.second(), 2);
+            break;
+        case DateField::Millis:
+            out += padded(time.msec(), 3);
+            break;
+        case DateField::Zone:
+            out += QStringLiteral("utc");
+            break;
+        case DateField::Offset:
+            out += u'z';
+            break;
+        case DateField::Time:
+            out += time.toString(QStringLiteral("H:mm:ss.zzz"));
+            break;
+        case DateField::Word:
+            out += e.text;
+            break;
+        case DateField::Mark:
+            if (!e.optional || i >= 64 || (reading.marksLeftOut & (std::uint64_t(1) << i)) == 0) {
+                out += e.text;
+            }
+            break;
+        }
+    }
+    return out.trimmed();
 }
 
 } // namespace engine

@@ -40,6 +40,9 @@ QString FoldedDateText(QStringView text) {
         if (category == QChar::Number_DecimalDigit) {
             // Digits of every script as the numbers they are.
             out += QChar(char16_t(u'0' + QChar::digitValue(u)));
+        } else if (u >= 0xFF01 && u <= 0xFF5E) {
+            // The full-width forms of ASCII ("／", "Ａ") as the characters they are.
+            out += QChar(char16_t(u - 0xFEE0));
         } else if (category == QChar::Other_Format) {
         } else if (u == U'\u0130' || u == U'\u0131') {
             out += u'i'; // Turkish capitals fold İ to i and I to ı: both read as one letter
@@ -91,6 +94,15 @@ void DateNames::add(DateWord kind, const QString& name, int value, Rank rank) {
     std::stable_sort(bucket.begin(), bucket.end(), [this](int a, int b) {
         return entries_[std::size_t(a)].stem.size() > entries_[std::size_t(b)].stem.size();
     });
+}
+
+QString DateNames::nameOf(DateWord kind, int value) const {
+    for (const Entry& e : entries_) {
+        if (e.kind == kind && e.value == value && e.rank == Own) {
+            return e.stem;
+        }
+    }
+    return {};
 }
 
 qsizetype DateNames::matchEnd(const QString& stem, QStringView folded, qsizetype at) {

@@ -11,9 +11,9 @@ namespace {
 constexpr std::uint16_t kOneOrTwoDigits = (1u << 1) | (1u << 2);
 constexpr std::uint16_t kTwoDigits = 1u << 2;
 constexpr std::uint16_t kFourDigits = 1u << 4;
-constexpr std::uint16_t kOneToThreeDigits = (1u << 1) | (1u << 2) | (1u << 3);
 constexpr std::uint16_t kThreeDigits = 1u << 3;
 constexpr std::uint16_t kOneToFiveDigits = 0x3E;
+constexpr std::uint16_t kOneToNineDigits = 0x3FE;
 
 // How deep the C library's conversions may name one another (%c naming %x naming ...).
 constexpr int kDeepestExpansion = 4;
@@ -28,6 +28,7 @@ bool IsDateField(DateField field) {
     case DateField::Month:
     case DateField::Year:
     case DateField::EraYear:
+    case DateField::EraName:
     case DateField::MonthName:
     case DateField::Weekday:
         return true;
@@ -36,18 +37,22 @@ bool IsDateField(DateField field) {
     }
 }
 
+bool IsYear(DateField field) {
+    return field == DateField::Year || field == DateField::EraYear;
+}
+
 // Gathers a pattern's elements; literal text is folded and cut into words and single marks.
 class PatternBuilder {
 public:
     void field(DateField field, std::uint16_t digits = 0) {
-        elements_.push_back({field, digits, false, {}});
+        elements_.push_back({field, digits, digits, false, {}});
     }
 
     void literal(QStringView text) {
         QString word;
         const auto endWord = [&] {
             if (!word.isEmpty()) {
-                elements_.push_back({DateField::Word, 0, false, word});
+                elements_.push_back({DateField::Word, 0, 0, false, word});
                 word.clear();
             }
         };
@@ -58,7 +63,7 @@ public:
                 word += c;
             } else {
                 endWord();
-                elements_.push_back({DateField::Mark, 0, false, QString(c)});
+                elements_.push_back({DateField::Mark, 0, 0, false, QString(c)});
             }
         }
         endWord();
@@ -103,25 +108,37 @@ public:
                   IsNumberField(e[after].field)) ||
                 (named && dayAndYear(e[before - 1].field, e[after].field));
         }
-        // A date written with numbers only reads with two- or four-digit years.
-        if (!named) {
-            for (DateElement& x : e) {
-                if (x.field == DateField::Year) {
-                    x.digits = kTwoDigits | kFourDigits;
-                }
-            }
-        }
         const auto firstDateField = std::find_if(e.begin(), e.end(), [](const DateElement& x) {
             return IsDateField(x.field) && x.field != DateField::Weekday;
         });
-        pattern.swappable = !named && pattern.has(DateField::Day) &&
-                            pattern.has(DateField::Month) && firstDateField != e.end() &&
-                            firstDateField->field != DateField::Year &&
-                            firstDateField->field != DateField::EraYear;
+        const bool yearFirst = firstDateField != e.end() && IsYear(firstDateField->field);
+        // A year of four digits tells the year whole: a form that writes two reads it too. A
+        // date of the locale written with numbers only, its year last, reads a year of two
+        // digits where it writes four ("22.03.26" for "dd.MM.yyyy"); one written with its year
+        // first reads the year as written, so that "31.12.25" is never the year 1931.
+        for (DateElement& x : e) {
+            if (x.field == DateField::Year && x.digits == kTwoDigits) {
+                x.digits = kTwoDigits | kFourDigits;
+            } else if (x.field == DateField::Year && !named && !yearFirst) {
+                x.digits |= kTwoDigits;
+            }
+        }
+        if (!named && !yearFirst && pattern.has(DateField::Day) && pattern.has(DateField::Month)) {
+            const auto at = [&](DateField field) {
+                return std::find_if(e.begin(), e.end(),
+                                    [&](const DateElement& x) { return x.field == field; });
+            };
+            pattern.order = at(DateField::Day) < at(DateField::Month) ? DayMonthOrder::DayFirst
+                                                                      : DayMonthOrder::MonthFirst;
+        }
         pattern.timed = pattern.has(DateField::Hour24) || pattern.has(DateField::Hour12) ||
                         pattern.has(DateField::Time);
         return pattern;
     }
+
+    // Which of the eras' ways of writing their years %EY writes, and whether it wrote one.
+    qsizetype eraYearFormat = 0;
+    bool eraYearFormatUsed = false;
 
 private:
     std::vector<DateElement> elements_;
@@ -168,22 +185,24 @@ bool CompileStrftime(QStringView format, const StrftimeExpansions& x, PatternBui
             b.field(DateField::Month, kOneOrTwoDigits);
             break;
         case u'y':
-            if (era && x.eraYears) {
+            if (era && x.eras) {
                 b.field(DateField::EraYear, kOneToFiveDigits);
             } else {
                 b.field(DateField::Year, kTwoDigits);
             }
             break;
         case u'Y':
-            if (era && !x.eraYearFormat.isEmpty()) {
-                done = expand(x.eraYearFormat);
+            if (era && x.eras && !x.eraYearFormats.isEmpty()) {
+                b.eraYearFormatUsed = true;
+                done = expand(x.eraYearFormats[std::min<qsizetype>(b.eraYearFormat,
+                                                                   x.eraYearFormats.size() - 1)]);
             } else {
                 b.field(DateField::Year, kFourDigits);
             }
             break;
         case u'C':
-            done = era && !x.eraName.isEmpty();
-            b.literal(x.eraName);
+            done = era && x.eras;
+            b.field(DateField::EraName);
             break;
         case u'b':
         case u'h':
@@ -228,6 +247,7 @@ bool CompileStrftime(QStringView format, const StrftimeExpansions& x, PatternBui
         case u'F':
             done = expand(QStringLiteral("%Y-%m-%d"));
             break;
+
         case u'r':
             done = expand(x.amPmTimeFormat);
             break;
@@ -297,6 +317,7 @@ bool IsTimeField(DateField field) {
     case DateField::Millis:
     case DateField::DayPeriod:
     case DateField::Zone:
+    case DateField::Offset:
     case DateField::Time:
         return true;
     default:
@@ -386,8 +407,10 @@ std::optional<DatePattern> QtFormatPattern(QStringView format) {
             field(DateField::Second, kOneOrTwoDigits);
             break;
         case u'z':
+            // "zzz" writes three digits; the fraction of the seconds the forms every locale
+            // reads take is written "z": any length up to nine digits.
             used = repeat >= 3 ? 3 : 1;
-            field(DateField::Millis, used == 3 ? kThreeDigits : kOneToThreeDigits);
+            field(DateField::Millis, used == 3 ? kThreeDigits : kOneToNineDigits);
             break;
         case u'a':
         case u'A':
@@ -407,6 +430,25 @@ std::optional<DatePattern> QtFormatPattern(QStringView format) {
     }
     b.literal(text);
     return std::move(b).finish();
+}
+
+std::vector<DatePattern> StrftimePatterns(QStringView format, const StrftimeExpansions& expand) {
+    std::vector<DatePattern> patterns;
+    for (qsizetype variant = 0;; ++variant) {
+        PatternBuilder b;
+        b.eraYearFormat = variant;
+        if (!CompileStrftime(format, expand, b, 0)) {
+            break;
+        }
+        const bool more = b.eraYearFormatUsed && variant + 1 < expand.eraYearFormats.size();
+        if (std::optional<DatePattern> p = std::move(b).finish()) {
+            patterns.push_back(std::move(*p));
+        }
+        if (!more) {
+            break;
+        }
+    }
+    return patterns;
 }
 
 std::optional<DatePattern> StrftimePattern(QStringView format, const StrftimeExpansions& expand) {
@@ -482,7 +524,7 @@ std::optional<DatePattern> WithoutTime(const DatePattern& pattern) {
 }
 
 DatePattern FollowedByTime(DatePattern pattern) {
-    pattern.elements.push_back({DateField::Time, 0, false, {}});
+    pattern.elements.push_back({DateField::Time, 0, 0, false, {}});
     pattern.timed = true;
     return pattern;
 }

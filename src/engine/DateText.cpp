@@ -151,23 +151,21 @@ TextDates DatesOfTrimmed(const QString& t, bool date1904, qsizetype shortest) {
         // The serial's day in the workbook's date system, as a number cell's.
         const std::optional<double> date =
             InCalendar(automation::DateOfSerial(*number, date1904), FirstDayOf(date1904));
-        return {date, date};
+        return {date, date, date};
     }
     if (t.size() < shortest) {
         return {};
     }
-    const std::optional<TypedDate> typed = forms.read(t);
-    if (!typed) {
+    const FormReadings readings = forms.read(t);
+    if (readings.readings.empty()) {
         return {};
     }
-    const auto inCalendar = [&](DayMonthOrder order) -> std::optional<double> {
-        const QDate date = typed->date(order);
-        return date.isValid()
-                   ? InCalendar(static_cast<double>(kDayZero.daysTo(date)) + typed->time, kFirstDay)
-                   : std::nullopt;
+    const auto in = [&](DayMonthOrder order) -> std::optional<double> {
+        const std::optional<FormReading> r = readings.in(order, forms);
+        return r ? InCalendar(static_cast<double>(kDayZero.daysTo(r->date)) + r->time, kFirstDay)
+                 : std::nullopt;
     };
-    const std::optional<double> locale = inCalendar(DayMonthOrder::Locale);
-    return {locale, typed->swappable ? inCalendar(DayMonthOrder::Swapped) : locale};
+    return {in(DayMonthOrder::DayFirst), in(DayMonthOrder::MonthFirst), in(DayMonthOrder::Either)};
 }
 
 // Whether the text has white space at either end; the texts of date cells have none and are read
@@ -213,10 +211,6 @@ std::optional<double> DateOfNumberCell(const QString& text, bool date1904) {
     return date ? InCalendar(*date, FirstDayOf(date1904)) : std::nullopt;
 }
 
-bool LocaleWritesDayFirst() {
-    return UserDateForms().dayFirst();
-}
-
 UserDateForm UserLocaleDateForm() {
     const LocaleDateForms& forms = UserDateForms();
     return {forms.locale().name(), forms.shortFormat(), forms.example()};
@@ -236,7 +230,7 @@ TextDates DateTextCache::datesOf(const QString& text, bool date1904) {
         const auto date = [](double d) {
             return std::isnan(d) ? std::nullopt : std::optional<double>(d);
         };
-        return {date((*found)[0]), date((*found)[1])};
+        return {date((*found)[0]), date((*found)[1]), date((*found)[2])};
     }
     // The locale is looked up for a text not yet read only: a look-up of the environment costs
     // more than a found text.
@@ -250,7 +244,8 @@ TextDates DateTextCache::datesOf(const QString& text, bool date1904) {
         charge_.hold(std::uint64_t(dates_.size() + kTextsCharged) * kBytesPerText);
     }
     dates_.insert(text,
-                  {dates.locale.value_or(std::nan("")), dates.swapped.value_or(std::nan(""))});
+                  {dates.dayFirst.value_or(std::nan("")), dates.monthFirst.value_or(std::nan("")),
+                   dates.either.value_or(std::nan(""))});
     return dates;
 }
 
@@ -262,10 +257,10 @@ void DayMonthOrderChoice::add(const TextDates& dates, std::size_t place) {
     if (mixed()) {
         return;
     }
-    if (dates.locale && !dates.swapped && !localeOnly_) {
-        localeOnly_ = place;
-    } else if (dates.swapped && !dates.locale && !swappedOnly_) {
-        swappedOnly_ = place;
+    if (dates.dayFirst && !dates.monthFirst && !dayFirstOnly_) {
+        dayFirstOnly_ = place;
+    } else if (dates.monthFirst && !dates.dayFirst && !monthFirstOnly_) {
+        monthFirstOnly_ = place;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DatePattern.h"
 #include "platform/MemoryAllowance.h"
 
 #include <QHash>
@@ -13,14 +14,11 @@
 
 namespace engine {
 
-// The order in which the day and the month of a short date written with numbers are read: the
-// user locale's, or the other way round.
-enum class DayMonthOrder : std::uint8_t { Locale, Swapped };
-
 // How the date texts of one task list are read: its short dates in the order decided for the
-// whole list, and the numbers its texts hold as serials of its workbook's date system.
+// whole list where the locale's forms write both, and the numbers its texts hold as serials of
+// its workbook's date system.
 struct DateReading {
-    DayMonthOrder order = DayMonthOrder::Locale;
+    DayMonthOrder order = DayMonthOrder::Either;
     bool date1904 = false;
 };
 
@@ -28,10 +26,11 @@ struct DateReading {
 // when the text is no date. Read in the locale of dates, the one LC_ALL, else LC_TIME, else LANG
 // names ("C" for none). Accepted: a number as that locale writes it (a serial of the reading's
 // date system), and the dates the locale writes (LocaleDateForms): Qt's and the C library's
-// forms of it, its short dates with numbers with the day and the month in the reading's order,
-// ISO "yyyy-MM-dd", the year, month and day with the marks 年月日, and the month named in the
-// locale's language or in English, each optionally followed by a time of day. No date is before
-// 1 January 1900, nor a number before the first day of its date system.
+// forms of it, its short dates with numbers, ISO 8601 dates and date-times, the year, month and day
+// with the marks 年月日, and the month named in the locale's language or in English, each
+// optionally followed by a time of day. No date is before 1 January 1900, nor a number before the
+// first day of its date system. A text two forms of the locale read as different dates is none
+// unless the reading's order chooses one.
 std::optional<double> ParseDateText(const QString& text, DateReading reading = {});
 
 // The date test of the task validation for a text typed in a cell: a number whatever its length,
@@ -49,9 +48,6 @@ std::optional<double> DateOfNumberCell(const QString& text, bool date1904);
 // it is read), else the text, its white space cut when it made the text longer than that.
 QString KeptDateText(QString text);
 
-// Whether the user locale's short date writes the day before the month.
-bool LocaleWritesDayFirst();
-
 // The locale of dates as a message names it, and the short date it writes with numbers, as its
 // format ("dd.MM.yy") and as an example ("22.03.26").
 struct UserDateForm {
@@ -61,41 +57,61 @@ struct UserDateForm {
 };
 UserDateForm UserLocaleDateForm();
 
-// The dates a typed text stands for with its day and month in the order of the locale's form
-// that reads it and the other way round: the same for every text but a short date written with
-// numbers in one of the locale's forms (that does not write the year first).
+// The dates a typed text stands for in a list read day first, month first, or in either order
+// (nothing decided): the same for every text but a short date written with numbers that forms
+// of the locale writing the two orders read apart ("03/04/26" under es_PR: Qt writes MM/dd/yy,
+// the C library dd/MM/yy). In either order such a text is none: `dayFirst` and `monthFirst` are
+// its two readings, to be named.
 struct TextDates {
-    std::optional<double> locale;
-    std::optional<double> swapped;
+    std::optional<double> dayFirst;
+    std::optional<double> monthFirst;
+    std::optional<double> either;
 
     std::optional<double> in(DayMonthOrder order) const {
-        return order == DayMonthOrder::Locale ? locale : swapped;
+        switch (order) {
+        case DayMonthOrder::DayFirst:
+            return dayFirst;
+        case DayMonthOrder::MonthFirst:
+            return monthFirst;
+        case DayMonthOrder::Either:
+            break;
+        }
+        return either;
     }
+    // Read as two dates, one in each order.
+    bool twoReadings() const { return !either && dayFirst && monthFirst; }
 };
 
 // Decides the one order of day and month for the short dates of a list of texts, each counted
-// as it comes: the locale's, unless some texts are dates only the other way round and none is a
-// date only the locale's way. A list holding both kinds has no order; the first text of each kind
-// is kept, by its place in the list, to be named.
+// as it comes: where some texts read only day first and none only month first, day first; the
+// other way round, month first; else either (a text two orders read apart stays unread). Only a
+// locale whose forms write both orders has texts of both kinds; a list holding both has no
+// order, the first text of each kind kept, by its place in the list, to be named.
 class DayMonthOrderChoice {
 public:
     void add(const QString& text, std::size_t place);
     // A text by its dates, as DateTextCache read them.
     void add(const TextDates& dates, std::size_t place);
-    bool mixed() const { return localeOnly_.has_value() && swappedOnly_.has_value(); }
+    bool mixed() const { return dayFirstOnly_.has_value() && monthFirstOnly_.has_value(); }
     DayMonthOrder order() const {
-        return swappedOnly_ && !localeOnly_ ? DayMonthOrder::Swapped : DayMonthOrder::Locale;
+        if (dayFirstOnly_ && !monthFirstOnly_) {
+            return DayMonthOrder::DayFirst;
+        }
+        if (monthFirstOnly_ && !dayFirstOnly_) {
+            return DayMonthOrder::MonthFirst;
+        }
+        return DayMonthOrder::Either;
     }
-    const std::optional<std::size_t>& firstLocaleOnly() const { return localeOnly_; }
-    const std::optional<std::size_t>& firstSwappedOnly() const { return swappedOnly_; }
+    const std::optional<std::size_t>& firstDayFirstOnly() const { return dayFirstOnly_; }
+    const std::optional<std::size_t>& firstMonthFirstOnly() const { return monthFirstOnly_; }
 
 private:
-    std::optional<std::size_t> localeOnly_;
-    std::optional<std::size_t> swappedOnly_;
+    std::optional<std::size_t> dayFirstOnly_;
+    std::optional<std::size_t> monthFirstOnly_;
 };
 
 // The dates of the distinct texts of a task list's date columns, each text read once (DateOfText,
-// in both orders of day and month) for the choice of the list's order and for every data set;
+// in each order of day and month) for the choice of the list's order and for every data set;
 // read again from scratch when the date system changes, or a text new to it is read under
 // another locale of dates (a run's list is read under one). Holds every distinct text the list
 // has (the text shared with its row, not copied), what it takes charged to the memory of the
@@ -110,10 +126,10 @@ public:
     }
 
 private:
-    // A text's entry: its shared text, its two dates and the table's share.
-    static constexpr std::uint64_t kBytesPerText = 64;
+    // A text's entry: its shared text, its three dates and the table's share.
+    static constexpr std::uint64_t kBytesPerText = 72;
     static constexpr qsizetype kTextsCharged = 4096;
-    QHash<QString, std::array<double, 2>> dates_; // NaN: no date
+    QHash<QString, std::array<double, 3>> dates_; // NaN: no date
     bool date1904_ = false;
     std::uint64_t forms_ = 0; // the forms of the locale of dates it was read with, as made
     platform::MemoryCharge charge_;

@@ -64,6 +64,13 @@ struct ValidTask {
     double PctComplete = 0.0; // Actual only
 };
 
+// A date typed in a cell that no form of the locale of dates reads, or two read apart.
+struct UnreadDate {
+    QString Cell;
+    QString Text;
+    TextDates Dates;
+};
+
 // Everything a run computes for one data set.
 struct DataSetResult {
     std::vector<ValidTask> Tasks; // the valid tasks, in worksheet order
@@ -90,11 +97,11 @@ struct DataSetResult {
     double CostTotalError = 0.0;
     double ManHoursCurveError = 0.0;
     double CostCurveError = 0.0;
-    // The dates typed as texts that the validation read as dates, and the cell and text of the
-    // first it could not read, to be named when no text of the list reads.
+    // The dates typed as texts that the validation read as dates and those it could not, and
+    // the first few of these, to be named.
     int DateTextsRead = 0;
-    QString UnreadDateCell;
-    QString UnreadDateText;
+    int DateTextsUnread = 0;
+    std::vector<UnreadDate> UnreadDates;
 };
 
 // What the validation leaves for one task row, read by the growth and slippage comparison.

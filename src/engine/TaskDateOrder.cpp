@@ -48,12 +48,11 @@ DayMonthOrder TaskListDayMonthOrder(const TaskTable& table, const RunOptions& op
     if (!choice.mixed()) {
         return choice.order();
     }
-    const bool localeDayFirst = LocaleWritesDayFirst();
     const QStringList lines = {
         platform::Format(UIT(txt::DatesInBothOrders), {options.TaskWSDesc}),
         QString(),
-        CellLine(table, *choice.firstLocaleOnly(), localeDayFirst),
-        CellLine(table, *choice.firstSwappedOnly(), !localeDayFirst),
+        CellLine(table, *choice.firstDayFirstOnly(), true),
+        CellLine(table, *choice.firstMonthFirstOnly(), false),
         QString(),
         platform::Format(kPair, {options.TaskWSDesc, options.TaskWSName}),
         QString(),

@@ -43,9 +43,13 @@ bool ChecksPctComplete(DataSet set, const RunOptions& o) {
     return false;
 }
 
+// The unread dates a message names: the first few of a set.
+constexpr std::size_t kUnreadDatesNamed = 5;
+
 // The date of one date field of a row: a number cell's whatever its digits, a text's as the
 // validation's test reads it in the list's reading; none before the first day of the calendar.
-// Counts the texts read as dates, and keeps the first that is none, for the set's message.
+// Counts the texts read as dates and those that are none, keeping the first few of these for the
+// set's message.
 std::optional<double> DateOfField(const TaskTable& table, std::size_t row,
                                   const TaskDateFieldOf& field, RunResults& results,
                                   DataSetResult& out) {
@@ -53,43 +57,78 @@ std::optional<double> DateOfField(const TaskTable& table, std::size_t row,
     if ((table.Rows[row].NumberDates & field.bit) != 0) {
         return DateOfNumberCell(text, table.Dates.date1904);
     }
-    const std::optional<double> date = results.DateTexts.dateOfText(text, table.Dates);
+    const TextDates dates = results.DateTexts.datesOf(text, table.Dates.date1904);
+    const std::optional<double> date = dates.in(table.Dates.order);
     if (date) {
         ++out.DateTextsRead;
-    } else if (out.UnreadDateCell.isEmpty()) {
-        out.UnreadDateCell = table.cell(row, field.mapEntry);
-        out.UnreadDateText = text;
+    } else {
+        ++out.DateTextsUnread;
+        if (out.UnreadDates.size() < kUnreadDatesNamed) {
+            out.UnreadDates.push_back({table.cell(row, field.mapEntry), text, dates});
+        }
     }
     return date;
+}
+
+// The line naming an unread date: its two readings where two forms of the locale read it apart,
+// else the form the locale writes.
+QString UnreadDateLine(const UnreadDate& unread, const UserDateForm& form) {
+    if (unread.Dates.twoReadings()) {
+        return platform::Format(UIT(txt::CellReadsAsTwoDates),
+                                {unread.Cell, unread.Text,
+                                 DayText(WholeDay(*unread.Dates.dayFirst)),
+                                 DayText(WholeDay(*unread.Dates.monthFirst))});
+    }
+    return platform::Format(UIT(txt::CellIsNoDateOfLocale),
+                            {unread.Cell, unread.Text, form.example, form.format});
+}
+
+// The first generated set that holds unread typed dates, or none.
+const DataSetResult* SetWithUnreadDates(const RunOptions& options, const RunResults& results) {
+    for (DataSet set : kDataSets) {
+        if (options.generates(set) && results.set(set).DateTextsUnread > 0) {
+            return &results.set(set);
+        }
+    }
+    return nullptr;
 }
 
 // The lines telling that no date typed in the list reads in the user's locale, naming one that
 // does not and the form the locale writes; none when a typed date reads, or none is typed.
 QStringList UnreadDateLines(const RunOptions& options, const RunResults& results) {
-    const DataSetResult* unread = nullptr;
     for (DataSet set : kDataSets) {
-        const DataSetResult& s = results.set(set);
-        if (!options.generates(set)) {
-            continue;
-        }
-        if (s.DateTextsRead > 0) {
+        if (options.generates(set) && results.set(set).DateTextsRead > 0) {
             return {};
         }
-        if (unread == nullptr && !s.UnreadDateCell.isEmpty()) {
-            unread = &s;
-        }
     }
+    const DataSetResult* unread = SetWithUnreadDates(options, results);
     if (unread == nullptr) {
         return {};
     }
     const UserDateForm form = UserLocaleDateForm();
     return {
         platform::Format(UIT(txt::NoTypedDateReadsInLocale), {options.TaskWSDesc, form.locale}),
-        platform::Format(
-            UIT(txt::CellIsNoDateOfLocale),
-            {unread->UnreadDateCell, unread->UnreadDateText, form.example, form.format}),
+        UnreadDateLine(unread->UnreadDates.front(), form),
         QString(),
     };
+}
+
+// The lines telling how many dates typed in the list do not read in the user's locale beside
+// others that do, naming the first few; none when every typed date reads, or none does.
+QStringList PartlyUnreadDateLines(const RunOptions& options, const RunResults& results) {
+    const DataSetResult* unread = SetWithUnreadDates(options, results);
+    if (unread == nullptr || !UnreadDateLines(options, results).isEmpty()) {
+        return {};
+    }
+    const UserDateForm form = UserLocaleDateForm();
+    QStringList lines = {
+        platform::Format(UIT(txt::SomeTypedDatesDoNotRead),
+                         {options.TaskWSDesc, form.locale, unread->DateTextsUnread})};
+    for (const UnreadDate& date : unread->UnreadDates) {
+        lines << UnreadDateLine(date, form);
+    }
+    lines << QString();
+    return lines;
 }
 
 } // namespace
@@ -119,8 +158,8 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
         out.ValidTasks = 0;
         out.InvalidTasks = 0;
         out.DateTextsRead = 0;
-        out.UnreadDateCell.clear();
-        out.UnreadDateText.clear();
+        out.DateTextsUnread = 0;
+        out.UnreadDates.clear();
         QuantitySum manHours;
         QuantitySum cost;
 
@@ -232,12 +271,13 @@ ValidTasksWarning CheckValidTasks(const QString& what, const RunOptions& options
             warning.Lines << UIT(texts.unable) << UIT(texts.noTasks) << QString();
             warning.Key = QString::fromLatin1(texts.key);
         }
+        const QStringList unread = PartlyUnreadDateLines(options, results);
         if (without == generated) {
             const QStringList lines =
                 QStringList{
                     platform::Format(UIT(txt::UnableToExtractAnyValid), {what, options.DSFDesc}),
                     QString()} +
-                UnreadDateLines(options, results) +
+                UnreadDateLines(options, results) + unread +
                 QStringList{
                     platform::Format(UIT(txt::PleaseCheckAndorDataSourceMap), {options.DSFDesc}),
                     QString(),
@@ -246,7 +286,12 @@ ValidTasksWarning CheckValidTasks(const QString& what, const RunOptions& options
             throw platform::Exception(lines.join(QStringLiteral("\r\n")));
         }
         if (without > 0) {
-            warning.Lines << UIT(txt::PleaseCheckDataSourceMap);
+            warning.Lines << unread << UIT(txt::PleaseCheckDataSourceMap);
+        } else if (!unread.isEmpty()) {
+            // Every set has valid tasks, but the tasks of the unread dates are left out.
+            warning.Lines = unread;
+            warning.Lines << UIT(txt::PleaseWriteDatesAsLocaleWrites);
+            warning.Key = QStringLiteral("UP027");
         } else {
             warning.Lines.clear();
         }

@@ -72,7 +72,7 @@ TEST(DateNumber, ShortNumberTextsAreSerialsAsNumberCellsAre) {
             const double day = automation::DateOfSerial(serial, date1904);
             const std::optional<double> cell =
                 DateOfNumberCell(QString::number(day, 'g', 17), date1904);
-            EXPECT_EQ(DateOfText(text, {DayMonthOrder::Locale, date1904}), cell)
+            EXPECT_EQ(DateOfText(text, {DayMonthOrder::Either, date1904}), cell)
                 << text.toStdString() << (date1904 ? " in 1904" : " in 1900");
             EXPECT_EQ(cell.has_value(), serial > 0 || date1904) << serial;
         }

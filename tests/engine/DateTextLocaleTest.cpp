@@ -74,8 +74,7 @@ TEST(DateTextLocale, TheLocaleOfDatesIsLcAllElseLcTimeElseLang) {
 }
 
 // The locale's short date with one- or two-digit days and months and two- or four-digit years, in
-// the locale's order of day and month (the other order is a whole list's, below); the other forms
-// are read alike in every locale.
+// the locale's order of day and month; the other forms are read alike in every locale.
 TEST(DateTextLocale, ShortDatesAreReadAsTheUsersLocaleWritesThem) {
     struct Case {
         const char* text;
@@ -130,10 +129,11 @@ TEST(DateTextLocale, ShortDatesAreReadAsTheUsersLocaleWritesThem) {
     }
 }
 
-// The typed dates of one task list are read in one order of day and month: the locale's, unless
-// some are dates only the other way round and none only the locale's way; every other form is
-// read as it is. A list holding both kinds has no order: the first text of each kind is named.
-TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInOneOrder) {
+// The typed dates of one task list are read in the orders of day and month the locale's forms
+// write: a text only the other order reads is no date, never a reason to read the others so;
+// every other form is read as it is. (A list of a locale whose forms write both orders: above,
+// DateReadings.TheLocalesOwnOrdersDecideAList.)
+TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInTheLocalesOrder) {
     const auto day = [](int year, int month, int dayOfMonth, double time = 0) {
         return QString::number(
             double(QDate(1899, 12, 30).daysTo(QDate(year, month, dayOfMonth))) + time, 'g', 17);
@@ -143,16 +143,16 @@ TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInOneOrder) {
         const char* what;
         const char* lang;
         std::vector<const char*> texts;
-        QStringList read; // one line, "mixed ...", when the list has no order
+        QStringList read;
     } cases[] = {
         {"day first under en_US",
          "en_US.UTF-8",
          {"22/03/2026", "01/03/2026", "1/3/26", "31/12/2026"},
-         {day(2026, 3, 22), day(2026, 3, 1), day(2026, 3, 1), day(2026, 12, 31)}},
+         {none, day(2026, 1, 3), day(2026, 1, 3), none}},
         {"month first under en_GB",
          "en_GB.UTF-8",
          {"3/22/2026", "01/03/2026", "12/31/26"},
-         {day(2026, 3, 22), day(2026, 1, 3), day(2026, 12, 31)}},
+         {none, day(2026, 3, 1), none}},
         {"the locale's way beside texts read either way",
          "en_US.UTF-8",
          {"01/03/2026", "3/22/2026"},
@@ -163,21 +163,16 @@ TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInOneOrder) {
          {day(2026, 3, 1), day(2026, 5, 5)}},
         {"other forms as they are, a time kept",
          "en_US.UTF-8",
-         {"22/03/2026 18:00", "2026-03-01", "01-Mar-2026", "46082", "01/03/2026"},
-         {day(2026, 3, 22, 0.75), day(2026, 3, 1), day(2026, 3, 1), day(2026, 3, 1),
-          day(2026, 3, 1)}},
-        {"no date either way decides nothing",
-         "en_US.UTF-8",
-         {"13/13/2026", "22/03/2026"},
-         {none, day(2026, 3, 22)}},
+         {"22/03/2026 18:00", "2026-03-01", "01-Mar-2026", "46082", "01/03/2026 18:00"},
+         {none, day(2026, 3, 1), day(2026, 3, 1), day(2026, 3, 1), day(2026, 1, 3, 0.75)}},
         {"both kinds under en_US",
          "en_US.UTF-8",
          {"01/03/2026", "22/03/2026", "3/22/2026"},
-         {QStringLiteral("mixed 2 1")}},
+         {day(2026, 1, 3), none, day(2026, 3, 22)}},
         {"both kinds under en_GB",
          "en_GB.UTF-8",
          {"01/03/2026", "22/03/2026", "3/22/2026"},
-         {QStringLiteral("mixed 1 2")}},
+         {day(2026, 3, 1), day(2026, 3, 22), none}},
         // A locale that writes the year first has one order: a text impossible in it is no date.
         {"year first under ja_JP",
          "ja_JP.UTF-8",
@@ -191,7 +186,7 @@ TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInOneOrder) {
          "ko_KR.UTF-8",
          {"26. 4. 3.", "26. 13. 4.", "2026. 3. 22."},
          {day(2026, 4, 3), none, day(2026, 3, 22)}},
-        // No locale set: month first, unless only the other order reads.
+        // No locale set: month first, as the C library and Qt write.
         {"no locale, month first",
          "C.UTF-8",
          {"01/03/2026", "3/22/2026"},
@@ -199,8 +194,8 @@ TEST(DateTextLocale, TheShortDatesOfATaskListAreReadInOneOrder) {
         {"no locale, day first",
          "C.UTF-8",
          {"01/03/2026", "22/03/2026", "31/12/26"},
-         {day(2026, 3, 1), day(2026, 3, 22), day(2026, 12, 31)}},
-        {"no locale, C", "C", {"01/03/2026", "22/03/2026"}, {day(2026, 3, 1), day(2026, 3, 22)}},
+         {day(2026, 1, 3), none, none}},
+        {"no locale, C", "C", {"01/03/2026", "22/03/2026"}, {day(2026, 1, 3), none}},
         {"no locale, POSIX",
          "POSIX",
          {"3/22/2026", "22 March 2026"},

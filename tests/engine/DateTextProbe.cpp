@@ -3,7 +3,7 @@
 // "--list" first, the other arguments are the typed dates of one task list, read in the one order
 // of day and month decided for the list; a list holding texts that are dates only in one order
 // beside texts that are dates only in the other prints one line instead: "mixed", the places
-// (from 0) of the first text of each kind, the locale's order first. With "--form" first, the
+// (from 0) of the first text of each kind, day first's first. With "--form" first, the
 // first line names the locale of dates, its short date's format and an example, as a message
 // shows them.
 #include "engine/DateText.h"
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
             choice.add(texts[i], std::size_t(i));
         }
         if (choice.mixed()) {
-            std::printf("mixed %zu %zu\n", *choice.firstLocaleOnly(), *choice.firstSwappedOnly());
+            std::printf("mixed %zu %zu\n", *choice.firstDayFirstOnly(),
+                        *choice.firstMonthFirstOnly());
             return 0;
         }
         reading.order = choice.order();

@@ -245,15 +245,19 @@ protected:
     // Each copy of the sample's task list gives what the sample gives for every definition: the
     // same days, span and figures, and the same messages.
     // A copy of the sample's task list, read under the locale named (the default one if none).
+    // A copy whose texts hold what the sample's number cells hold that are no dates (days before
+    // the calendar's first) warns of them, naming them, before the sample's messages.
     struct Copy {
         QString path;
         const char* locale = nullptr;
+        bool namesUnreadTexts = false;
     };
 
-    void ExpectCopiesReadAsTheSample(const QStringList& copies) {
+    void ExpectCopiesReadAsTheSample(const QStringList& copies,
+                                     const QStringList& namingUnreadTexts = {}) {
         std::vector<Copy> inDefaultLocale;
         for (const QString& copy : copies) {
-            inDefaultLocale.push_back({copy});
+            inDefaultLocale.push_back({copy, nullptr, namingUnreadTexts.contains(copy)});
         }
         ExpectCopiesReadAsTheSample(inDefaultLocale);
     }
@@ -279,7 +283,9 @@ protected:
                 QFile::remove(path(QStringLiteral("sample_%1.xlsx").arg(n)));
                 ASSERT_FALSE(RunDefinition(n).isEmpty());
                 EXPECT_EQ(Figures(process), expected);
-                EXPECT_EQ(keys(), messages);
+                EXPECT_EQ(keys(), copy.namesUnreadTexts
+                                      ? QStringList{QStringLiteral("UP027")} + messages
+                                      : messages);
             }
             SDs->getItems(n)->SCF->setDSF_DrivePathFilenameExtnXL(sample);
         }
@@ -309,16 +315,16 @@ TEST_F(SampleCopies, ATaskListInThe1904DateSystemReadsAsTheSample) {
         WithDateCells(Sample(), path(QStringLiteral("iso.xlsx")), true, iso),
     };
     ASSERT_FALSE(copies.contains(QString()));
-    ExpectCopiesReadAsTheSample(copies);
+    ExpectCopiesReadAsTheSample(copies, {copies[1]});
 }
 
-// The sample's dates typed as a user writes them: in the locale's common forms, where the day
-// and the month go the other way round from the user's locale (day first under en_US, month first
-// under en_GB; the days up to the 12th read either way, the list's days after the 12th decide the
-// order of all of them), and either way on a machine with no locale set.
+// The sample's dates typed as a user writes them: in the locale's common forms and its short
+// dates, in the order of day and month the locale writes (month first under en_US and with no
+// locale set, day first under en_GB). The days the sample's cells hold before the calendar's
+// first, typed so, are named as unread.
 TEST_F(SampleCopies, TheSamplesDatesTypedAsUsersWriteThemReadAsTheSample) {
     const std::pair<const char*, const char*> forms[] = {
-        {"en_US", "dd/MM/yyyy"},  {"en_GB", "MM/dd/yyyy"},   {"C", "dd/MM/yyyy"},
+        {"en_US", "MM/dd/yyyy"},  {"en_GB", "dd/MM/yyyy"},   {"en_GB", "d/M/yy"},
         {"C", "MM/dd/yyyy"},      {"en_US", "MMM d, yyyy"},  {"en_US", "MMMM d, yyyy"},
         {"fr_FR", "d MMMM yyyy"}, {"de_DE", "d. MMMM yyyy"}, {"de_DE", "dd.MM.yy"},
         {"ja_JP", "yyyy/MM/dd"},  {"ja_JP", "yyyy年M月d日"},
@@ -334,7 +340,7 @@ TEST_F(SampleCopies, TheSamplesDatesTypedAsUsersWriteThemReadAsTheSample) {
                                const QDate day = QDate(1899, 12, 30).addDays(qint64(value));
                                return TextCell(attributes, writer.toString(day, typedFormat));
                            }),
-             locale});
+             locale, true});
         ASSERT_FALSE(copies.back().path.isEmpty()) << locale << " " << format;
     }
     ExpectCopiesReadAsTheSample(copies);

@@ -1,3 +1,4 @@
+#include "BuiltLocales.h"
 #include "RunFixture.h"
 
 #include "platform/Exception.h"
@@ -166,19 +167,19 @@ TEST_F(TaskExtraction, NumbersInDateColumnsAreTheDaysTheSpreadsheetShows) {
               QStringLiteral("01-Jan-1900"));
 }
 
-// The typed dates of a task list are read in one order of day and month, the locale's unless some
-// are dates only the other way round and none only the locale's way; number cells are the days
-// they show. A list holding dates only day first beside dates only month first is refused as it
-// is read, before anything is written, naming the first cell of each.
-TEST_F(TaskExtraction, TheTypedDatesOfAListAreReadInOneOrderOrRefused) {
+// The typed dates of a task list are read as the locale's forms write them: a text only another
+// order of day and month reads is no date, its task left out, never a reason to read the others
+// so; number cells are the days they show. Where the locale writes both orders (es_PR), a list
+// holding dates only day first beside dates only month first is refused as it is read, before
+// anything is written, naming the first cell of each.
+TEST_F(TaskExtraction, TheTypedDatesOfAListAreReadInTheLocalesOrdersOrRefused) {
+    const BuiltLocales locales({QStringLiteral("es_PR")});
     Configure(true, false, false, true, false); // Baseline Start, Finish and Man Hours
-    const auto refusal = [&](const char* monthFirst, const char* dayFirst, bool localeDayFirst) {
-        const QString month = QString::fromLatin1(monthFirst);
-        const QString day = QString::fromLatin1(dayFirst);
+    const auto refusal = [&](const char* dayFirst, const char* monthFirst) {
         return QStringList(
                    {QStringLiteral("The dates of the Task Worksheet are written with the "
                                    "day and the month in both orders."),
-                    QString(), localeDayFirst ? day : month, localeDayFirst ? month : day,
+                    QString(), QString::fromLatin1(dayFirst), QString::fromLatin1(monthFirst),
                     QString(), QStringLiteral("Task Worksheet: Tasks"), QString(),
                     QStringLiteral("Data Source File: ") + path(QStringLiteral("plan.xlsx")),
                     QString(),
@@ -186,37 +187,44 @@ TEST_F(TaskExtraction, TheTypedDatesOfAListAreReadInOneOrderOrRefused) {
                                    "day and the month in one order.")})
             .join(QStringLiteral("\r\n"));
     };
+    using Read = std::optional<std::pair<int, int>>;
     const struct {
         const char* locale;
         std::vector<std::pair<automation::Value, automation::Value>> dates;
-        std::vector<std::pair<int, int>> read; // the days of each task; empty: refused
+        std::vector<Read> read; // the days of each task, nothing for a task left out
         QString error;
     } cases[] = {
         {"en_US",
          {{QStringLiteral("01/03/2026"), QStringLiteral("22/03/2026")},
-          {double(Day(2026, 3, 1)), QStringLiteral(" 3/03/26 ")}},
-         {{Day(2026, 3, 1), Day(2026, 3, 22)}, {Day(2026, 3, 1), Day(2026, 3, 3)}},
+          {double(Day(2026, 3, 1)), QStringLiteral(" 3/03/26 ")},
+          {QStringLiteral("01/03/2026"), QStringLiteral("01/04/2026")}},
+         {std::nullopt, Read({Day(2026, 3, 1), Day(2026, 3, 3)}),
+          Read({Day(2026, 1, 3), Day(2026, 1, 4)})},
          QString()},
         {"en_GB",
          {{QStringLiteral("01/03/2026"), QStringLiteral("3/22/2026")},
-          {QStringLiteral("2026-01-02"), QStringLiteral("02-Jan-2026")}},
-         {{Day(2026, 1, 3), Day(2026, 3, 22)}, {Day(2026, 1, 2), Day(2026, 1, 2)}},
+          {QStringLiteral("2026-01-02"), QStringLiteral("02-Jan-2026")},
+          {QStringLiteral("01/03/2026"), QStringLiteral("01/04/2026")}},
+         {std::nullopt, Read({Day(2026, 1, 2), Day(2026, 1, 2)}),
+          Read({Day(2026, 3, 1), Day(2026, 4, 1)})},
          QString()},
-        {"en_US",
-         {{QStringLiteral("01/03/2026"), QStringLiteral("22/03/2026")},
-          {QStringLiteral("3/22/2026"), QStringLiteral("3/23/2026")}},
+        {"es_PR.UTF-8",
+         {{QStringLiteral("01/03/26"), QStringLiteral("22/03/26")},
+          {QStringLiteral("01/03/26"), QStringLiteral("01/04/26")}},
+         {Read({Day(2026, 3, 1), Day(2026, 3, 22)}), Read({Day(2026, 3, 1), Day(2026, 4, 1)})},
+         QString()},
+        {"es_PR.UTF-8",
+         {{QStringLiteral("01/03/26"), QStringLiteral("22/03/26")},
+          {QStringLiteral("3/22/26"), QStringLiteral("3/23/26")}},
          {},
-         refusal("Cell B3: \"3/22/2026\" is a date only with the month before the day.",
-                 "Cell C2: \"22/03/2026\" is a date only with the day before the month.", false)},
-        {"en_GB",
-         {{QStringLiteral("01/03/2026"), QStringLiteral("22/03/2026")},
-          {QStringLiteral("3/22/2026"), QStringLiteral("3/23/2026")}},
-         {},
-         refusal("Cell B3: \"3/22/2026\" is a date only with the month before the day.",
-                 "Cell C2: \"22/03/2026\" is a date only with the day before the month.", true)},
+         refusal("Cell C2: \"22/03/26\" is a date only with the day before the month.",
+                 "Cell B3: \"3/22/26\" is a date only with the month before the day.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
+        if (QByteArray(c.locale).contains('.') && locales.built().isEmpty()) {
+            continue; // localedef is not there
+        }
         const TypedInLocale typed(c.locale);
         fake::Sheet sheet = Workbook({}).front();
         int r = 1;
@@ -235,10 +243,13 @@ TEST_F(TaskExtraction, TheTypedDatesOfAListAreReadInOneOrderOrRefused) {
         }
         process.ValidateTasks(engine::DataSet::Baseline);
         const engine::RunResults& results = process.getResults();
-        ASSERT_EQ(results.set(engine::DataSet::Baseline).ValidTasks, int(c.read.size()));
+        ASSERT_EQ(results.Tasks.size(), c.read.size());
         for (std::size_t k = 0; k < c.read.size(); ++k) {
-            EXPECT_EQ(results.Tasks.at(k).BLStart, c.read[k].first) << k;
-            EXPECT_EQ(results.Tasks.at(k).BLFinish, c.read[k].second) << k;
+            EXPECT_EQ(results.Tasks[k].Valid[0], c.read[k].has_value()) << k;
+            if (c.read[k]) {
+                EXPECT_EQ(results.Tasks[k].BLStart, c.read[k]->first) << k;
+                EXPECT_EQ(results.Tasks[k].BLFinish, c.read[k]->second) << k;
+            }
         }
     }
 }

@@ -345,8 +345,9 @@ TEST(CheckValidTasks, WarnsForSomeAndRaisesForAll) {
 }
 
 // A list none of whose typed dates reads in the user's locale says so, naming the first cell
-// that does not with its text, and the form the locale writes; one typed date that reads, or
-// dates held as numbers only, leave the message as it was.
+// that does not with its text, and the form the locale writes; where one typed date reads, the
+// message counts and names those that do not; dates held as numbers only leave the message as
+// it was.
 TEST(CheckValidTasks, NamesATypedDateTheLocaleCannotRead) {
     const TypedInLocale typed("de_DE");
     const QString plain = QStringLiteral(
@@ -371,7 +372,14 @@ TEST(CheckValidTasks, NamesATypedDateTheLocaleCannotRead) {
              "\r\nCell B3: \"22/03/2026\" is no date as the locale writes dates, such as "
              "22.03.26 (dd.MM.yy).\r\n\r\nPlease check the Data Source File, and/or Data Source "
              "Map.\r\n\r\n/data/project.xlsx")},
-        {"one typed date reads", {row("22/03/2026", "23.03.2026")}, plain},
+        {"one typed date reads",
+         {row("22/03/2026", "23.03.2026")},
+         QStringLiteral(
+             "Unable to extract any valid Tasks from the Data Source File.\r\n\r\nDates typed "
+             "in the Task Worksheet that do not read as dates of the user's locale (de_DE): 1. "
+             "Their Tasks are left out.\r\nCell B2: \"22/03/2026\" is no date as "
+             "the locale writes dates, such as 22.03.26 (dd.MM.yy).\r\n\r\nPlease check the "
+             "Data Source File, and/or Data Source Map.\r\n\r\n/data/project.xlsx")},
         {"no date typed", {row("", "")}, plain},
     };
     for (const auto& c : cases) {
@@ -390,6 +398,60 @@ TEST(CheckValidTasks, NamesATypedDateTheLocaleCannotRead) {
         } catch (const platform::Exception& e) {
             EXPECT_EQ(e.message(), c.message) << c.what;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace engine;
+using namespace enginetest;
+
+// A list some of whose typed dates do not read in the user's locale beside others that do warns
+// after the validation, counting them and naming the first few with the form the locale writes:
+// their tasks are left out. A list whose typed dates all read warns of nothing.
+TEST(CheckValidTasks, NamesTheFirstTypedDatesTheLocaleCannotRead) {
+    const TypedInLocale typed("de_DE");
+    const auto row = [](const char* start, const char* finish) {
+        TaskRow r = Task(0, 0, 0, 0, 0, 0, 1, 1, 0.5);
+        r.BLStartText = r.StartText = QString::fromUtf8(start);
+        r.BLFinishText = r.FinishText = QString::fromUtf8(finish);
+        return r;
+    };
+    const auto cellLine = [](const char* cell, const char* text) {
+        return QStringLiteral("Cell %1: \"%2\" is no date as the locale writes dates, such as "
+                              "22.03.26 (dd.MM.yy).")
+            .arg(QLatin1String(cell), QLatin1String(text));
+    };
+    const struct {
+        const char* what;
+        std::vector<TaskRow> rows;
+        QStringList lines;
+    } cases[] = {
+        {"two of six unread",
+         {row("22.03.2026", "23.03.2026"), row("3/22/2026", "24.03.2026"),
+          row("25.03.26", "31.12.25 x")},
+         {QStringLiteral("Dates typed in the Task Worksheet that do not read as dates of the "
+                         "user's locale (de_DE): 2. Their Tasks are left out."),
+          cellLine("B3", "3/22/2026"), cellLine("C4", "31.12.25 x"), QString(),
+          QStringLiteral("Please write these dates as the locale writes dates, or as numbers.")}},
+        {"every date reads", {row("22.03.2026", "23.03.2026"), row("24.03.26", "2026-03-25")}, {}},
+    };
+    for (const auto& c : cases) {
+        RunOptions options = AllSetsOptions(5);
+        options.TaskWSDesc = QStringLiteral("Task Worksheet");
+        TaskTable table = MappedTable(c.rows);
+        RunResults results;
+        RecordingProgress sink;
+        StageProgress progress(sink);
+        for (DataSet set : kDataSets) {
+            ValidateTasks(set, options, table, results, progress);
+        }
+        const ValidTasksWarning w =
+            CheckValidTasks(QStringLiteral("Tasks"), options, results, progress);
+        EXPECT_EQ(w.Lines, c.lines) << c.what;
+        EXPECT_EQ(w.Key, c.lines.isEmpty() ? QString() : QStringLiteral("UP027")) << c.what;
     }
 }
 

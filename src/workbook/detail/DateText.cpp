@@ -27,19 +27,6 @@ std::vector<QString> monthNames(const QLocale& locale) {
     return names;
 }
 
-// The short month names of the default locale, kept while it stays the default: a column of
-// thousands of day texts is parsed at once.
-const std::vector<QString>& defaultMonthNames() {
-    thread_local QLocale known = QLocale::c();
-    thread_local std::vector<QString> names;
-    const QLocale current;
-    if (names.empty() || !(known == current)) {
-        known = current;
-        names = monthNames(current);
-    }
-    return names;
-}
-
 } // namespace
 
 std::optional<QDate> parseDayMonthYear(const QString& text) {
@@ -54,12 +41,10 @@ std::optional<QDate> parseDayMonthYear(const QString& text) {
         return std::nullopt;
     }
     const QStringView month = QStringView(text).mid(3, text.size() - 8);
-    static const std::vector<QString> english =
-        monthNames(QLocale(QLocale::English, QLocale::UnitedStates));
-    const std::vector<QString>& local = defaultMonthNames();
+    // The program writes these texts in the C locale, its months named in English.
+    static const std::vector<QString> english = monthNames(QLocale::c());
     for (int m = 1; m <= 12; ++m) {
-        if (month.compare(english[size_t(m - 1)], Qt::CaseInsensitive) == 0 ||
-            month.compare(local[size_t(m - 1)], Qt::CaseInsensitive) == 0) {
+        if (month.compare(english[size_t(m - 1)], Qt::CaseInsensitive) == 0) {
             const QDate date(year, m, day);
             if (date.isValid()) {
                 return date;
