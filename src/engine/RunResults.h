@@ -144,6 +144,9 @@ struct GrowthSlippage {
     int TasksIncreasedDuration = 0;
     int TasksIncreasedManHours = 0;
     int TasksIncreasedCost = 0;
+    // The tasks valid in the Baseline and in the current plan, which the man-hour and cost
+    // growth and the task counts above compare: with none, nothing compares.
+    int ComparedTasks = 0;
 };
 
 // The results of the computation of one run, as the project summary, the Summary window and the

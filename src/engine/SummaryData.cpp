@@ -45,6 +45,13 @@ public:
     void number(int item, double value) { (*this)[item].setFloatValue(value); }
     void text(int item, const QString& value) { (*this)[item].setTextValue(value); }
     void state(int item, quint8 value) { (*this)[item].setValueState(value); }
+    // Values the run could not compute: a percentage of a base of 0, a comparison of no tasks.
+    // The N/A steps of FormatProjectSummary still mark those that do not apply.
+    void noData(std::initializer_list<int> items) {
+        for (int item : items) {
+            state(item, vsNoData);
+        }
+    }
 
 private:
     TovRFs& list_;
@@ -69,6 +76,8 @@ void PopulateDataSet(Fields& f, const DataSetResult& s, int c) {
         f.integer(item, counts[k]);
         if (validated != 0) {
             f.number(item + 1, PercentOf(counts[k], validated));
+        } else {
+            f.noData({item + 1});
         }
     }
     f.date(46 + c, s.FirstStart);
@@ -83,6 +92,8 @@ void PopulateDataSet(Fields& f, const DataSetResult& s, int c) {
     if (s.Duration != 0) {
         f.number(65 + c, PercentOf(s.Elapsed, s.Duration));
         f.number(71 + c, PercentOf(s.Remaining, s.Duration));
+    } else {
+        f.noData({59 + c, 65 + c, 71 + c});
     }
 
     const auto quantity = [&](int first, const QuantityTotal& total, double toDate, double toRun) {
@@ -95,6 +106,8 @@ void PopulateDataSet(Fields& f, const DataSetResult& s, int c) {
         if (total.isBase()) {
             f.number(first + 7, PercentOf(toDate, total.value));
             f.number(first + 13, PercentOf(toRun, total.value));
+        } else {
+            f.noData({first + 1, first + 7, first + 13});
         }
     };
     quantity(76 + c, TotalOf(s, false), s.ManHoursToDate, s.ManHoursToRun);
@@ -117,9 +130,13 @@ void PopulateProgress(Fields& f, const RunResults& r) {
             const int item = first + 2 * Index(set);
             if (blTotal.isBase()) {
                 f.number(item, PercentOf(value, blTotal.value));
+            } else {
+                f.noData({item});
             }
             if (tgtTotal.isBase()) {
                 f.number(item + 1, PercentOf(value, tgtTotal.value));
+            } else {
+                f.noData({item + 1});
             }
         }
     };
@@ -143,14 +160,20 @@ void PopulateStatusValues(Fields& f, const RunOptions& o, const RunResults& r) {
         f.number(125, PercentOf(g.SlippageStart, bl.Duration));
         f.number(128, PercentOf(g.SlippageFinish, bl.Duration));
         f.number(131, PercentOf(g.GrowthDuration, bl.Duration));
+    } else {
+        f.noData({125, 128, 131});
     }
     f.number(133, g.GrowthManHours);
     if (TotalOf(bl, false).isBase()) {
         f.number(134, PercentOf(g.GrowthManHours, bl.ManHoursTotal));
+    } else {
+        f.noData({134});
     }
     f.number(136, g.GrowthCost);
     if (TotalOf(bl, true).isBase()) {
         f.number(137, PercentOf(g.GrowthCost, bl.CostTotal));
+    } else {
+        f.noData({137});
     }
     const int counts[5] = {g.TasksStartingLate, g.TasksFinishingLate, g.TasksIncreasedDuration,
                            g.TasksIncreasedManHours, g.TasksIncreasedCost};
@@ -159,7 +182,14 @@ void PopulateStatusValues(Fields& f, const RunOptions& o, const RunResults& r) {
         f.integer(139 + 2 * k, counts[k]);
         if (n > 0) {
             f.number(140 + 2 * k, PercentOf(counts[k], n));
+        } else {
+            f.noData({140 + 2 * k});
         }
+    }
+    // The project's dates compare whatever tasks each plan holds; the growth of its quantities
+    // and the task counts compare tasks valid in both, and a sum of none is no "On Budget".
+    if (g.ComparedTasks == 0) {
+        f.noData({133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148});
     }
 }
 

@@ -64,7 +64,11 @@ inline constexpr std::array<RedValueItem, 14> kRedValueItems = {{{13, true},
 bool IsRedValue(const TovRF& field, bool integer);
 
 // The two Project Summary stages: the values of every field the run's options allow (ending with
-// the five status words), then the "N/A" and "No Data" states.
+// the five status words), then the "N/A" and "No Data" states. A value the run could not compute
+// is "No Data" from the first: a percentage of a total (or a count, or a duration) of 0, and the
+// growth of man hours and cost, its words and the task status counts where no task is valid in
+// both the Baseline and the plan compared with it; the second stage marks those that do not
+// apply "N/A" still.
 void PopulateProjectSummary(const RunOptions& options, const SummaryTexts& texts,
                             const RunResults& results, TovRHs& headers, TovRFs& fields,
                             StageProgress& progress);

@@ -87,6 +87,7 @@ void CalcGrowthSlippage(const RunOptions& options, const TaskTable& table, RunRe
                 !(t.Valid[Index(DataSet::Actual)] || t.Valid[Index(DataSet::Target)])) {
                 continue;
             }
+            ++g.ComparedTasks;
             const TaskRow& row = table.Rows[i];
             const double manHours = t.ManHours - row.BLManHours;
             const double cost = t.Cost - row.BLCost;

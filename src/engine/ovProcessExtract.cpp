@@ -178,6 +178,24 @@ void RequireTaskRowsInSheet(int headerRow, const QString& fileDesc, const QStrin
     throw platform::Exception(lines.join(QStringLiteral("\r\n")));
 }
 
+// Raises for a header row below the last row of the sheet's used range: the rows there hold no
+// task, and the header row, not the sheet, is what to correct.
+void RaiseHeaderRowBelowSheet(int headerRow, int lastRow, const QString& fileDesc,
+                              const QString& filePath) {
+    const QString caption = UIT(txt::TaskHeaderRow_751);
+    const QString wsDesc = xl().getWorksheetDesc();
+    const QStringList lines = {
+        Format(UIT(txt::RowIsBelowLastRow), {caption, headerRow, wsDesc, lastRow}),
+        QString(),
+        Format(kPair, {wsDesc, xl().getWorksheetName()}),
+        QString(),
+        Format(kPair, {fileDesc, filePath}),
+        QString(),
+        Format(UIT(txt::PleaseEnterValid), {caption}),
+    };
+    throw platform::Exception(lines.join(QStringLiteral("\r\n")));
+}
+
 // Raises when cells of the column just read hold formulas that were never calculated (a workbook
 // written by a script): they read as empty, so a date would leave its task out and a quantity
 // count as 0, where a spreadsheet program shows their results. `field` names the column's task
@@ -309,6 +327,9 @@ void TovProcess::ExtractMapFields() {
         const int first = TaskHeaderRow + 1;
         const int last = xl().getUsedRowCount();
         const int count = last - first + 1;
+        if (count < 0 && last >= 1) {
+            RaiseHeaderRowBelowSheet(TaskHeaderRow, last, DSFDesc, DSFPath);
+        }
         if (count < 1) {
             const QString wsDesc = xl().getWorksheetDesc();
             const QStringList lines = {

@@ -9,6 +9,8 @@
 #include "services/ovUIL.h"
 #include "workbook/SheetName.h"
 
+#include <optional>
+
 using platform::Format;
 
 namespace {
@@ -146,23 +148,17 @@ bool TovXLAdapter::WorksheetExists(const QString& name) {
     bool result = false;
     Frame(
         [&] {
-            // The sheet the name finds: the one named so exactly, else the first named so in
-            // another case or normalization, as the engine finds it.
+            // The sheet the name finds as the engine finds it (SheetNameIndex).
             Worksheet.reset();
-            std::shared_ptr<automation::Worksheet> nearest;
+            workbook::SheetNameIndex sheets;
             const int count = book().worksheetCount();
-            for (int i = 1; i <= count && !Worksheet; ++i) {
+            for (int i = 1; i <= count; ++i) {
                 PumpAndTestCancel(Env);
-                std::shared_ptr<automation::Worksheet> sheet = book().worksheet(i);
-                const QString sheetName = sheet->name();
-                if (sheetName == name) {
-                    Worksheet = std::move(sheet);
-                } else if (!nearest && workbook::sameSheetName(sheetName, name)) {
-                    nearest = std::move(sheet);
-                }
+                const QString sheetName = book().worksheet(i)->name();
+                sheets.add(sheetName, workbook::sheetNameKey(sheetName));
             }
-            if (!Worksheet) {
-                Worksheet = std::move(nearest);
+            if (const std::optional<int> found = sheets.find(name)) {
+                Worksheet = book().worksheet(*found + 1);
             }
             result = Worksheet != nullptr;
         },

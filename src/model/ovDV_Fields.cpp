@@ -242,7 +242,8 @@ TDVCheck dvcheck::ExcelFile(const QString& caption, const QString& path) {
 
 TDVCheck dvcheck::WorksheetName(const QString& caption, const QString& name) {
     TDVCheck r = TDVCheck::Failed();
-    if (name.isEmpty()) {
+    // A name is kept as typed, blanks at its ends included; one of blanks alone names nothing.
+    if (TrimControl(name).isEmpty()) {
         return undefined(QStringLiteral("UDV017"), UIT(txt::IsUndefined), caption);
     }
     for (const QChar c : name) {

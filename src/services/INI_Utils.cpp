@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringView>
 
 namespace {
 
@@ -33,6 +34,40 @@ int HexDigit(QChar c) {
         return c.unicode() - 'A' + 10;
     }
     return -1;
+}
+
+// Whether the reading of a line would drop the character at the value's start or end.
+bool TrimmedOnReading(QChar c) {
+    return c.unicode() <= 32;
+}
+
+// Whether a stored value is a value in quotes that would not read back without them: one that
+// starts or ends with a character reading drops, or one that is itself so marked. A value marked
+// twice or more is peeled a pair of quotes at a time, each look at its two ends alone.
+bool IsMarked(QStringView stored) {
+    while (stored.size() >= 2 && stored.front() == QLatin1Char('"') &&
+           stored.back() == QLatin1Char('"')) {
+        stored = stored.mid(1, stored.size() - 2);
+        if (!stored.isEmpty() &&
+            (TrimmedOnReading(stored.front()) || TrimmedOnReading(stored.back()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text stored for a value: the value itself, in quotes where reading would not give it back
+// as it is (a sheet named "Task_Table1 ", a password that starts with a blank).
+QString Marked(const QString& value) {
+    if (value.isEmpty() ||
+        !(TrimmedOnReading(value.front()) || TrimmedOnReading(value.back()) || IsMarked(value))) {
+        return value;
+    }
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+QString Unmarked(const QString& stored) {
+    return IsMarked(stored) ? stored.mid(1, stored.size() - 2) : stored;
 }
 
 } // namespace
@@ -161,7 +196,8 @@ QString TIniDocument::ReadString(const QString& section, const QString& key,
         return def;
     }
     const auto it = s->Index.constFind(NameKey(key));
-    return it == s->Index.constEnd() ? def : s->Keys[static_cast<size_t>(it.value())].second;
+    return it == s->Index.constEnd() ? def
+                                     : Unmarked(s->Keys[static_cast<size_t>(it.value())].second);
 }
 
 int TIniDocument::ReadInteger(const QString& section, const QString& key, int def) const {
@@ -177,7 +213,7 @@ void TIniDocument::WriteString(const QString& section, const QString& key, const
     Section& s = SectionForWrite(section);
     const QString name = WithoutLineBreaks(key);
     const QString k = NameKey(name);
-    const QString v = WithoutLineBreaks(value);
+    const QString v = Marked(WithoutLineBreaks(value));
     const auto it = s.Index.constFind(k);
     if (it != s.Index.constEnd()) {
         s.Keys[static_cast<size_t>(it.value())].second = v;

@@ -11,6 +11,12 @@
 // An INI text held in memory: sections and keys in the order first written, names compared
 // ignoring the case of a..z, values read as the Windows edition reads them. Lines end with CR LF
 // on writing; CR LF, LF and CR all end a line on reading.
+//
+// Reading trims every line, so a value is written as it is unless it starts or ends with a blank
+// or a control character (a sheet named "Task_Table1 "): such a value is written in double
+// quotes, which reading removes, and reads back as written. A value that itself starts and ends
+// with a quote gets another pair only where reading would take its own away. Values written
+// without quotes (every file of earlier versions) read as before, trimmed.
 class TIniDocument {
 public:
     // The longest file that is read. The INI files read are data files, the largest real ones a
@@ -35,7 +41,7 @@ public:
     // An integer: 0 false, any other true; text that is no integer gives the default.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
     // Line breaks in names and values are replaced: a run of CR and LF becomes one blank, so a
-    // value can never start a line of its own.
+    // value can never start a line of its own. The value reads back as written (see above).
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);

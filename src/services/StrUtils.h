@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDateTime>
-#include <QLocale>
 #include <QString>
-#include <optional>
 
 // Text functions of the general utilities. Positions are 1-based; none of them raises.
 
@@ -28,10 +25,3 @@ QString Framed(const QString& text);
 int StrToIntOrZero(const QString& text);
 // Whether value lies outside low..high.
 bool IsOutOfRange(int value, int low, int high);
-
-// Whether the trimmed text is longer than 2 characters and reads as a date, a time or both in the
-// user's locale (numeric dates in the locale's order, month names in English or the locale's
-// language, 24-hour or AM/PM times, ISO 8601).
-bool IsDate(const QString& text);
-// The date-time a text reads as (a time alone is on 30-12-1899, the day-number origin).
-std::optional<QDateTime> TextToDateTime(const QString& text, const QLocale& locale);

@@ -1346,6 +1346,7 @@ inline constexpr int NoTypedDateReadsInLocale = 1494; // "None of the dates type
 inline constexpr int CellIsNoDateOfLocale = 1495; // "Cell %s: \"%s\" is no date as the locale writes dates, such as %s (%s)."
 inline constexpr int IsMarkedAsOpen = 1496; // "The %s is marked as open by the following lock file:"
 inline constexpr int IfNoProgramHasOpen = 1497; // "If no program has the %s open, delete the lock file and continue."
+inline constexpr int RowIsBelowLastRow = 1506; // "The %s (row %d) is below the last row of the %s (row %d)."
 inline constexpr int UnableToAccessWindowsRegistry = 1507; // "Unable to access the Windows Registry."
 inline constexpr int AdministratorRightsMayBeRequired = 1508; // "Administrator Rights may be required."
 inline constexpr int UnableToReadFromWindows = 1509; // "Unable to read from the Windows Registry."

@@ -1361,6 +1361,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {1496, "The %s is marked as open by the following lock file:"},
     {1497, "If no program has the %s open, delete the lock file and continue."},
     {1498, "Please write these dates as the locale writes dates, or as numbers."},
+    {1506, "The %s (row %d) is below the last row of the %s (row %d)."},
     {1507, "Unable to access the Windows Registry."},
     {1508, "Administrator Rights may be required."},
     {1509, "Unable to read from the Windows Registry."},

@@ -1,6 +1,8 @@
 #include "RunFixture.h"
 
+#include "model/DataFileSections.h"
 #include "platform/Format.h"
+#include "services/INI_Utils.h"
 #include "services/TextIds.h"
 
 namespace enginetest {
@@ -284,6 +286,47 @@ TEST_F(RunDriver, RunningOutOfMemoryInAnOperationSaysSoUnderTheOperationsLines) 
                     QString()};
     EXPECT_EQ(lines, expected) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(fake::program().quitCalled);
+}
+
+// Spreadsheet programs take "Task_Table1 " for a sheet of its own: a definition naming either of
+// the two, saved in a data file and read from it, runs on the sheet it names.
+TEST_F(RunDriver, ASheetNamedWithABlankAtItsEndIsTheOneItsDefinitionNames) {
+    std::vector<fake::Sheet> sheets = Workbook(kTasks, 1);
+    fake::Sheet plain = sheets.front();
+    plain.name = QStringLiteral("Task_Table1");
+    fake::Sheet spaced = Workbook({kTasks.front()}).front();
+    spaced.name = QStringLiteral("Task_Table1 ");
+    sheets.front() = spaced;
+    sheets.insert(sheets.begin(), plain);
+    fake::program().sheets = sheets;
+    const struct {
+        const char* name;
+        const char* line;
+        int tasks;
+    } cases[] = {
+        {"Task_Table1", "DSF_TaskWS=Task_Table1\r\n", 5},
+        {"Task_Table1 ", "DSF_TaskWS=\"Task_Table1 \"\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("sheets.krvc"));
+        const QString section = datafile::DefinitionSection(datafile::TesselRoot(), 1);
+        sd().SCF->setDSF_TaskWS(QString::fromLatin1(c.name));
+        {
+            TIniDocument saved(file);
+            datafile::WriteSCF(saved, *sd().SCF, section);
+            saved.UpdateFile();
+        }
+        QFile bytes(file);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(bytes.readAll().contains(c.line));
+        sd().SCF->setDSF_TaskWS(QString());
+        datafile::ReadSCF(TIniDocument(file), *sd().SCF, section);
+        EXPECT_EQ(sd().SCF->getDSF_TaskWS(), QString::fromLatin1(c.name));
+
+        ASSERT_TRUE(process.Run(1)) << dialogue.keys().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(results().TaskCount, c.tasks);
+    }
 }
 
 TEST_F(RunDriver, AMissingTemplateWorksheetIsReportedWithTheTemplateFile) {

@@ -6,6 +6,7 @@
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
 
+#include <functional>
 #include <variant>
 
 namespace enginetest {
@@ -52,6 +53,7 @@ engine::RunResults SmallResults() {
     r.Sets[1] = SetResult(3, 2, 0, 2, 1, 2, 22, 9, 240, 60, 1200, 300);
     r.Sets[2] = SetResult(5, 0, 2, 2, 1, 2, 24, 9, 250, 100, 1250, 500);
     r.Growth = {1, 4, 3, 50.0, -20.0, 2, 3, 1, 4, 0};
+    r.Growth.ComparedTasks = 3;
     return r;
 }
 
@@ -242,6 +244,65 @@ TEST(ProjectSummaryData, MarksItemsThatDoNotApplyOrHaveNoData) {
     Populate(t, Options(true, false, false), SmallResults());
     EXPECT_TRUE(t.ps(126).getTextValue().isEmpty());
     EXPECT_TRUE(t.ps(132).getTextValue().isEmpty());
+}
+
+// A value the run could not compute shows "No Data", never a 0.00 or an "On Budget" that reads as
+// a result: a percentage of a total of 0, and the growth of the quantities, its words and the
+// task status counts where no task is valid in the Baseline and in the plan compared with it.
+TEST(ProjectSummaryData, WhatNothingComparesShowsNoData) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::RunResults&)> change;
+        std::vector<int> noData;
+        std::vector<int> value;
+    };
+    const std::vector<Case> cases = {
+        {"Baseline man-hour total 0",
+         [](engine::RunResults& r) { r.set(DataSet::Baseline).ManHoursTotal = 0.0; },
+         {134, 77, 83, 89, 112, 114, 116},
+         {133, 135, 76, 113, 115, 137}},
+        {"Baseline cost total 0",
+         [](engine::RunResults& r) { r.set(DataSet::Baseline).CostTotal = 0.0; },
+         {137, 95, 101, 107, 118, 120, 122},
+         {136, 138, 119, 134}},
+        {"Target man-hour total 0",
+         [](engine::RunResults& r) { r.set(DataSet::Target).ManHoursTotal = 0.0; },
+         {81, 87, 93, 113, 115, 117},
+         {80, 112, 134}},
+        {"no task valid in both plans",
+         [](engine::RunResults& r) { r.Growth.ComparedTasks = 0; },
+         {133, 134, 135, 136, 137, 138, 139, 140, 145, 146, 147, 148},
+         {124, 125, 126, 127, 129, 130, 131, 132, 112}},
+        {"no Actual task counted",
+         [](engine::RunResults& r) {
+             r.set(DataSet::Actual).ValidTasks = 0;
+             r.set(DataSet::Actual).InvalidTasks = 0;
+         },
+         {19, 25},
+         {18, 24, 17, 21}},
+    };
+    for (const Case& c : cases) {
+        SummaryTables t;
+        engine::RunResults r = SmallResults();
+        c.change(r);
+        Populate(t, Options(true, true, true), r);
+        for (int item : c.noData) {
+            EXPECT_EQ(t.ps(item).getValueState(), vsNoData) << c.name << " " << item;
+        }
+        for (int item : c.value) {
+            EXPECT_EQ(t.ps(item).getValueState(), vsValue) << c.name << " " << item;
+        }
+    }
+    // What does not apply stays "N/A" however little compares.
+    SummaryTables t;
+    engine::RunResults r = SmallResults();
+    r.Growth.ComparedTasks = 0;
+    r.set(DataSet::Baseline).CostTotal = 0.0;
+    Populate(t, Options(true, true, true, true, false), r);
+    for (int item : {95, 118, 136, 137, 138, 147, 148}) {
+        EXPECT_EQ(t.ps(item).getValueState(), vsNotApplicable) << item;
+    }
+    EXPECT_EQ(t.ps(135).getValueState(), vsNoData);
 }
 
 TEST(ProjectSummaryData, RedValuesAreTheListedItemsAboveZero) {

@@ -344,7 +344,8 @@ TEST_F(TaskExtraction, AWorksheetWithoutTaskRowsRaisesTheNoTasksError) {
 
 // A header row that leaves no task row within the sheet is refused before any row is counted or
 // read, whatever loaded it: the extreme ones would overflow the row numbers or ask for billions
-// of task rows.
+// of task rows. One below the last row of the sheet's used range is named with that row; one on
+// it leaves the sheet without tasks.
 TEST_F(TaskExtraction, AHeaderRowOutsideTheSheetIsRefusedBeforeAnyRowIsRead) {
     const QString caption = UIT(txt::TaskHeaderRow_751);
     const auto refusal = [&](int row) {
@@ -358,7 +359,19 @@ TEST_F(TaskExtraction, AHeaderRowOutsideTheSheetIsRefusedBeforeAnyRowIsRead) {
             .join(QStringLiteral("\r\n"));
     };
     const QString noTasks = Format(UIT(txt::DoesNotContainAnyTasks), {UIT(txt::TaskWorksheet_750)});
-    enum class Outcome { Refused, NoTasks, Extracted };
+    const auto belowSheet = [&](int row) {
+        return QStringList(
+                   {Format(UIT(txt::RowIsBelowLastRow),
+                           {caption, row, UIT(txt::TaskWorksheet_750), 2}),
+                    QString(),
+                    Format(QStringLiteral("%s: %s"), {UIT(txt::TaskWorksheet_750), "Tasks"}),
+                    QString(),
+                    Format(QStringLiteral("%s: %s"),
+                           {UIT(txt::DataSourceFile_747), path(QStringLiteral("plan.xlsx"))}),
+                    QString(), Format(UIT(txt::PleaseEnterValid), {caption})})
+            .join(QStringLiteral("\r\n"));
+    };
+    enum class Outcome { Refused, BelowSheet, NoTasks, Extracted };
     const struct {
         int row;
         Outcome outcome;
@@ -366,7 +379,8 @@ TEST_F(TaskExtraction, AHeaderRowOutsideTheSheetIsRefusedBeforeAnyRowIsRead) {
         {2147483647, Outcome::Refused}, {-2147483000, Outcome::Refused},
         {-1, Outcome::Refused},         {0, Outcome::Refused},
         {1048577, Outcome::Refused},    {1048576, Outcome::Refused}, // the sheet's last row
-        {1048575, Outcome::NoTasks},    {1, Outcome::Extracted},
+        {1048575, Outcome::BelowSheet}, {3, Outcome::BelowSheet},
+        {2, Outcome::NoTasks},          {1, Outcome::Extracted},
     };
     for (const auto& c : cases) {
         fake::program() = fake::Program{};
@@ -377,6 +391,10 @@ TEST_F(TaskExtraction, AHeaderRowOutsideTheSheetIsRefusedBeforeAnyRowIsRead) {
             EXPECT_EQ(message, refusal(c.row)) << c.row;
             EXPECT_FALSE(fake::program().calls.contains(QStringLiteral("Range.Value2"))) << c.row;
             EXPECT_TRUE(process.getTasks().Rows.empty()) << c.row;
+            break;
+        case Outcome::BelowSheet:
+            EXPECT_EQ(message, belowSheet(c.row)) << c.row;
+            EXPECT_FALSE(fake::program().calls.contains(QStringLiteral("Range.Value2"))) << c.row;
             break;
         case Outcome::NoTasks:
             EXPECT_TRUE(message.startsWith(noTasks)) << c.row << message.toStdString();

@@ -129,6 +129,10 @@ TEST_F(ExcelTest, TheBuiltInEngineFindsASheetByItsExactNameFirst) {
         {"STRAẞE", "Straße", "straße", "1"},
         {"\u212Aosten", "kosten", "kosten", "42"},
         {"\u212Aosten", "kosten", "KOSTEN", "1"},
+        {"Task_Table1", "Task_Table1 ", "Task_Table1 ", "42"},
+        {"Task_Table1 ", "Task_Table1", "Task_Table1", "42"},
+        {"Task_Table1", "Task_Table1 ", "task_table1 ", "42"},
+        {"Notes", "Task_Table1", "Task_Table1 ", nullptr},
         {"Notes", "Straße", "STRASSE", nullptr},
         {"Notes", "Tâches €", "Taches €", nullptr},
     };

@@ -26,13 +26,14 @@ void FillRich(TovSDs& list) {
         sd.PD->setProjectClient(Q("Client \xE6\x97\xA5\xE6\x9C\xAC"));
         TovSCF& scf = *sd.SCF;
         scf.setDSF_DrivePathFilenameExtnXL(Q("/data/t\xC3\xA2sks %1.xlsx").arg(n));
-        scf.setDSF_OpenPasswordXL(Q("pa=ss;%1").arg(n));
-        scf.setDSF_TaskWS(Q("Tasks %1").arg(n));
+        scf.setDSF_OpenPasswordXL(Q(n == 3 ? " pa=ss;%1" : "pa=ss;%1").arg(n));
+        // Spreadsheet programs take a name with a blank at an end for a sheet of its own.
+        scf.setDSF_TaskWS(Q(n == 2 ? "Tasks %1 " : "Tasks %1").arg(n));
         scf.setDSF_THR(n + 1);
         scf.setTF_DrivePathFilenameExtnXL(Q("/templates/t.xlsx"));
         scf.setTF_OpenPasswordXL(Q("[not a section]"));
         scf.setTF_ProjectSummaryWS(Q("Summary"));
-        scf.setTF_ChartDataWS(Q("Chart"));
+        scf.setTF_ChartDataWS(Q(n == 1 ? " Chart" : "Chart"));
         scf.setOF_DrivePathFilenameExtnXL(Q("/out/o%1.xlsx").arg(n));
         TovSCO& sco = *sd.SCO;
         sco.setGenerateBL(n != 2);

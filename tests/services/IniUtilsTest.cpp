@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -105,6 +106,58 @@ TEST(IniDocument, ValueWithLineBreaksCannotInjectALine) {
     TIniDocument back;
     back.LoadFromBytes(bytes);
     EXPECT_FALSE(back.SectionExists(QStringLiteral("Injected")));
+}
+
+// A value reads back as written: one that reading would trim (a sheet named "Task_Table1 ") is
+// written in quotes, and so is one whose own quotes reading would take away; every other value
+// is written as it is, and a line without such quotes reads trimmed, as files of earlier versions
+// always did.
+TEST(IniDocument, EveryValueReadsBackAsWrittenAndUnquotedLinesReadAsBefore) {
+    const struct {
+        const char* value;
+        const char* line; // as written
+    } written[] = {
+        {"Task_Table1", "k=Task_Table1"},
+        {"Task_Table1 ", "k=\"Task_Table1 \""},
+        {" Tasks", "k=\" Tasks\""},
+        {"\tpw\x01", "k=\"\tpw\x01\""},
+        {"   ", "k=\"   \""},
+        {"", "k="},
+        {"\"", "k=\""},
+        {"\"\"", "k=\"\""},
+        {"\"Tasks\"", "k=\"Tasks\""},
+        {"\" x\"", "k=\"\" x\"\""},
+        {"\"\" x \"\"", "k=\"\"\" x \"\"\""},
+        {"a \" b", "k=a \" b"},
+    };
+    for (const auto& c : written) {
+        SCOPED_TRACE(c.value);
+        TIniDocument d;
+        d.WriteString(QStringLiteral("S"), QStringLiteral("k"), QString::fromLatin1(c.value));
+        const QByteArray bytes = d.ToBytes();
+        EXPECT_EQ(bytes, QByteArray("[S]\r\n") + c.line + "\r\n\r\n");
+        TIniDocument back;
+        back.LoadFromBytes(bytes);
+        EXPECT_EQ(back.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("-")),
+                  QString::fromLatin1(c.value));
+    }
+    const struct {
+        const char* line;
+        const char* read;
+    } read[] = {
+        {"k = Task_Table1 ", "Task_Table1"},
+        {"k=\"Task_Table1\"", "\"Task_Table1\""},
+        {"k=\"Task_Table1\" ", "\"Task_Table1\""},
+        {"k=\"\"", "\"\""},
+        {"k=\"", "\""},
+        {"k=\" Task_Table1 \"", " Task_Table1 "},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.line);
+        const TIniDocument d = Parse((std::string("[S]\n") + c.line + "\n").c_str());
+        EXPECT_EQ(d.ReadString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("-")),
+                  QString::fromLatin1(c.read));
+    }
 }
 
 TEST(IniDocumentFile, ReadingAndChangingWithoutUpdateLeaveTheFileUntouched) {

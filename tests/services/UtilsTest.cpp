@@ -117,42 +117,6 @@ TEST(NumberParser, FollowsTheLocalesSeparators) {
     EXPECT_DOUBLE_EQ(ParseNumberLenient(QStringLiteral("3.5"), none), 3.5);
 }
 
-TEST(DateText, ReadsDatesAndTimesInTheLocalesOrder) {
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
-    const struct {
-        const char* text;
-        const QLocale* locale;
-        bool isDate;
-        QDate date;
-    } cases[] = {
-        {"15-Jan-2020", &us, true, QDate(2020, 1, 15)},
-        {"1/2/2020", &us, true, QDate(2020, 1, 2)},
-        {"1/2/2020", &uk, true, QDate(2020, 2, 1)},
-        {"2020-03-04", &uk, true, QDate(2020, 3, 4)},
-        {"March 5, 2021", &us, true, QDate(2021, 3, 5)},
-        {"Monday, 5 January 2015", &uk, true, QDate(2015, 1, 5)},
-        {"31/12/99", &uk, true, QDate(1999, 12, 31)},
-        {"1/2/20 10:30 PM", &us, true, QDate(2020, 1, 2)},
-        {"10:30", &us, true, QDate(1899, 12, 30)},
-        {"31/2/2020", &uk, false, {}},
-        {"25:00", &us, false, {}},
-        {"12345", &us, false, {}},
-        {"1.5", &us, false, {}},
-        {"abc", &us, false, {}},
-        {"Task 12", &us, false, {}},
-    };
-    for (const auto& c : cases) {
-        const auto value = TextToDateTime(QString::fromUtf8(c.text), *c.locale);
-        EXPECT_EQ(value.has_value(), c.isDate) << c.text;
-        if (value && c.isDate) {
-            EXPECT_EQ(value->date(), c.date) << c.text;
-        }
-    }
-    EXPECT_FALSE(IsDate(QStringLiteral(" 1 ")));
-    EXPECT_TRUE(IsDate(QStringLiteral("15-Jan-2020")));
-}
-
 TEST(ShellFolders, ProgramFilesVariantsSwapTheX86Ending) {
     EXPECT_EQ(NativeProgramFilesOf(QStringLiteral("/pf (X86)/")), QStringLiteral("/pf/"));
     EXPECT_EQ(NativeProgramFilesOf(QStringLiteral("/pf/")), QStringLiteral("/pf/"));

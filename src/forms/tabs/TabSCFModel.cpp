@@ -76,7 +76,8 @@ bool Store(const TSCFBoxes& boxes, TovSCF& scf) {
     const TSCFBoxes before = Load(scf);
     scf.setDSF_DrivePathFilenameExtnXL(boxes[sbDSF_Path].trimmed());
     scf.setDSF_OpenPasswordXL(boxes[sbDSF_Password]);
-    scf.setDSF_TaskWS(boxes[sbDSF_TaskWS].trimmed());
+    // A worksheet name is kept as typed: a sheet may be named with a blank at its start or end.
+    scf.setDSF_TaskWS(boxes[sbDSF_TaskWS]);
     scf.setDSF_THR(StrToIntOrZero(boxes[sbDSF_THR]));
     scf.setTF_DrivePathFilenameExtnXL(boxes[sbTF_Path].trimmed());
     scf.setTF_OpenPasswordXL(boxes[sbTF_Password]);
@@ -155,8 +156,7 @@ TSCFStatuses Validate(const TSCFBoxes& boxes, TovDV& dv) {
         statuses[picture] = {error, error ? dv.getHintText() : QString()};
     };
     row(spDSF_Path, [&] { return inputFile(txt::DataSourceFile_747, d); });
-    row(spDSF_TaskWS,
-        [&] { return worksheet(txt::TaskWorksheet_750, boxes[sbDSF_TaskWS].trimmed()); });
+    row(spDSF_TaskWS, [&] { return worksheet(txt::TaskWorksheet_750, boxes[sbDSF_TaskWS]); });
     row(spDSF_THR, [&] {
         return dv.CheckTaskHeaderRow({.FileCaption = UIT(txt::DataSourceFile_747),
                                       .FilePath = d,

@@ -323,17 +323,19 @@ TEST_F(TabSCFTest, LoadingShowsAStoredWrongExtensionUntilTheUserEditsThePath) {
     EXPECT_EQ(box(sbOF_Path)->text(), Q("/data/out.xlsx"));
 }
 
+// Worksheet names and passwords are kept as typed, blanks at their ends included: spreadsheet
+// programs take "Tasks 2026 " for a sheet of its own.
 TEST_F(TabSCFTest, EditedValuesSurviveStoreSaveReopenAndLoad) {
     const TSCFBoxes edited = [] {
         TSCFBoxes b;
         b[sbDSF_Path] = Q("/data/source file.xlsx");
-        b[sbDSF_Password] = Q("s3cr*t");
-        b[sbDSF_TaskWS] = Q("Tasks 2026");
+        b[sbDSF_Password] = Q(" s3cr*t");
+        b[sbDSF_TaskWS] = Q("Tasks 2026 ");
         b[sbDSF_THR] = Q("12");
         b[sbTF_Path] = Q("/data/templates/t.xls");
-        b[sbTF_Password] = Q("pw");
-        b[sbTF_ProjectSummaryWS] = Q("Summary");
-        b[sbTF_ChartDataWS] = Q("Curves");
+        b[sbTF_Password] = Q("pw\t");
+        b[sbTF_ProjectSummaryWS] = Q(" Summary");
+        b[sbTF_ChartDataWS] = Q("\"Curves\"");
         b[sbOF_Path] = Q("/data/out/result.xls");
         return b;
     }();
