@@ -36,9 +36,9 @@ namespace {
 
 namespace {
 
-QByteArray ReadSource(const QString& src, platform::FileRights* status) {
+QByteArray ReadSource(const QString& src) {
     try {
-        return platform::readRegularFile(src, MaxDataFileBytes, status);
+        return platform::readRegularFile(src, MaxDataFileBytes);
     } catch (const platform::ForeignName&) {
         throw; // its first line is the cause, naming the link
     } catch (const platform::Exception& e) {
@@ -48,15 +48,13 @@ QByteArray ReadSource(const QString& src, platform::FileRights* status) {
 
 } // namespace
 
-platform::FileRights CopyFileContents(const QString& src, const QString& dst) {
-    platform::FileRights status;
-    const QByteArray bytes = ReadSource(src, &status);
+void CopyFileContents(const QString& src, const QString& dst) {
+    const QByteArray bytes = ReadSource(src);
     QFile out(dst);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
         !platform::writeAll(out, bytes)) {
         throw platform::Exception(dst + QStringLiteral(": ") + out.errorString());
     }
-    return status;
 }
 
 bool IsBackupExtension(const QString& path) {
@@ -163,11 +161,11 @@ void CheckReplaceableEntry(const platform::HeldFolder& folder, const QString& na
 }
 
 // The contents of the file under name in folder, read through the folder held (a link of the
-// user's own is followed from there), with its status. A file that no writer of the data file made
+// user's own is followed from there). A file that no writer of the data file made
 // (another user's hard link under a copy's name) is not read: the copy would pass on its contents,
 // owner and mode.
 QByteArray ReadBeside(const platform::HeldFolder& folder, const QString& name,
-                      const platform::FileRights& writers, platform::FileRights* status) {
+                      const platform::FileRights& writers) {
     const QByteArray native = QFile::encodeName(name);
     constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     int fd = ::openat(folder.fd(), native.constData(), kFlags | O_NOFOLLOW);
@@ -217,9 +215,42 @@ QByteArray ReadBeside(const platform::HeldFolder& folder, const QString& name,
         }
     }
     try {
-        return platform::readOpenRegularFile(fd, MaxDataFileBytes, status);
+        return platform::readOpenRegularFile(fd, MaxDataFileBytes);
     } catch (const platform::Exception& e) {
         throw platform::Exception(folder.shown(name) + QStringLiteral(": ") + e.message());
+    }
+}
+
+// Who may read and write the data file as it is at this save: what the saved file and every copy
+// are given. The file at its name, else (gone from its name) as the save knows it.
+platform::FileRights RightsAtSave(const platform::SaveTarget& target, const TEntry& data) {
+    if (data.IsFile() && S_ISREG(data.Info.st_mode)) {
+        if (auto now = platform::FileRights::at(
+                target.folder->fd(), QFile::encodeName(target.name).constData(), false)) {
+            return *now;
+        }
+    }
+    return target.rights;
+}
+
+// Gives every copy of the data file that this user keeps the rights the data file has now
+// (`rights`), before anything is put aside: the copies this save replaces are then no wider while
+// they are put aside, and those it leaves (above a gap in the numbers, or with backups off) lock
+// out whom the data file locks out. Copies of another user's (a colleague who saved) cannot be
+// changed here; a copy with other names (hard links) is left as it is, as those names are not the
+// data file's. What cannot be changed stays as it was: the save goes on.
+void NarrowOwnCopies(const platform::HeldFolder& folder, const QString& path,
+                     const platform::FileRights& rights) {
+    for (int k = 0; k <= kLastCopy; ++k) {
+        const platform::Descriptor fd(::openat(folder.fd(),
+                                               QFile::encodeName(CopyName(path, k)).constData(),
+                                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_nlink != 1 || info.st_uid != ::geteuid()) {
+            continue;
+        }
+        (void)rights.applyTo(fd.get());
     }
 }
 
@@ -295,15 +326,18 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
                               number < entries.size() ? entries[number] : TEntry{});
     }
     const bool keepFromOthers = claim.keepsFromOthers();
+    // Every copy has the data file's rights as they are at this save, never those of the file it
+    // was copied from: a user the owner has since locked out reads no copy either.
+    const platform::FileRights now = RightsAtSave(target, data);
+    NarrowOwnCopies(folder, Path, keepFromOthers ? now.withoutOthersRead() : now);
     for (TStep& step : Steps) {
         step.Copy = std::make_unique<platform::SaveTemp>(target.beside(step.Target), claim.lock(),
                                                          platform::TempContents::Copy);
-        platform::FileRights source;
         try {
             if (copier) {
-                source = copier(folder.shown(step.Source), step.Copy->path());
+                copier(folder.shown(step.Source), step.Copy->path());
             } else {
-                const QByteArray bytes = ReadBeside(folder, step.Source, writers, &source);
+                const QByteArray bytes = ReadBeside(folder, step.Source, writers);
                 QFile out;
                 if (!step.Copy->openFile(out) || !platform::writeAll(out, bytes)) {
                     throw platform::Exception(step.Copy->shownPath() + QStringLiteral(": ") +
@@ -317,12 +351,11 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
                                       folder.shown(step.Target) + QStringLiteral(" (") +
                                       e.message() + QLatin1Char(')'));
         }
-        // The copy takes the mode of the file it was read from; a save that writes a password
-        // keeps every copy it makes from others too.
+        // A save that writes a password keeps every copy it makes from others too.
         if (keepFromOthers) {
             step.Copy->keepFromOthers();
         }
-        step.Copy->prepare(step.Copy->path(), &source);
+        step.Copy->prepare(step.Copy->path(), &now);
     }
 }
 

@@ -21,12 +21,13 @@ namespace datafile {
 // The longest data file that is read, as a data file is opened.
 inline constexpr qint64 MaxDataFileBytes = TIniDocument::MaxFileBytes;
 
-// Copies the file src over dst (dst is a fresh temporary file) and returns src's rights; raises
-// naming the file and the reason (a full disk among them) on failure. Only a regular file of at
-// most MaxDataFileBytes is read: a device, a FIFO or a longer file is refused without being read,
-// and so is a link of another user who may not write what it leads to (platform::ForeignName).
-using TCopier = std::function<platform::FileRights(const QString& src, const QString& dst)>;
-platform::FileRights CopyFileContents(const QString& src, const QString& dst);
+// Copies the file src over dst (dst is a fresh temporary file); raises naming the file and the
+// reason (a full disk among them) on failure. The copy is given the data file's rights after. Only
+// a regular file of at most MaxDataFileBytes is read: a device, a FIFO or a longer file is refused
+// without being read, and so is a link of another user who may not write what it leads to
+// (platform::ForeignName).
+using TCopier = std::function<void(const QString& src, const QString& dst)>;
+void CopyFileContents(const QString& src, const QString& dst);
 
 // Whether the extension marks a backup data file: it begins with "~krvc" in any case.
 bool IsBackupExtension(const QString& path);

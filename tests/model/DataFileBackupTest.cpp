@@ -492,7 +492,7 @@ TEST_F(DataFileBackups, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     EXPECT_EQ(DF->getDPFE(), path);
 }
 
-TEST_F(DataFileBackups, TheDataFileKeepsItsModeAndEachBackupTakesItsSources) {
+TEST_F(DataFileBackups, TheDataFileKeepsItsModeAndEveryBackupTakesItAsItIsNow) {
     const QString path = OpenSavedFile();
     prefs.BackupDF = true;
     prefs.IncBackup = true;
@@ -502,12 +502,13 @@ TEST_F(DataFileBackups, TheDataFileKeepsItsModeAndEachBackupTakesItsSources) {
     EXPECT_EQ(testsupport::permissionsOf(path), 0600u);
     EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(path, 0)), 0600u);
 
-    // The copy that moves up keeps the mode it had; the new ".~krvc" copy takes the data file's.
+    // The copy that moves up takes the data file's mode as it is now, not the one it had, as the
+    // new ".~krvc" copy does.
     ASSERT_EQ(::chmod(QFile::encodeName(datafile::BackupPath(path, 0)).constData(), 0640), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
     SDs->getItems(1)->setDescription(Q("Three"));
     ASSERT_TRUE(DF->Save());
-    EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(path, 1)), 0640u);
+    EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(path, 1)), 0604u);
     EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(path, 0)), 0604u);
     EXPECT_EQ(testsupport::permissionsOf(path), 0604u);
 }

@@ -1030,10 +1030,16 @@ TEST_F(DataFileSaveFaults, AFolderThatAllowsNoNewFilesIsNamedWithItsOwner) {
         }
         return (dlg.keys().join(Q(" ")) + Q("|") + dlg.shown.back().lines.value(4)).toStdString();
     }));
-    EXPECT_TRUE(told.startsWith(Q("UDF020|Details: The folder %1 does not allow new files: it "
-                                  "belongs to %2.")
-                                    .arg(closed, platform::userText(::geteuid()))) &&
-                told.endsWith(closed + Q(": ") + SystemWords(EACCES)))
+    // Run by root, the save is another user's, in root's folder; else the folder is the user's
+    // own, which he made read-only.
+    const QString whose = ::geteuid() == 0
+                              ? Q("it belongs to %1").arg(platform::userText(::geteuid()))
+                              : Q("it is your own folder, and its permissions (mode 0555) make "
+                                  "it read-only: give yourself write permission on it");
+    EXPECT_TRUE(
+        told.startsWith(
+            Q("UDF020|Details: The folder %1 does not allow new files: %2.").arg(closed, whose)) &&
+        told.endsWith(closed + Q(": ") + SystemWords(EACCES)))
         << told.toStdString();
 }
 

@@ -426,10 +426,10 @@ TEST_F(SaveNames, AFolderMovedDuringASaveTakesAllOfTheSaveWithIt) {
     EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Hidden), QStringList({Q("a.krvc")}));
 }
 
-// A save that writes a workbook password never leaves the data file nor the copies it makes
-// readable by every user: an existing file keeps its mode less others' read (the group's stays),
-// a copy its source's less others' read, and so does a file replaced by Save As. A save without a
-// password keeps the modes as they are.
+// A save that writes a workbook password never leaves the data file nor its copies readable by
+// every user: an existing file keeps its mode less others' read (the group's stays), every copy
+// takes the data file's, and so does a file replaced by Save As. A save without a password keeps
+// the data file's mode as it is, and gives it to every copy.
 TEST_F(SaveNames, AFileWithAPasswordIsNeverReadableByEveryUser) {
     const QString data = Path(Q("a.krvc"));
     ASSERT_TRUE(SavedAs(data, "One", false));
@@ -440,14 +440,14 @@ TEST_F(SaveNames, AFileWithAPasswordIsNeverReadableByEveryUser) {
     ASSERT_EQ(::chmod(QFile::encodeName(datafile::BackupPath(data, 0)).constData(), 0644), 0);
     ASSERT_TRUE(SaveWith("No password yet"));
     EXPECT_EQ(testsupport::permissionsOf(data), 0664u);
-    EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(data, 1)), 0644u);
+    EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(data, 1)), 0664u);
 
     SDs->getItems(1)->SCF->setDSF_OpenPasswordXL(Q("secret"));
     ASSERT_TRUE(SaveWith("With a password"));
     EXPECT_EQ(testsupport::permissionsOf(data), 0660u);
     EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(data, 0)), 0660u);
     EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(data, 1)), 0660u);
-    EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(data, 2)), 0640u);
+    EXPECT_EQ(testsupport::permissionsOf(datafile::BackupPath(data, 2)), 0660u);
 
     const QString other = Path(Q("b.krvc"));
     WriteAll(other, "an existing file");

@@ -457,3 +457,179 @@ TEST_F(SaveRights, ASaveChangesNobodysRightsAndJudgesTheFileAsItIs) {
     });
     EXPECT_EQ(problems, "");
 }
+
+namespace {
+
+// What becomes of the data file's rights before the save watched, and what that save leaves.
+struct LeftCase {
+    const char* name;
+    bool password;
+    const char* folderDefault; // the folder's default list, or none
+    bool newFile;              // the save watched makes the data file (Save As)
+    mode_t mode;               // the data file's rights while three saves keep copies
+    const char* list;
+    mode_t nowMode; // then its owner changes them to these (0: as they were)
+    const char* nowList;
+    const char* expect; // every user's access to the data file after the save watched
+};
+
+const LeftCase kLeftCases[] = {
+    {"a password, the entry that let nobody read removed", true, nullptr, false, 0600,
+     "u::rw-,u:65534:r--,g::---,m::r--,o::---", 0600, "u::rw-,g::---,o::---",
+     "owner:rw daemon:-- nobody:-- bin:-- "},
+    {"no password, the entry that let nobody read removed", false, nullptr, false, 0600,
+     "u::rw-,u:65534:r--,g::---,m::r--,o::---", 0600, "u::rw-,g::---,o::---",
+     "owner:rw daemon:-- nobody:-- bin:-- "},
+    {"a password, the team's read taken away by chmod 0600", true, nullptr, false, 0640, nullptr,
+     0600, nullptr, "owner:rw daemon:-- nobody:-- bin:-- "},
+    {"no password, every user's read taken away by chmod 0640", false, nullptr, false, 0644,
+     nullptr, 0640, nullptr, "owner:rw daemon:r- nobody:-- bin:-- "},
+    {"a password, a member of the team denied by the list", true, nullptr, false, 0660,
+     "u::rw-,u:1:---,g::rw-,m::rw-,o::---", 0, nullptr, "owner:rw daemon:-- nobody:-- bin:-- "},
+    {"a team file whose list narrows its group below the mask", false, nullptr, false, 0660,
+     "u::rw-,u:65534:rw-,g::---,m::rw-,o::---", 0, nullptr, "owner:rw daemon:-- nobody:rw bin:-- "},
+    {"a new file where the folder's default list is private", false, "u::rwx,g::---,o::---", true,
+     0, nullptr, 0, nullptr, "owner:rw daemon:-- nobody:-- bin:-- "},
+    {"a new file where the folder's default list lets nobody write", false,
+     "u::rwx,u:65534:rw-,g::---,m::rwx,o::---", true, 0, nullptr, 0, nullptr,
+     "owner:rw daemon:-- nobody:rw bin:-- "},
+    {"a new file with a password where the folder's default list lets nobody write", true,
+     "u::rwx,u:65534:rw-,g::---,m::rwx,o::---", true, 0, nullptr, 0, nullptr,
+     "owner:rw daemon:-- nobody:rw bin:-- "},
+    {"a new file with a password where the folder's default list lets every user read", true,
+     "u::rwx,g::r-x,o::r-x", true, 0, nullptr, 0, nullptr, "owner:rw daemon:-- nobody:-- bin:-- "},
+};
+
+} // namespace
+
+// Every file a save leaves (the data file, its copies ".~krvc" to ".~krvc9", the temporary
+// files while the save runs) has the data file's rights as they are at that save, asked of the
+// kernel by each user's own process: a user the owner has locked out since the copies were made
+// reads none of them; a new data file gets what any new file gets in its folder, a password
+// never more, and its owner's alone where the folder lets every user read.
+TEST_F(SaveRights, EveryFileASaveLeavesHasTheDataFilesRightsAsTheyAreNow) {
+    const std::string problems = testsupport::runInChildAs(kOwnerId, kOwnerId, {kTeam}, [this] {
+        std::string all;
+        int row = 100;
+        for (const LeftCase& c : kLeftCases) {
+            std::string found;
+            const auto problem = [&found](const std::string& what) { found += what + "; "; };
+            const QString at = Path(Q("row%1").arg(++row));
+            const QString data = at + Q("/a.krvc");
+            asRoot([&] {
+                const QByteArray folder = QFile::encodeName(at);
+                (void)::mkdir(folder.constData(), 0755);
+                (void)::chown(folder.constData(), kOwnerId, kTeam);
+                if (c.folderDefault != nullptr && !SetList(at, c.folderDefault, ACL_TYPE_DEFAULT)) {
+                    problem("the folder's default list could not be set");
+                }
+            });
+            if (SDs->getCount() == 0) {
+                SDs->Add();
+            }
+            SDs->getItems(1)->setDescription(Q("First"));
+            SDs->getItems(1)->SCF->setTF_OpenPasswordXL(c.password ? Q("secret") : QString());
+            prefs.BackupDF = false;
+            dialogs.answers = {data};
+            dlg.answers = {mrYes};
+            if (!DF->SaveAs()) {
+                all += std::string(c.name) + ": the first save failed\n";
+                continue;
+            }
+            dlg.answers.clear();
+            const auto copies = [&] {
+                QStringList names;
+                for (int k = 0; k <= 9; ++k) {
+                    if (QFileInfo::exists(datafile::BackupPath(data, k))) {
+                        names << datafile::BackupPath(data, k);
+                    }
+                }
+                return names;
+            };
+            if (!c.newFile) {
+                asRoot([&] {
+                    (void)::chown(QFile::encodeName(data).constData(), kOwnerId, kTeam);
+                    (void)::chmod(QFile::encodeName(data).constData(), c.mode);
+                    if (c.list != nullptr && !SetList(data, c.list)) {
+                        problem("the file's list could not be set");
+                    }
+                });
+                DF->setModified(false);
+                if (!DF->OpenDataFile(data, false)) {
+                    all += std::string(c.name) + ": not opened\n";
+                    continue;
+                }
+                prefs.BackupDF = true;
+                prefs.IncBackup = true;
+                for (int n = 1; n <= 3; ++n) {
+                    dlg.answers = {mrYes, mrYes};
+                    if (!SaveWith("Save " + QByteArray::number(n))) {
+                        problem("save " + std::to_string(n) + " failed");
+                    }
+                }
+                if (c.nowMode != 0) {
+                    (void)::chmod(QFile::encodeName(data).constData(), c.nowMode);
+                }
+                if (c.nowList != nullptr && !SetList(data, c.nowList)) {
+                    problem("the file's list could not be changed");
+                }
+                // While the save runs, once its files are written and before its first rename:
+                // nobody reads one of them who may not read the data file now.
+                std::string during;
+                const auto look = [&] {
+                    asRoot([&] {
+                        const std::string now = Rights(data);
+                        for (const QFileInfo& entry :
+                             QDir(at).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                            const std::string beyond = ReadersBeyond(Rights(entry.filePath()), now);
+                            if (!beyond.empty()) {
+                                during += entry.fileName().toStdString() + " by " + beyond;
+                            }
+                        }
+                    });
+                };
+                {
+                    const testsupport::AtRename watching(1, testsupport::AtRename::When::Before,
+                                                         look);
+                    dlg.answers = {mrYes, mrYes};
+                    if (!SaveWith("Save 4")) {
+                        problem("the save watched failed");
+                    }
+                    if (!watching.happened()) {
+                        problem("the save watched renamed nothing");
+                    }
+                }
+                if (!during.empty()) {
+                    problem("while the save ran, readable: " + during);
+                }
+                if (copies().size() < 4) {
+                    problem("the copies were not kept");
+                }
+            }
+            asRoot([&] {
+                const std::string after = Rights(data);
+                if (after != c.expect) {
+                    problem("the data file's rights are \"" + after + "\"");
+                }
+                for (const QString& copy : copies()) {
+                    if (const std::string rights = Rights(copy); rights != after) {
+                        problem(QFileInfo(copy).fileName().toStdString() + "'s rights are \"" +
+                                rights + "\"");
+                    }
+                }
+                for (const QFileInfo& entry :
+                     QDir(at).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                    if (const std::string beyond = ReadersBeyond(Rights(entry.filePath()), after);
+                        !beyond.empty()) {
+                        problem(entry.fileName().toStdString() + " is readable by " + beyond);
+                    }
+                }
+            });
+            if (!found.empty()) {
+                all += std::string(c.name) + ": " + found + "\n";
+            }
+        }
+        return all;
+    });
+    EXPECT_EQ(problems, "");
+}

@@ -287,10 +287,17 @@ TEST(SaveThroughLink, AFolderThatAllowsNoNewFilesIsNamedWithItsOwner) {
     const QString told = QString::fromStdString(testsupport::runWithoutRoot(
         [&] { return errorOf([&] { book.saveAs(out); }).toStdString(); }));
     book.close();
+    // Run by root, the save is another user's, in root's folder; else the folder is the user's
+    // own, which he made read-only.
+    const QString whose =
+        ::geteuid() == 0
+            ? QStringLiteral("it belongs to %1").arg(platform::userText(::geteuid()))
+            : QStringLiteral("it is your own folder, and its permissions (mode 0555) make it "
+                             "read-only: give yourself write permission on it");
     EXPECT_TRUE(
         told.startsWith(QStringLiteral("Unable to write the file %1: The folder %2 does not "
-                                       "allow new files: it belongs to %3.")
-                            .arg(out, closed, platform::userText(::geteuid()))) &&
+                                       "allow new files: %3.")
+                            .arg(out, closed, whose)) &&
         told.contains(closed + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(EACCES))))
         << told.toStdString();
     EXPECT_EQ(entriesOf(closed), QStringList());

@@ -204,7 +204,12 @@ QString HeldFolder::stickyForeignEntry(const QString& name, const struct stat& i
 
 QString HeldFolder::foreignEntry(const QString& name, const struct stat& info,
                                  const FileRights& rights) const {
-    return rights.madeByWriter(info.st_uid) ? QString() : foreignNameText(shown(name), info);
+    // Where the file system keeps no owners every entry shows the mount's user: nobody is
+    // told of as its maker, as anyone who may write in the folder may write each file in it.
+    if (rights.madeByWriter(info.st_uid) || calls::keepsNoOwners(fd_)) {
+        return {};
+    }
+    return foreignNameText(shown(name), info);
 }
 
 QString HeldFolder::unfollowableLink(const QString& name, const struct stat& link) const {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/types.h>
 
+struct statfs;
+
 // The system calls through which saves change names, flush and lock, each replaceable so that
 // tests can make it fail as a file system may (each replacement returns -1 and sets errno as the
 // call it replaces does; each replace... returns the call it replaces).
@@ -37,6 +39,11 @@ OwnerCall replaceOwnerCall(OwnerCall call);
 using ListCall = int (*)(int fd, void* acl);
 ListCall replaceListCall(ListCall call);
 
+// fstatfs: the kind of file system a file is on (f_type), which tests make one that keeps no
+// owners.
+using FileSystemCall = int (*)(int fd, struct statfs* info);
+FileSystemCall replaceFileSystemCall(FileSystemCall call);
+
 namespace calls {
 // Each returns 0 or the errno of the failure, but for these three, which return as the calls
 // they stand for do (0, or -1 with errno set).
@@ -61,6 +68,10 @@ int waitForByte(int fd, off_t at, short type);
 // The kind of lock that keeps fd from a write lock of the whole file: F_UNLCK (none), F_RDLCK or
 // F_WRLCK; or the errno of the failure, negated.
 int lockInTheWay(int fd);
+// Whether the file open (or only named) as fd is on a file system that keeps no owners of files
+// (FAT, exFAT, NTFS: every file shows the user and the permissions it was mounted with, and
+// changes of owner or mode do not hold).
+bool keepsNoOwners(int fd);
 } // namespace calls
 
 } // namespace platform

@@ -86,6 +86,19 @@ QString kindOf(const struct stat& info) {
 // the user can do about it.
 QString unusableLockText(const HeldFolder& folder, const QString& name, const SaveTarget& target,
                          const struct stat& info) {
+    if (calls::keepsNoOwners(folder.fd())) {
+        // Every file there shows the user and permissions the file system was mounted with: no
+        // other user made it, and nobody can change what it allows.
+        return QStringLiteral("The file system of the folder %1 keeps no owners or permissions "
+                              "of its own: every file on it shows those it was mounted with "
+                              "(%2, mode %3), which do not let you write the saves' lock %4, so "
+                              "the saves of the file %5 go on without it: two programs that "
+                              "save it at the same moment are not kept apart. Mounted so that "
+                              "you may write its files, the saves there keep their lock again.")
+            .arg(folder.path(), userText(info.st_uid),
+                 QStringLiteral("%1").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0')),
+                 folder.shown(name), target.path);
+    }
     const bool own = info.st_uid == ::geteuid();
     const QString what =
         own ? QStringLiteral("Your %1 holds the name %2").arg(kindOf(info), folder.shown(name))
@@ -115,13 +128,17 @@ struct LockFile {
 LockFile openLockFile(const SaveTarget& target, const QString& name, const FileRights& rights) {
     const HeldFolder& folder = *target.folder;
     const QByteArray lockName = native(name);
+    // Where the file system keeps no owners, the lock's owner and permissions are the mount's,
+    // the same as the file's: no other user made it, nor can anyone narrow it; the lock is
+    // taken as it stands, by whoever may open it for writing.
+    const bool ownerless = calls::keepsNoOwners(folder.fd());
     const auto unusable = [&](const struct stat& info) {
         return LockFile{Descriptor(-1), unusableLockText(folder, name, target, info)};
     };
     for (;;) {
         struct stat info {};
         if (::fstatat(folder.fd(), lockName.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            if (!S_ISREG(info.st_mode) || !rights.mayWrite(info.st_uid)) {
+            if (!S_ISREG(info.st_mode) || (!ownerless && !rights.mayWrite(info.st_uid))) {
                 return unusable(info);
             }
             Descriptor fd(::openat(folder.fd(), lockName.constData(),
@@ -139,12 +156,12 @@ LockFile openLockFile(const SaveTarget& target, const QString& name, const FileR
             if (::fstat(fd.get(), &info) != 0) {
                 throw Exception(folder.shown(name) + QStringLiteral(": ") + qt_error_string(errno));
             }
-            if (!S_ISREG(info.st_mode) || !rights.mayWrite(info.st_uid)) {
+            if (!S_ISREG(info.st_mode) || (!ownerless && !rights.mayWrite(info.st_uid))) {
                 return unusable(info);
             }
             if (info.st_uid == ::geteuid()) {
                 narrowLockFile(fd.get(), rights);
-            } else if (!opensToWritersOnly(fd.get(), rights)) {
+            } else if (!ownerless && !opensToWritersOnly(fd.get(), rights)) {
                 return unusable(info);
             }
             return {std::move(fd), {}};
@@ -386,7 +403,7 @@ QByteArray privateLockName(const SaveTarget& target) {
 
 void SaveLock::takeOwnLock(std::chrono::steady_clock::time_point deadline,
                            const std::function<void()>& between) {
-    const QString runtime = userRuntimeFolder();
+    const QString runtime = userPrivateFolder(&ownMissing_);
     if (runtime.isEmpty()) {
         return;
     }
@@ -394,6 +411,8 @@ void SaveLock::takeOwnLock(std::chrono::steady_clock::time_point deadline,
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     QByteArray name = privateLockName(target_);
     if (folder.get() < 0 || name.isEmpty()) {
+        ownMissing_ = QStringLiteral("their lock in %1 could not be made (%2)")
+                          .arg(runtime, qt_error_string(folder.get() < 0 ? errno : EINVAL));
         return;
     }
     const int at = folder.get();
@@ -406,6 +425,8 @@ void SaveLock::takeOwnLock(std::chrono::steady_clock::time_point deadline,
         },
         target_, deadline, between);
     if (taken.fd.get() < 0) {
+        ownMissing_ = QStringLiteral("their lock in %1 could not be made (%2)")
+                          .arg(runtime, qt_error_string(errno));
         return;
     }
     ownFolder_ = folder.release();
@@ -428,15 +449,20 @@ SaveLock::SaveLock(const SaveTarget& target, const std::function<void()>& betwee
             deadline, between);
         if (taken.fd.get() < 0) {
             tellUnlocked(folder, folder.shown(name), taken.refusal);
-            return;
-        }
-        if (!taken.held) {
+        } else if (!taken.held) {
             // No lock to be had: the save goes on, and says once that saves here are not kept
             // apart.
             tellNoLock(folder, taken.noLock);
         }
         held_ = taken.held;
         fd_ = taken.fd.release();
+        if (!held_ && !ownMissing_.isEmpty()) {
+            // Nor the lock of his own: even his own programs may replace each other's saves.
+            tellUnlocked(folder, QStringLiteral("private lock"),
+                         QStringLiteral("Your own programs that save the same file at the same "
+                                        "moment are not kept apart either: %1.")
+                             .arg(ownMissing_));
+        }
     } catch (...) {
         releaseLockFile(ownFolder_, ownName_, ownFd_, ownHeld_);
         if (ownFolder_ >= 0) {

@@ -26,8 +26,10 @@ public:
 // has the lock file open holds a read lock of its second byte, so that the save that ends removes
 // the file only when no other save waits on it.
 //
-// Each save also holds a lock of its own user's in his private runtime folder, so that his own
-// programs save the file one at a time even where the shared lock cannot be had.
+// Each save also holds a lock of its own user's in his private folder, so that his own programs
+// save the file one at a time even where the shared lock cannot be had; where he has no such
+// folder and the shared lock cannot be had either, the save says that his own programs are not
+// kept apart.
 //
 // Where the file system offers no lock (or refuses one for any reason but another save holding
 // it), or what holds the lock's name cannot be the lock (another user's file, link or FIFO there,
@@ -55,9 +57,10 @@ public:
     bool held() const { return held_; }
 
 private:
-    // Takes the lock of this user's own saves of the target in his runtime folder (userRuntime-
-    // Folder), which no other user can hold or stop: where another user holds the shared lock's
-    // name, this user's programs still save one at a time. None where there is no such folder.
+    // Takes the lock of this user's own saves of the target in his private folder
+    // (userPrivateFolder), which no other user can hold or stop: where another user holds the
+    // shared lock's name, this user's programs still save one at a time. None where there is no
+    // such folder: where the shared lock is not held either, the notice hook says so.
     void takeOwnLock(std::chrono::steady_clock::time_point deadline,
                      const std::function<void()>& between);
 
@@ -69,6 +72,7 @@ private:
     QByteArray ownName_;
     int ownFd_ = -1;
     bool ownHeld_ = false;
+    QString ownMissing_; // why this user's own lock was not taken
 };
 
 // How long a save waits for another save of the same file (tests shorten it). Returns the wait it

@@ -214,6 +214,11 @@ std::optional<FileRights> SaveTemp::replacedRights() const {
         }
         const Descriptor fd(
             ::openat(target_.folder->fd(), name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        // A name emptied, or given a link, since the look is examined again; any other failure
+        // (no descriptor left, EMFILE) is the system's, said as it gave it.
+        if (fd.get() < 0 && errno != ENOENT && errno != ELOOP) {
+            raise(target_.path, errno);
+        }
         struct stat opened {};
         if (fd.get() >= 0 && ::fstat(fd.get(), &opened) == 0 && opened.st_ino == info.st_ino &&
             opened.st_dev == info.st_dev) {
@@ -276,17 +281,19 @@ void SaveTemp::prepare(const QString& file, const FileRights* like) {
         }
         noteApplied(target_.path, asked, applied);
     } else {
-        // A new file: the mode any new file gets in its folder, the group its folder gives.
-        const mode_t hidden = fromOthers_ ? S_IROTH : 0;
-        const mode_t mode = privateIfNew_ ? 0600 : newFileMode() & ~hidden;
-        if (calls::changeMode(fd, mode) != 0 && !refusedByFileSystem(errno)) {
+        // A new file: what any new file gets in its folder (its default list, else the umask),
+        // in the group its folder gives; one that holds a secret never more, and its owner's
+        // alone where that would let others read it.
+        FileRights made = FileRights::ofNewFileIn(folder);
+        if (privateIfNew_ && made.othersMay(FileRights::Read)) {
+            made = FileRights::ofNewFile(made.mode() & S_IRWXU);
+        } else if (fromOthers_) {
+            made = made.withoutOthersRead();
+        }
+        if (!made.applyTo(fd, &applied)) {
             raise(shown, errno);
         }
-        if (::fstat(fd, &info) != 0) {
-            raise(shown, errno);
-        }
-        applied.modeFound = info.st_mode & 07777;
-        noteApplied(target_.path, FileRights::fromStatus(info), applied);
+        noteApplied(target_.path, made, applied);
     }
     if (const int error = calls::flush(fd); error != 0) {
         throw Exception(target_.path +

@@ -84,9 +84,11 @@ public:
     QString archiveCompanion();
     // Renames file (path() or a companion) over the target. A target that existed keeps its
     // rights (FileRights: its group, mode and access control list, never a link's target's), and
-    // its owner as far as this process may set it; with `like` (the rights of a file read, as a
-    // backup copy takes its source's) those come from there instead. A new target gets the mode
-    // a new file gets (0666 less the umask), or 0600 after keepNewFilePrivate.
+    // its owner as far as this process may set it; with `like` (the rights of another file, as
+    // a backup copy takes the data file's) those come from there instead. A new target gets what
+    // the system gives a new file in its folder (FileRights::ofNewFileIn: the folder's default
+    // access list, else 0666 less the umask); after keepNewFilePrivate no more than that, and
+    // its owner's alone where that would let others read it.
     // A link or file under the target's name that a user who may not write the target made (the
     // target's rights) is not replaced (ForeignName): nothing is taken from it. The file is
     // flushed to the disk before the rename and (unless folder says the caller does it) the folder
@@ -106,8 +108,9 @@ public:
     // changes no name. The target is examined here, on what one call finds under its name. Raises
     // platform::Exception.
     void prepare(const QString& file, const FileRights* like = nullptr);
-    // A new target is made readable by its owner alone (it holds a secret); an existing one keeps
-    // the rights its owner gave it.
+    // A new target (it holds a secret) gets no more than its folder gives a new file, and is its
+    // owner's alone where that would let others read it; an existing one keeps the rights its
+    // owner gave it.
     void keepNewFilePrivate() { privateIfNew_ = true; }
     // The file holds a secret: others (neither its owner nor its group nor a user or group its
     // list names) may not read it, whatever the rights it keeps or takes.

@@ -51,9 +51,20 @@ QString notAllowedText(const QString& path, const struct stat& folder, int error
     if (error != EACCES && error != EPERM && error != EROFS) {
         return {};
     }
-    const QString why = error == EROFS
-                            ? QStringLiteral("it is on a file system that may only be read")
-                            : QStringLiteral("it belongs to %1").arg(userText(folder.st_uid));
+    // A folder of this user's own that refuses him was set so by him (or for him): his own, which
+    // he may only read; another's belongs to that user.
+    const bool own = folder.st_uid == ::geteuid();
+    const QString why =
+        error == EROFS ? QStringLiteral("it is on a file system that may only be read")
+        : own && error == EACCES
+            ? QStringLiteral("it is your own folder, and its permissions (mode %1) %2")
+                  .arg(QStringLiteral("%1").arg(folder.st_mode & 07777, 4, 8, QLatin1Char('0')),
+                       (folder.st_mode & S_IWUSR) == 0
+                           ? QStringLiteral("make it read-only: give yourself write "
+                                            "permission on it")
+                           : QStringLiteral("do not let you make files in it: give yourself "
+                                            "write and search permission on it"))
+            : QStringLiteral("it belongs to %1").arg(userText(folder.st_uid));
     const QString words =
         file.isEmpty()
             ? QStringLiteral("The folder %1 does not allow new files: %2.").arg(path, why)

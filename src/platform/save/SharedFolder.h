@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Exception.h"
-#include "platform/save/FileRights.h"
+#include "platform/FileRights.h"
 
 #include <QString>
 #include <sys/stat.h>

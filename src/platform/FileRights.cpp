@@ -1,7 +1,8 @@
 #include "FileRights.h"
 
-#include "SaveCalls.h"
 #include "platform/Descriptor.h"
+#include "platform/save/SaveCalls.h"
+#include "platform/save/SharedFolder.h"
 
 #include <QByteArray>
 
@@ -140,6 +141,45 @@ FileRights FileRights::ofNewFile(mode_t mode) {
     return fromStatus(made);
 }
 
+void FileRights::readList(void* list) {
+    const auto acl = static_cast<acl_t>(list);
+    acl_entry_t entry = nullptr;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (acl_get_tag_type(entry, &tag) != 0) {
+            continue;
+        }
+        const unsigned perms = permsOf(entry);
+        switch (tag) {
+        case ACL_USER_OBJ:
+            ownerPerms_ = perms;
+            break;
+        case ACL_GROUP_OBJ:
+            groupPerms_ = perms;
+            break;
+        case ACL_OTHER:
+            otherPerms_ = perms;
+            break;
+        case ACL_MASK:
+            mask_ = perms;
+            break;
+        case ACL_USER:
+        case ACL_GROUP:
+            if (auto* id = static_cast<std::uint32_t*>(acl_get_qualifier(entry))) {
+                (tag == ACL_USER ? users_ : groups_).push_back({*id, perms});
+                acl_free(id);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (!mask_ && (!users_.empty() || !groups_.empty())) {
+        mask_ = groupPerms_; // a list always has one; never wider than its entries
+    }
+}
+
 std::optional<FileRights> FileRights::of(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -160,41 +200,31 @@ std::optional<FileRights> FileRights::of(int fd) {
     if (acl_equiv_mode(list.acl, &equivalent) == 0) {
         return rights; // the mode says all
     }
-    acl_entry_t entry = nullptr;
-    for (int which = ACL_FIRST_ENTRY; acl_get_entry(list.acl, which, &entry) == 1;
-         which = ACL_NEXT_ENTRY) {
-        acl_tag_t tag = ACL_UNDEFINED_TAG;
-        if (acl_get_tag_type(entry, &tag) != 0) {
-            continue;
-        }
-        const unsigned perms = permsOf(entry);
-        switch (tag) {
-        case ACL_USER_OBJ:
-            rights.ownerPerms_ = perms;
-            break;
-        case ACL_GROUP_OBJ:
-            rights.groupPerms_ = perms;
-            break;
-        case ACL_OTHER:
-            rights.otherPerms_ = perms;
-            break;
-        case ACL_MASK:
-            rights.mask_ = perms;
-            break;
-        case ACL_USER:
-        case ACL_GROUP:
-            if (auto* id = static_cast<std::uint32_t*>(acl_get_qualifier(entry))) {
-                (tag == ACL_USER ? rights.users_ : rights.groups_).push_back({*id, perms});
-                acl_free(id);
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    rights.readList(list.acl);
     if (!rights.mask_) {
-        rights.mask_ = rights.groupPerms_; // a list always has one; never wider than its entries
+        rights.mask_ = rights.groupPerms_;
     }
+    return rights;
+}
+
+FileRights FileRights::ofNewFileIn(int folder, mode_t mode) {
+    // As the system makes a file in the folder: the folder's default list where it has one, each
+    // class within the mode asked (the group class by the list's mask), and the umask then left
+    // out; else the mode asked less the umask.
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(folder);
+    const List list(acl_get_file(path.constData(), ACL_TYPE_DEFAULT));
+    if (list.acl == nullptr || acl_entries(list.acl) <= 0) {
+        return ofNewFile(mode & newFileMode());
+    }
+    FileRights rights = ofNewFile(0);
+    rights.readList(list.acl);
+    rights.ownerPerms_ &= (mode >> 6) & 7;
+    if (rights.mask_) {
+        *rights.mask_ &= (mode >> 3) & 7;
+    } else {
+        rights.groupPerms_ &= (mode >> 3) & 7;
+    }
+    rights.otherPerms_ &= mode & 7;
     return rights;
 }
 
@@ -299,24 +329,13 @@ FileRights FileRights::effective() const {
     return rights;
 }
 
-void FileRights::setNamedUser(uid_t user, unsigned perms) {
-    auto found = std::find_if(users_.begin(), users_.end(),
-                              [user](const Named& named) { return named.id == user; });
-    if (found == users_.end()) {
-        users_.push_back({user, perms});
+void FileRights::setNamed(std::vector<Named>* list, std::uint32_t id, unsigned perms, bool unite) {
+    auto found = std::find_if(list->begin(), list->end(),
+                              [id](const Named& named) { return named.id == id; });
+    if (found == list->end()) {
+        list->push_back({id, perms});
     } else {
-        found->perms = perms;
-    }
-    mask_ = mask_.value_or(groupPerms_) | perms;
-}
-
-void FileRights::setNamedGroup(gid_t group, unsigned perms) {
-    auto found = std::find_if(groups_.begin(), groups_.end(),
-                              [group](const Named& named) { return named.id == group; });
-    if (found == groups_.end()) {
-        groups_.push_back({group, perms});
-    } else {
-        found->perms |= perms;
+        found->perms = unite ? found->perms | perms : perms;
     }
     mask_ = mask_.value_or(groupPerms_) | perms;
 }
@@ -350,13 +369,12 @@ FileRights FileRights::forWriters() const {
     rights.ownerPerms_ = writers(rights.ownerPerms_);
     rights.groupPerms_ = writers(rights.groupPerms_);
     rights.otherPerms_ = writers(rights.otherPerms_);
+    // An entry that may not write stays, with nothing: it is what keeps its user (or a member of
+    // its group) from what the file's group or the others' bits would give him.
     unsigned all = rights.groupPerms_;
     for (auto* list : {&rights.users_, &rights.groups_}) {
-        list->erase(std::remove_if(list->begin(), list->end(),
-                                   [](const Named& named) { return (named.perms & Write) == 0; }),
-                    list->end());
         for (Named& named : *list) {
-            named.perms = kReadWrite;
+            named.perms = writers(named.perms);
             all |= named.perms;
         }
     }
@@ -372,18 +390,31 @@ bool FileRights::applyTo(int fd, Applied* applied) const {
     if (::fstat(fd, &now) != 0) {
         return false;
     }
-    // The owner and the group first: a change of owner clears the set-id bits that the mode then
-    // gives back. Only root may give a file away, and a user a group only of his own.
+    // Nobody gains, for a moment, what the end gives him not: the list is set before the mode
+    // (in one call, which sets the permission bits with it), and the mode then adds no more than
+    // the set-id and sticky bits; a mode set first would give the group, for that moment, what
+    // the list's mask gives its named entries. A file about to change group or owner is first
+    // its owner's alone (within what he keeps), so that the new group (or owner) gets nothing
+    // through the bits the file had for the old.
     const bool root = ::geteuid() == 0;
     const gid_t group = group_ == gid_t(-1) ? now.st_gid : group_;
-    if (now.st_gid != group || (root && now.st_uid != owner_)) {
+    const bool givenAway = root && now.st_uid != owner_;
+    const mode_t ownerAlone = (now.st_mode & 0700) & (givenAway ? ownerPerms_ << 6 : 0700);
+    if ((now.st_gid != group || givenAway) && (now.st_mode & 07777) != ownerAlone) {
+        if (calls::changeMode(fd, ownerAlone) != 0 && !refusedByFileSystem(errno)) {
+            return false;
+        }
+    }
+    // The owner and the group: a change of owner clears the set-id bits that the mode then gives
+    // back. Only root may give a file away, and a user a group only of his own.
+    if (now.st_gid != group || givenAway) {
         if (calls::changeOwner(fd, root ? owner_ : uid_t(-1), group) != 0 &&
             !refusedByFileSystem(errno)) {
             return false;
         }
-        if (::fstat(fd, &now) != 0) {
-            return false;
-        }
+    }
+    if (::fstat(fd, &now) != 0) {
+        return false;
     }
     FileRights wanted = *this;
     wanted.group_ = group;
@@ -393,19 +424,18 @@ bool FileRights::applyTo(int fd, Applied* applied) const {
         wanted = wanted.effective();
         if (wanted.groupPerms_ != 0) {
             result.groupLost = true;
-            wanted.setNamedGroup(group, wanted.groupPerms_);
+            // Any entry of a group grants: the group keeps what its entry gave as well.
+            wanted.setNamed(&wanted.groups_, group, wanted.groupPerms_, true);
         }
         wanted.groupPerms_ = 0;
         wanted.group_ = now.st_gid;
     }
     if (now.st_uid != owner_ && owner_ != 0) {
-        // A colleague's save makes the file his: the owner it had keeps his access.
+        // A colleague's save makes the file his: the owner it had keeps his access. An entry of
+        // the owner was of no effect while he owned the file: his bits replace it.
         wanted = wanted.effective();
-        wanted.setNamedUser(owner_, ownerPerms_);
+        wanted.setNamed(&wanted.users_, owner_, ownerPerms_, false);
         wanted.owner_ = now.st_uid;
-    }
-    if (calls::changeMode(fd, wanted.mode()) != 0 && !refusedByFileSystem(errno)) {
-        return false;
     }
     // The list is always set, a plain one included, so that no entry a folder's default list
     // gave the file when it was made stays.
@@ -433,6 +463,14 @@ bool FileRights::applyTo(int fd, Applied* applied) const {
         return false;
     }
     result.groupInList = result.groupLost && listSet;
+    if (::fstat(fd, &now) != 0) {
+        return false;
+    }
+    // Always asked, also where the list set the same bits: a file system that keeps no lists
+    // may still keep a mode, or show one of its own.
+    if (calls::changeMode(fd, wanted.mode()) != 0 && !refusedByFileSystem(errno)) {
+        return false;
+    }
     if (::fstat(fd, &now) != 0) {
         return false;
     }

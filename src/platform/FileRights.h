@@ -21,7 +21,9 @@ namespace platform {
 //
 // Read from the file as it is at each save (of), never remembered from an earlier look; what a
 // save makes in the file's place is given these rights (applyTo), so that a save changes nobody's
-// rights.
+// rights. Reads are judged by them too (FileAccess: whether a file is read-only to this user), so
+// they stand beside FileAccess rather than among the save's parts (platform/save/), whose calls
+// that change a file's mode, owner and list they make.
 class FileRights {
 public:
     enum Access : unsigned { Search = 1, Write = 2, Read = 4 };
@@ -37,6 +39,10 @@ public:
     // A file this user is about to make: this user alone may read and write it (or, with mode,
     // as those permission bits say), in whatever group the file is made.
     static FileRights ofNewFile(mode_t mode = S_IRUSR | S_IWUSR);
+    // What the system gives a file made now with mode in the folder open as folder: the folder's
+    // default access control list where it has one (the umask then does not apply), each class
+    // within mode; else mode less the umask. This user owns it, in whatever group it is made.
+    static FileRights ofNewFileIn(int folder, mode_t mode = 0666);
 
     uid_t owner() const { return owner_; }
     gid_t group() const { return group_; }
@@ -45,6 +51,9 @@ public:
     mode_t mode() const;
     // Whether the list names users or groups beyond the owner, the group and the others.
     bool hasList() const { return mask_.has_value(); }
+    // Whether the others' bits (a user neither the owner, nor named, nor in a group named) grant
+    // every access of `access`.
+    bool othersMay(unsigned access) const { return (otherPerms_ & access) == access; }
 
     // Whether user may have every access of `access` (Access bits).
     bool may(uid_t user, unsigned access) const;
@@ -72,13 +81,14 @@ public:
         mode_t modeFound = 0;     // the permission bits read back
     };
     // Gives the file open as fd (this user's, just made) these rights: its group, its mode and
-    // its list. Where this user may not give the file the group, the group's access goes from the
-    // file (its members keep theirs through an entry of the list where the file system keeps
-    // lists). Where this user is not the owner whose rights these are (a colleague who may write
-    // the file saves it), that owner keeps his access through an entry of the list. Root gives
-    // the file its owner too. A file system that ignores or refuses modes, owners or lists
-    // (EPERM, ENOSYS, EOPNOTSUPP) is no failure: what it kept is read back. Returns false with
-    // errno set on any other failure.
+    // its list, in an order that gives nobody for a moment what these rights do not (the file
+    // its owner's alone first, the list and its bits in one call). Where this user may not give the
+    // file the group, the group's access goes from the file (its members keep theirs through an
+    // entry of the list where the file system keeps lists). Where this user is not the owner whose
+    // rights these are (a colleague who may write the file saves it), that owner keeps his access
+    // through an entry of the list. Root gives the file its owner too. A file system that ignores
+    // or refuses modes, owners or lists (EPERM, ENOSYS, EOPNOTSUPP) is no failure: what it kept is
+    // read back. Returns false with errno set on any other failure.
     bool applyTo(int fd, Applied* applied = nullptr) const;
 
 private:
@@ -92,8 +102,11 @@ private:
     // The list with each entry as it takes effect (within the mask) and the mask of their union,
     // so that entries may be added without widening any.
     FileRights effective() const;
-    void setNamedUser(uid_t user, unsigned perms);
-    void setNamedGroup(gid_t group, unsigned perms);
+    // Sets the entry of id in list (users_ or groups_) to perms, or with unite adds perms to
+    // those it has, widening the mask to them.
+    void setNamed(std::vector<Named>* list, std::uint32_t id, unsigned perms, bool unite);
+    // Reads the entries of the access control list `list` (an acl_t) into these rights.
+    void readList(void* list);
     // Whether the group (as an entry names it) may write: its own entry, the file's group's, or
     // the others'.
     bool groupMayWrite(gid_t group) const;
