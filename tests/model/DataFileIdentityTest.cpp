@@ -66,6 +66,17 @@ std::string RightsOf(const QString& path) {
     return text;
 }
 
+// Another program's save: a new file with bytes renamed over path.
+void PutAtName(const QString& path, const QByteArray& bytes) {
+    const QString made = path + QStringLiteral(".theirs");
+    QFile file(made);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+        file.close();
+    }
+    (void)::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData());
+}
+
 bool SetList(const QString& path, const char* text) {
     acl_t acl = acl_from_text(text);
     const bool set = acl != nullptr &&
@@ -287,13 +298,7 @@ TEST_F(DataFileIdentity, AnExchangeThatTakesOutAnotherFileIsUndoneAndAsks) {
                 const struct timespec times[2] = {before.st_atim, before.st_mtim};
                 (void)::utimensat(AT_FDCWD, QFile::encodeName(data).constData(), times, 0);
             } else {
-                const QString made = Path(Q("theirs.tmp"));
-                QFile file(made);
-                (void)file.open(QIODevice::WriteOnly);
-                file.write(theirs);
-                file.close();
-                (void)::rename(QFile::encodeName(made).constData(),
-                               QFile::encodeName(data).constData());
+                PutAtName(data, theirs);
             }
         });
         dlg.answers = {mrNo};
@@ -309,6 +314,24 @@ TEST_F(DataFileIdentity, AnExchangeThatTakesOutAnotherFileIsUndoneAndAsks) {
         EXPECT_EQ(FolderEntries(), files);
         dlg.answers.clear();
     }
+}
+
+// Another program's save puts a file at the data file's name just after this save's rename: it
+// stands, and is no file of this save's: the next save asks about it.
+TEST_F(DataFileIdentity, AFilePutAtTheNameJustAfterASaveIsNotTakenForIt) {
+    prefs.BackupDF = false;
+    const QString data = OpenSavedFile();
+    {
+        testsupport::AtRename afterRename(1, testsupport::AtRename::When::After,
+                                          [&] { PutAtName(data, "theirs"); });
+        EXPECT_TRUE(SaveWith("Mine"));
+        EXPECT_TRUE(afterRename.happened());
+    }
+    EXPECT_EQ(ReadAll(data), QByteArray("theirs"));
+    dlg.answers = {mrNo};
+    EXPECT_FALSE(SaveWith("Mine again"));
+    EXPECT_EQ(dlg.keys(), QStringList({Q("UDF031")}));
+    EXPECT_EQ(ReadAll(data), QByteArray("theirs"));
 }
 
 // A data file with another name (a hard link) is saved as a new file under its name: the save
