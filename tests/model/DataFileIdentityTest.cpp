@@ -9,6 +9,7 @@
 #include "model/DataFileBackup.h"
 #include "model/DataFileIdentity.h"
 #include "platform/SaveHooks.h"
+#include "platform/save/SaveCalls.h"
 #include "services/StdDlg.h"
 #include "support/WithoutRoot.h"
 
@@ -16,11 +17,15 @@
 #include <QFileInfo>
 
 #include <acl/libacl.h>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -274,24 +279,53 @@ TEST_F(DataFileIdentity, AChangeSinceTheFileWasReadIsToldByItsContents) {
     }
 }
 
+namespace {
+
+// A file system that offers no exchange of two names: renameat2 refuses RENAME_EXCHANGE. What
+// AtRefusedExchange holds runs once, at the first refusal.
+std::function<void()>& AtRefusedExchange() {
+    static std::function<void()> act;
+    return act;
+}
+
+int RenameWithoutExchange(int fromFolder, const char* from, int toFolder, const char* to,
+                          unsigned flags) {
+    if ((flags & RENAME_EXCHANGE) != 0) {
+        if (const std::function<void()> act = std::exchange(AtRefusedExchange(), nullptr)) {
+            act();
+        }
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+} // namespace
+
 // Another program saves the data file (a new file at its name, or the same file written in place
 // with its time put back) just before this save's exchange, after the save checked the file under
 // its lock: the exchange, which took out that save, is undone, and the user is asked as for any
 // change: No leaves the other program's save at the name and no file of this save's; Yes saves.
+// Where the file system offers no exchange, the file is checked just before the rename instead.
 TEST_F(DataFileIdentity, AnExchangeThatTakesOutAnotherFileIsUndoneAndAsks) {
     prefs.BackupDF = false;
     const QString data = OpenSavedFile();
-    for (const bool inPlace : {false, true}) {
-        SCOPED_TRACE(inPlace ? "written in place" : "a new file at its name");
+    enum class Other { NewFile, InPlace, NoExchange };
+    for (const Other other : {Other::NewFile, Other::InPlace, Other::NoExchange}) {
+        SCOPED_TRACE(other == Other::NewFile   ? "a new file at its name"
+                     : other == Other::InPlace ? "written in place"
+                                               : "a new file, on a file system without exchange");
         ASSERT_TRUE(SaveWith("Mine before"));
         const QStringList files = FolderEntries();
         QByteArray theirs;
-        testsupport::AtRename atExchange(1, testsupport::AtRename::When::Before, [&] {
+        bool saved = false;
+        const auto otherSave = [&] {
+            saved = true;
             struct stat before {};
             (void)::stat(QFile::encodeName(data).constData(), &before);
             theirs = ReadAll(data);
             theirs.replace("Mine before", "Xxxx before");
-            if (inPlace) {
+            if (other == Other::InPlace) {
                 const int fd = ::open(QFile::encodeName(data).constData(), O_WRONLY);
                 (void)::pwrite(fd, theirs.constData(), size_t(theirs.size()), 0);
                 ::close(fd);
@@ -300,10 +334,18 @@ TEST_F(DataFileIdentity, AnExchangeThatTakesOutAnotherFileIsUndoneAndAsks) {
             } else {
                 PutAtName(data, theirs);
             }
-        });
+        };
+        std::optional<testsupport::AtRename> atExchange;
+        platform::RenameCall previous = nullptr;
+        if (other == Other::NoExchange) {
+            AtRefusedExchange() = otherSave;
+            previous = platform::replaceRenameCall(&RenameWithoutExchange);
+        } else {
+            atExchange.emplace(1, testsupport::AtRename::When::Before, otherSave);
+        }
         dlg.answers = {mrNo};
         EXPECT_FALSE(SaveWith("Mine"));
-        EXPECT_TRUE(atExchange.happened());
+        EXPECT_TRUE(saved);
         EXPECT_EQ(dlg.keys(), QStringList({Q("UDF031")}));
         EXPECT_EQ(ReadAll(data), theirs);
         EXPECT_EQ(FolderEntries(), files);
@@ -313,6 +355,9 @@ TEST_F(DataFileIdentity, AnExchangeThatTakesOutAnotherFileIsUndoneAndAsks) {
         EXPECT_TRUE(ReadAll(data).contains("Description=Mine"));
         EXPECT_EQ(FolderEntries(), files);
         dlg.answers.clear();
+        if (previous != nullptr) {
+            platform::replaceRenameCall(previous);
+        }
     }
 }
 
