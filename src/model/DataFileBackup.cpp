@@ -265,7 +265,7 @@ void CheckReplaceable(const platform::SaveTarget& target) {
 }
 
 TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp& claim,
-                                           const TCopier& copier)
+                                           const TCopier& copier, const TDataBefore* before)
     : Path(claim.target().path), Claim(claim) {
     const platform::SaveTarget& target = claim.target();
     const platform::HeldFolder& folder = *target.folder;
@@ -298,13 +298,15 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
     const TEntry data = Examine(folder, target.name);
     const bool dataThere = data.IsFile();
     const QString b0 = CopyName(Path, 0);
-    if (mode != TBackupMode::None && dataThere && target.name != b0 && wall > 0) {
-        Steps.push_back({target.name, 0, b0, {}});
+    // Where the data file's name is empty, the copy is made of what the name held (before).
+    const bool dataBefore = !data.Exists && before != nullptr;
+    if (mode != TBackupMode::None && (dataThere || dataBefore) && target.name != b0 && wall > 0) {
+        Steps.push_back({dataThere ? target.name : QString(), 0, b0, {}});
     }
     if (wall <= last) {
         Wall += QLatin1Char('.');
         const bool lost =
-            wall == 0 ? dataThere
+            wall == 0 ? dataThere || dataBefore
                       : entries[size_t(wall - 1)].IsFile() &&
                             std::any_of(Steps.begin(), Steps.end(), [wall](const TStep& step) {
                                 return step.Number == wall - 1;
@@ -334,10 +336,13 @@ TDataFileReplacement::TDataFileReplacement(TBackupMode mode, platform::SaveTemp&
         step.Copy = std::make_unique<platform::SaveTemp>(target.beside(step.Target), claim.lock(),
                                                          platform::TempContents::Copy);
         try {
-            if (copier) {
+            if (copier && !step.Source.isEmpty()) {
                 copier(folder.shown(step.Source), step.Copy->path());
             } else {
-                const QByteArray bytes = ReadBeside(folder, step.Source, writers);
+                // Where the data file's name is empty, the copy is of what the name held.
+                const QByteArray bytes = step.Source.isEmpty()
+                                             ? before->Contents
+                                             : ReadBeside(folder, step.Source, writers);
                 QFile out;
                 if (!step.Copy->openFile(out) || !platform::writeAll(out, bytes)) {
                     throw platform::Exception(step.Copy->shownPath() + QStringLiteral(": ") +

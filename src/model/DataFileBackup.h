@@ -61,10 +61,18 @@ void RestoreInterruptedSave(const platform::SaveTarget& target);
 // save, which puts it back (RestoreInterruptedSave) before it rotates, so no copy is lost early and
 // none is kept twice; a save killed after the data file's rename, while it removes what it put
 // aside, leaves files the next save removes.
+// What the data file held before a save that finds it no longer at its name (moved or renamed
+// while its document was open): its ".~krvc" copy is made of these contents, with these rights.
+struct TDataBefore {
+    QByteArray Contents;
+    platform::FileRights Rights;
+};
+
 class TDataFileReplacement {
 public:
-    // Raises platform::Exception.
-    TDataFileReplacement(TBackupMode mode, platform::SaveTemp& claim, const TCopier& copier = {});
+    // Raises platform::Exception. before: what the data file held, where its name is empty.
+    TDataFileReplacement(TBackupMode mode, platform::SaveTemp& claim, const TCopier& copier = {},
+                         const TDataBefore* before = nullptr);
     ~TDataFileReplacement();
     TDataFileReplacement(const TDataFileReplacement&) = delete;
     TDataFileReplacement& operator=(const TDataFileReplacement&) = delete;

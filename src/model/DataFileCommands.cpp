@@ -192,6 +192,7 @@ bool TovDF::New() {
         return false;
     }
     DPFE = Q("Untitled.krvc");
+    Known.reset();
     CmdLinePending = false;
     CopyDataPending = false;
     Modified = false;
@@ -331,6 +332,7 @@ bool TovDF::Close() {
         SDs->Clear();
     }
     DPFE.clear();
+    Known.reset();
     Modified = false;
     NoFile = true;
     IsBackup = false;

@@ -119,6 +119,16 @@ void WarnSavedRightsNotKept(const QString& path, const QString& details) {
     WarnClose(QStringLiteral("UDF032"), lines, 1221);
 }
 
+void WarnSavedOtherNamesKept(const QString& path, int others) {
+    WarnClose(QStringLiteral("UDF033"),
+              {QStringLiteral("The data file was saved as a new file under its name:"), QString(),
+               path, QString(),
+               QStringLiteral("The file it replaced has %1 other name(s) (hard links), which keep "
+                              "the version before this save.")
+                   .arg(others)},
+              1221);
+}
+
 void WarnSavesNotKeptApart(const QString& folder, const QString& why) {
     QStringList lines = {QStringLiteral("Saves in the following folder are not kept apart from "
                                         "other programs' saves of the same files:"),

@@ -33,6 +33,9 @@ void WarnSavedCopiesNotKept(const QString& path, const QString& details);
 // rights as asked (its group, or a mode that keeps a password from every user), with what and why
 // as the details.
 void WarnSavedRightsNotKept(const QString& path, const QString& details);
+// "UDF033": the data file was saved as a new file under its name; the other names of the file it
+// replaced (hard links: which, and how many, as the details) keep the version before the save.
+void WarnSavedOtherNamesKept(const QString& path, int others);
 // Saves in folder are not kept apart from other programs' saves of the same files (its file system
 // offers no lock): said once in a run for each such folder, why as the details.
 void WarnSavesNotKeptApart(const QString& folder, const QString& why);

@@ -10,6 +10,7 @@
 #include "model/ovSD.h"
 #include "platform/Descriptor.h"
 #include "platform/Exception.h"
+#include "platform/FileAccess.h"
 #include "platform/Format.h"
 #include "platform/save/FileWrite.h"
 #include "services/INI_Utils.h"
@@ -94,17 +95,47 @@ QString ChangedAt(const struct stat& info) {
     return QLocale::c().toString(when, QStringLiteral("dd-MMM-yyyy 'at' HH:mm:ss"));
 }
 
-// What stands at the target's name now, without following a link: nothing when it is empty.
-std::optional<struct stat> EntryAt(const platform::SaveTarget& target) {
-    struct stat info {};
-    if (::fstatat(target.folder->fd(), QFile::encodeName(target.name).constData(), &info,
-                  AT_SYMLINK_NOFOLLOW) == 0) {
-        return info;
+// What stands at a name, without following a link: its status, and a regular file opened for
+// reading (-1 where it cannot be, or another file took the name between the two looks), for the
+// length of one save's checks.
+struct TEntry {
+    struct stat Info {};
+    platform::Descriptor File;
+};
+
+std::optional<TEntry> EntryAt(const platform::SaveTarget& target) {
+    const QByteArray name = QFile::encodeName(target.name);
+    const int folder = target.folder->fd();
+    TEntry entry;
+    if (::fstatat(folder, name.constData(), &entry.Info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        throw platform::Exception(target.path + QStringLiteral(": ") + qt_error_string(errno));
     }
-    if (errno == ENOENT) {
-        return std::nullopt;
+    if (S_ISREG(entry.Info.st_mode)) {
+        entry.File.reset(
+            ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (entry.File.get() >= 0 &&
+            (::fstat(entry.File.get(), &opened) != 0 || opened.st_ino != entry.Info.st_ino ||
+             opened.st_dev != entry.Info.st_dev)) {
+            entry.File.reset();
+        }
     }
-    throw platform::Exception(target.path + QStringLiteral(": ") + qt_error_string(errno));
+    return entry;
+}
+
+// Whether two looks at a name found it as it was: the same file, not written nor changed between.
+bool SameEntry(const std::optional<TEntry>& a, const std::optional<TEntry>& b) {
+    if (!a || !b) {
+        return !a && !b;
+    }
+    const struct stat& x = a->Info;
+    const struct stat& y = b->Info;
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino && x.st_size == y.st_size &&
+           x.st_mtim.tv_sec == y.st_mtim.tv_sec && x.st_mtim.tv_nsec == y.st_mtim.tv_nsec &&
+           x.st_ctim.tv_sec == y.st_ctim.tv_sec && x.st_ctim.tv_nsec == y.st_ctim.tv_nsec;
 }
 
 // What stands at path's own name (a link not followed), examined through its folder: nothing when
@@ -120,43 +151,88 @@ std::optional<struct stat> EntryAtName(const QString& path) {
     return entry;
 }
 
-} // namespace
-
-platform::FileRights TDataFileState::TKnownFile::RightsNow() const {
-    const std::optional<platform::FileRights> now =
-        Held ? platform::FileRights::of(Held->get()) : std::nullopt;
-    return now.value_or(Rights);
-}
-
-std::optional<TovDF::TKnownFile> TovDF::KnownOf(platform::Descriptor fd) {
+// What the data file known held, read where it went, while it still holds that (none otherwise).
+std::optional<datafile::TDataBefore> ReadWhereItWent(const QString& path,
+                                                     const datafile::TFileIdentity& known) {
+    const platform::Descriptor fd(::open(QFile::encodeName(path).constData(),
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 ||
+        !datafile::StillHolds(known, fd.get(), info) || ::lseek(fd.get(), 0, SEEK_SET) != 0) {
         return std::nullopt;
     }
-    const std::optional<platform::FileRights> rights = platform::FileRights::of(fd.get());
-    return TKnownFile{platform::FileIdentity::of(info),
-                      rights.value_or(platform::FileRights::fromStatus(info)),
-                      std::make_shared<const platform::Descriptor>(std::move(fd))};
+    datafile::TDataBefore before;
+    try {
+        before.Contents =
+            platform::readOpenRegularFile(fd.get(), datafile::MaxDataFileBytes, &before.Rights);
+    } catch (const platform::Exception&) {
+        return std::nullopt;
+    }
+    return before;
 }
+
+// How many times a save looks again at a data file that another program keeps saving while this
+// save begins, before it gives up.
+constexpr int kSaveRounds = 5;
+
+} // namespace
 
 std::optional<TovDF::TKnownFile> TovDF::KnownAt(const QString& path) {
     const platform::SaveTarget target = platform::resolveSaveTarget(path);
     if (target.failed() || target.folder == nullptr) {
         return std::nullopt;
     }
-    return KnownOf(platform::Descriptor(::openat(target.folder->fd(),
-                                                 QFile::encodeName(target.name).constData(),
-                                                 O_PATH | O_NOFOLLOW | O_CLOEXEC)));
+    const platform::Descriptor fd(::openat(target.folder->fd(),
+                                           QFile::encodeName(target.name).constData(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    std::optional<datafile::TFileIdentity> identity = datafile::IdentityOf(fd.get());
+    if (!identity) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    (void)::fstat(fd.get(), &info);
+    const std::optional<platform::FileRights> rights = platform::FileRights::of(fd.get());
+    return TKnownFile{std::move(*identity),
+                      rights.value_or(platform::FileRights::fromStatus(info))};
 }
 
-bool TovDF::MayReplaceChanged(const QString& path, const struct stat& found) const {
-    const platform::FileIdentity now = platform::FileIdentity::of(found);
-    if (now == Known->Identity) {
+TovDF::TWentTo TovDF::KnownFileNow(const QString& folder) const {
+    TWentTo now{datafile::WhereItWent(Known->Identity, folder), Known->Rights};
+    if (now.Path.isEmpty()) {
+        return now;
+    }
+    const platform::Descriptor fd(
+        ::open(QFile::encodeName(now.Path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() >= 0 && ::fstat(fd.get(), &info) == 0 && Known->Identity.SameFile(info)) {
+        now.Rights =
+            platform::FileRights::of(fd.get()).value_or(platform::FileRights::fromStatus(info));
+    }
+    return now;
+}
+
+bool TovDF::AskSaveVanished(const QString& went) const {
+    QStringList lines = {UIT(txt::DataFileCannotBeFound), QString(), getDPFE(), QString()};
+    if (went.isEmpty()) {
+        lines << UIT(txt::ItMayHaveBeenDeletedMovedRenamed) << QString();
+    } else {
+        lines << QStringLiteral("It is now at:") << QString() << went << QString()
+              << QStringLiteral("Saving it now makes it anew under its name, with the "
+                                "permissions it has there; the file there stays as it is.")
+              << QString();
+    }
+    lines << UIT(txt::DoYouWishToSaveDataFileNow);
+    return datafile::AskYesNo(QStringLiteral("UDF021"), lines, 1222, 1223) != mrNo;
+}
+
+bool TovDF::MayReplaceChanged(const QString& path, int fd, const struct stat& found) const {
+    if (datafile::StillHolds(Known->Identity, fd, found)) {
         return true;
     }
     // Another file under the name: believed only when a user who may write the data file as it
     // is now (wherever it went) made it, as a colleague's save does.
-    if (!now.sameFile(Known->Identity) && !Known->RightsNow().madeByWriter(found.st_uid)) {
+    if (!Known->Identity.SameFile(found) &&
+        !KnownFileNow(QFileInfo(path).absolutePath()).Rights.madeByWriter(found.st_uid)) {
         throw platform::ForeignName(platform::foreignNameText(path, found));
     }
     const int answer = datafile::AskYesNo(
@@ -173,12 +249,14 @@ bool TovDF::MayReplaceChanged(const QString& path, const struct stat& found) con
     return answer == mrYes;
 }
 
-bool TovDF::WriteDataFile(const QString& path, bool backup) {
+bool TovDF::WriteDataFile(const QString& path, bool backup, bool vanishedAsked) {
     std::optional<TState> state;
     // Where a full device is said to be: the folder of the file written.
     QString folder;
     QString unflushed;
     QString notKept;
+    QString otherNames; // the data file's, where the file replaced had other names
+    int others = 0;
     std::optional<TKnownFile> written;
     QStringList warnings;
     const auto failed = [&](const std::exception* e) {
@@ -221,81 +299,140 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         if (ownFile) {
             if (const std::optional<struct stat> atName = EntryAtName(path);
                 atName && S_ISLNK(atName->st_mode) &&
-                !Known->RightsNow().madeByWriter(atName->st_uid)) {
+                !KnownFileNow(QFileInfo(path).absolutePath()).Rights.madeByWriter(atName->st_uid)) {
                 throw platform::ForeignName(platform::foreignNameText(path, *atName));
             }
         }
-        // Through a symbolic link the file it names is replaced and the link stays; the backups
-        // go beside that file. A link is followed only where its owner may write what it leads
-        // to.
-        platform::SaveTarget target = platform::targetToSave(path);
-        folder = QFileInfo(target.path).absolutePath();
-        // Where another file stands at the data file's name now (or the same one written since),
-        // another program saved it meanwhile: the user decides before it is replaced. Asked
-        // before the save's lock is taken, so that no other save waits on the question.
-        std::optional<struct stat> accepted = EntryAt(target);
-        if (ownFile && accepted && !MayReplaceChanged(target.path, *accepted)) {
-            ProgressEnd();
-            return false;
-        }
-        if (ownFile && !accepted) {
-            // The data file is gone from its name: what the save finds there is judged by the
-            // file as it is now, wherever it went.
-            target.rights = Known->RightsNow();
-        }
-        // A device or a FIFO under the name is refused before anything is written.
-        datafile::CheckReplaceable(target);
-        // One save of the data file at a time: another program's save of it goes on reading and
-        // rotating the copies until it ends.
-        const platform::SaveLock lock(target);
-        if (ownFile) {
-            const std::optional<struct stat> now = EntryAt(target);
-            if (now.has_value() != accepted.has_value() ||
-                (now &&
-                 !(platform::FileIdentity::of(*now) == platform::FileIdentity::of(*accepted)))) {
-                throw platform::Exception(
-                    QStringLiteral("%1: another program saved the file again while this save "
-                                   "began, so it was not replaced. Save again to decide about "
-                                   "the file as it is now.")
-                        .arg(target.path));
+        // Another program may save the data file while this save begins: the save looks again
+        // at what it then finds, and asks about it as about any change since this document read
+        // the file.
+        for (int round = 1;; ++round) {
+            otherNames.clear();
+            // Through a symbolic link the file it names is replaced and the link stays; the
+            // backups go beside that file. A link is followed only where its owner may write what
+            // it leads to.
+            platform::SaveTarget target = platform::targetToSave(path);
+            folder = QFileInfo(target.path).absolutePath();
+            // Where another file stands at the data file's name now (or the same one written
+            // since), another program saved it meanwhile: the user decides before it is replaced.
+            // Asked before the save's lock is taken, so that no other save waits on the question.
+            const std::optional<TEntry> accepted = EntryAt(target);
+            if (ownFile && accepted &&
+                !MayReplaceChanged(target.path, accepted->File.get(), accepted->Info)) {
+                ProgressEnd();
+                return false;
             }
-        }
-        // A save killed midway set copies aside: they go back before this one rotates them.
-        datafile::RestoreInterruptedSave(target);
-        // The new contents go to a temporary file first: a failure leaves the data file and
-        // its backups as they were.
-        platform::SaveTemp temp(target, lock);
-        // Workbook passwords are kept as typed: a new data file that holds one is its owner's
-        // alone to read, and no data file that holds one (nor its copies) is left readable by
-        // every user.
-        if (HoldsPassword(SDs)) {
-            temp.keepNewFilePrivate();
-            temp.keepFromOthers();
-        }
-        QFile file;
-        if (!temp.openFile(file) || !platform::writeAll(file, contents)) {
-            throw platform::Exception(file.errorString());
-        }
-        file.close();
-        // The new contents reach the disk before any name changes.
-        temp.prepare(temp.path());
-        datafile::TBackupMode backups = datafile::TBackupMode::None;
-        if (backup && (Preferences == nullptr || Preferences->getBackupDF())) {
-            backups = Preferences != nullptr && Preferences->getIncBackup()
-                          ? datafile::TBackupMode::Numbered
-                          : datafile::TBackupMode::Single;
-        }
-        datafile::TDataFileReplacement replacement(backups, temp);
-        notKept = replacement.NotKept();
-        warnings = temp.warnings() + replacement.Warnings();
-        unflushed = replacement.Commit(true);
-        // The file saved, as the next save knows it; memory too short for that leaves the next
-        // save without one (it then asks nothing, as for a file it did not open).
-        try {
-            written = KnownOf(platform::Descriptor(
-                ::openat(target.folder->fd(), QFile::encodeName(target.name).constData(),
-                         O_PATH | O_NOFOLLOW | O_CLOEXEC)));
-        } catch (...) {
+            // The data file is gone from its name (moved, renamed or deleted): the user decides,
+            // told where it went when that is known. It is made anew with the rights of the file
+            // as it is now, wherever it went, else as this document last saw them, and its copy
+            // of what the name held.
+            std::optional<platform::FileRights> anew;
+            std::optional<datafile::TDataBefore> before;
+            if (ownFile && !accepted) {
+                const TWentTo went = KnownFileNow(folder);
+                if (!vanishedAsked && !AskSaveVanished(went.Path)) {
+                    ProgressEnd();
+                    return false;
+                }
+                vanishedAsked = true;
+                target.rights = went.Rights;
+                anew = went.Rights;
+                if (!went.Path.isEmpty()) {
+                    before = ReadWhereItWent(went.Path, Known->Identity);
+                }
+            }
+            // A device or a FIFO under the name is refused before anything is written.
+            datafile::CheckReplaceable(target);
+            // One save of the data file at a time: another program's save of it goes on reading
+            // and rotating the copies until it ends.
+            const platform::SaveLock lock(target);
+            // What this save may replace: the file judged above, as it is under the lock. What
+            // the exchange takes out from under the name is checked against it once more.
+            std::optional<datafile::TFileIdentity> checked;
+            if (ownFile) {
+                std::optional<TEntry> now = EntryAt(target);
+                if (!SameEntry(now, accepted)) {
+                    if (round < kSaveRounds) {
+                        continue;
+                    }
+                    throw platform::Exception(
+                        QStringLiteral("%1: another program saved the file again while this save "
+                                       "began, so it was not replaced. Save again to decide "
+                                       "about the file as it is now.")
+                            .arg(target.path));
+                }
+                if (now) {
+                    checked = datafile::IdentityOf(now->File.get())
+                                  .value_or(datafile::TFileIdentity::Of(now->Info));
+                }
+            }
+            // A file of several names (hard links) is saved as a new file under this one: the
+            // others keep the version before this save.
+            if (accepted && S_ISREG(accepted->Info.st_mode) && accepted->Info.st_nlink > 1) {
+                otherNames = target.path;
+                others = int(accepted->Info.st_nlink) - 1;
+            }
+            try {
+                // A save killed midway set copies aside: they go back before this one rotates
+                // them.
+                datafile::RestoreInterruptedSave(target);
+                // The new contents go to a temporary file first: a failure leaves the data file
+                // and its backups as they were.
+                platform::SaveTemp temp(target, lock);
+                if (ownFile) {
+                    // Where the name was empty, a file put there meanwhile is no file this save
+                    // may replace.
+                    temp.expectReplaced([checked](int fd, const struct stat& taken) {
+                        return checked && datafile::StillHolds(*checked, fd, taken);
+                    });
+                }
+                // Workbook passwords are kept as typed: a new data file that holds one is its
+                // owner's alone to read, and no data file that holds one (nor its copies) is left
+                // readable by every user.
+                if (HoldsPassword(SDs)) {
+                    temp.keepNewFilePrivate();
+                    temp.keepFromOthers();
+                }
+                QFile file;
+                if (!temp.openFile(file) || !platform::writeAll(file, contents)) {
+                    throw platform::Exception(file.errorString());
+                }
+                file.close();
+                // The new contents reach the disk before any name changes.
+                temp.prepare(temp.path(), anew ? &*anew : nullptr);
+                datafile::TBackupMode backups = datafile::TBackupMode::None;
+                if (backup && (Preferences == nullptr || Preferences->getBackupDF())) {
+                    backups = Preferences != nullptr && Preferences->getIncBackup()
+                                  ? datafile::TBackupMode::Numbered
+                                  : datafile::TBackupMode::Single;
+                }
+                datafile::TDataFileReplacement replacement(backups, temp, {},
+                                                           before ? &*before : nullptr);
+                notKept = replacement.NotKept();
+                warnings = temp.warnings() + replacement.Warnings();
+                unflushed = replacement.Commit(true);
+                // The file saved, as the next save knows it: the file this save wrote, examined
+                // through the descriptor that wrote it (a file put at the name since is not
+                // taken for it), with the contents it wrote. Memory too short for that leaves
+                // the next save without one (it then asks nothing, as for a file it did not
+                // open).
+                try {
+                    if (const std::optional<struct stat> saved = temp.status()) {
+                        written = TKnownFile{
+                            datafile::TFileIdentity::Of(*saved, datafile::DigestOf(contents)),
+                            temp.rights()};
+                    }
+                } catch (...) {
+                }
+            } catch (const platform::ReplacedMeanwhile&) {
+                // The exchange took out another program's save and was undone: the user decides
+                // about that file.
+                if (round < kSaveRounds) {
+                    continue;
+                }
+                throw;
+            }
+            break;
         }
     } catch (const std::exception& e) {
         return failed(&e);
@@ -313,6 +450,9 @@ bool TovDF::WriteDataFile(const QString& path, bool backup) {
         }
         if (!warnings.isEmpty()) {
             datafile::WarnSavedRightsNotKept(path, warnings.join(QLatin1Char(' ')));
+        }
+        if (!otherNames.isEmpty()) {
+            datafile::WarnSavedOtherNamesKept(otherNames, others);
         }
         if (!unflushed.isEmpty()) {
             datafile::WarnSavedNotFlushed(path, unflushed);

@@ -15,6 +15,8 @@
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
 
+#include <QFileInfo>
+
 TovDF* DF = nullptr;
 
 TovDF::TovDF(const QStringList& arguments) {
@@ -152,15 +154,11 @@ bool TovDF::CheckDataFileExists() {
     if (DataFileExists() || IsSaveAsRequired(true)) {
         return true;
     }
-    const int answer = datafile::AskYesNo(QStringLiteral("UDF021"),
-                                          {UIT(txt::DataFileCannotBeFound), QString(), getDPFE(),
-                                           QString(), UIT(txt::ItMayHaveBeenDeletedMovedRenamed),
-                                           QString(), UIT(txt::DoYouWishToSaveDataFileNow)},
-                                          1222, 1223);
-    if (answer == mrNo) {
+    const QString went = Known ? KnownFileNow(QFileInfo(getDPFE()).absolutePath()).Path : QString();
+    if (!AskSaveVanished(went)) {
         return true;
     }
-    return SaveDataFile(true);
+    return WriteDataFile(getDPFE(), true, true);
 }
 
 int TovDF::QuerySaveChanges() {

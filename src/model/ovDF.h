@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Descriptor.h"
+#include "model/DataFileIdentity.h"
 #include "platform/save/SaveTemp.h"
 #include "platform/save/SharedFolder.h"
 
@@ -36,16 +36,14 @@ struct TDataFileState {
     bool Modified = false;
     bool NoFile = true;
     // The data file as this document read or last saved it: which file it was and what it held
-    // then, held open (without being read) so that who may read and write it is asked of the
-    // file as it is at each save, wherever it went. A save that finds another file at its name
-    // (or the same one written since) asks before it replaces it; a file there that no user who
-    // may write the known file made is refused.
+    // then (never held open: a medium holding the file can be unmounted while it is open here),
+    // and who could read and write it. A save that finds another file at its name (or the same one
+    // written since) asks before it replaces it; a file there that no user who may write the known
+    // file made is refused; one that finds the name empty asks too, and makes the file anew with
+    // the rights of the known file where it went, or with these.
     struct TKnownFile {
-        platform::FileIdentity Identity;
+        datafile::TFileIdentity Identity;
         platform::FileRights Rights; // as last seen, where the file can no longer be asked
-        std::shared_ptr<const platform::Descriptor> Held;
-        // Who may read and write the known file now.
-        platform::FileRights RightsNow() const;
     };
     std::optional<TKnownFile> Known;
 };
@@ -152,19 +150,29 @@ private:
     // Makes list the definitions of the document and runs the post-load repairs.
     void TakeOver(std::unique_ptr<TovSDs> list, bool sample);
     // Writes the data file to path; every failure (memory at any step among them) is told as
-    // "not saved" with the state as it was.
-    bool WriteDataFile(const QString& path, bool backup);
+    // "not saved" with the state as it was. vanishedAsked: the user was asked already whether to
+    // save a data file that is no longer at its name (AskSaveVanished).
+    bool WriteDataFile(const QString& path, bool backup, bool vanishedAsked = false);
     // The start of Save As: the checks and the dialogue that choose path. False when the
     // command stops.
     bool ChooseSaveAsPath(QString& path);
-    // The file at path as it stands (none when it cannot be examined).
+    // The file at path as it stands, its contents read (none when it cannot be examined).
     static std::optional<TKnownFile> KnownAt(const QString& path);
-    // The file that fd holds open (O_PATH), as a document knows it.
-    static std::optional<TKnownFile> KnownOf(platform::Descriptor fd);
     // Where the data file this document knows is no longer at path as it was: whether the user
-    // lets this save replace what is there (found: its status). Raises ForeignName when a user
-    // who could not write the known file made what is there.
-    bool MayReplaceChanged(const QString& path, const struct stat& found) const;
+    // lets this save replace what is there (found: its status, fd: the file open for reading, or
+    // -1). Raises ForeignName when a user who could not write the known file made what is there.
+    bool MayReplaceChanged(const QString& path, int fd, const struct stat& found) const;
+    // The data file this document knows, where it went from the name it had in folder (none when
+    // it cannot be found), and who may read and write it: as it is there now, else as last seen.
+    struct TWentTo {
+        QString Path;
+        platform::FileRights Rights;
+    };
+    TWentTo KnownFileNow(const QString& folder) const;
+    // "UDF021": the data file is no longer at its name (went: where it is now, when known); whether
+    // the user lets the save make it anew there.
+    bool AskSaveVanished(const QString& went) const;
+
     bool FileIsReadOnly(const QString& path) const;
     void ProgressStart(int maximum);
     void ProgressStep();

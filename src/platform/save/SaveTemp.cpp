@@ -59,11 +59,6 @@ SaveTemp::SaveTemp(const SaveTarget& target, const SaveLock& lock, TempContents 
     make();
 }
 
-FileIdentity FileIdentity::of(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size,
-            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
 void SaveTemp::openToReaders(int fd) const {
     // Only where the target is there: a new file keeps the group and mode any new file gets in
     // its folder.
@@ -170,9 +165,12 @@ FileRights SaveTemp::rights() const {
     return found ? *found : target_.rights;
 }
 
-FileIdentity SaveTemp::identity() const {
+std::optional<struct stat> SaveTemp::status() const {
     struct stat info {};
-    return ::fstat(fd_, &info) == 0 ? FileIdentity::of(info) : FileIdentity{};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+        return std::nullopt;
+    }
+    return info;
 }
 
 bool SaveTemp::openFile(QFile& file) {
@@ -342,6 +340,37 @@ int SaveTemp::exchange(const QByteArray& from, const QByteArray& to, const struc
     return calls::rename(at, from.constData(), to.constData(), RENAME_EXCHANGE);
 }
 
+bool SaveTemp::replacedAfter(const struct stat& mine) const {
+    // This save's file, renamed into place, no longer has a name: the name was given to another
+    // file after the rename (a later save of another program's, which stands).
+    struct stat own {};
+    return ::fstat(fd_, &own) == 0 && own.st_ino == mine.st_ino && own.st_dev == mine.st_dev &&
+           own.st_nlink == 0;
+}
+
+bool SaveTemp::holdsExpected(const QByteArray& name, struct stat& taken) const {
+    if (!expected_) {
+        return true;
+    }
+    const int at = target_.folder->fd();
+    const Descriptor fd(
+        ::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() >= 0 ? ::fstat(fd.get(), &taken) != 0
+                      : ::fstatat(at, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Nothing there: nothing is lost by filling the name.
+        return errno == ENOENT;
+    }
+    return expected_(fd.get(), taken);
+}
+
+void SaveTemp::raiseReplacedMeanwhile(bool undone) const {
+    throw ReplacedMeanwhile(
+        QStringLiteral("%1: another program saved the file while this save replaced it, so it was "
+                       "not replaced%2.")
+            .arg(target_.path,
+                 undone ? QStringLiteral(" and holds what that program saved") : QString()));
+}
+
 void SaveTemp::renameOver(const QByteArray& from, const struct stat& mine) {
     const int at = target_.folder->fd();
     const QByteArray to = native(target_.name);
@@ -362,7 +391,11 @@ void SaveTemp::renameOver(const QByteArray& from, const struct stat& mine) {
             error = there ? exchange(from, to, old)
                           : calls::rename(at, from.constData(), to.constData(), flags);
             if (noSuchRename(error)) {
+                // What a plain rename replaces is gone once it has: it is checked just before.
                 flags = 0;
+                if (struct stat taken{}; !holdsExpected(to, taken)) {
+                    raiseReplacedMeanwhile(false);
+                }
                 error = calls::rename(at, from.constData(), to.constData(), 0);
             }
         } catch (...) {
@@ -379,9 +412,11 @@ void SaveTemp::renameOver(const QByteArray& from, const struct stat& mine) {
         if (error != 0) {
             raiseRenameFailure(*target_.folder, target_.name, error);
         }
-        if (!holds(at, to.constData(), mine)) {
-            // Another file took this save's place just before the rename: what the target held
-            // goes back under its name (where it was exchanged), and the save has not happened.
+        // Another file took this save's place just before the rename: what the target held goes
+        // back under its name (where it was exchanged), and the save has not happened. A file put
+        // at the name just after the rename (this save's file then has no name left) is a later
+        // save, which stands: nothing is put back over it.
+        if (!holds(at, to.constData(), mine) && !replacedAfter(mine)) {
             if (flags == RENAME_EXCHANGE) {
                 (void)calls::rename(at, from.constData(), to.constData(), RENAME_EXCHANGE);
             }
@@ -391,6 +426,21 @@ void SaveTemp::renameOver(const QByteArray& from, const struct stat& mine) {
                                 .arg(target_.path, flags == RENAME_EXCHANGE
                                                        ? QStringLiteral(" and keeps what it held")
                                                        : QString()));
+        }
+        // What the exchange took out is the file the caller checked, or the exchange is undone
+        // while both names still hold what it left there: the other program's save goes back
+        // under the name, and this save's file under its own, which goes with this object.
+        if (struct stat taken{}; flags == RENAME_EXCHANGE && !holdsExpected(from, taken)) {
+            const bool undone =
+                holds(at, to.constData(), mine) && holds(at, from.constData(), taken) &&
+                calls::rename(at, from.constData(), to.constData(), RENAME_EXCHANGE) == 0 &&
+                holds(at, to.constData(), taken);
+            if (undone) {
+                raiseReplacedMeanwhile(true);
+            }
+            // The names moved again meanwhile: the save stands, and the file it took out stays
+            // under this save's name, which is not removed (it is no longer this save's file).
+            return;
         }
         // The save stands. The old contents, now under this save's name, go, then the mark that
         // says so; what fails to remove them (memory) leaves them to the next save's clean-up.

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 class QFile;
 
@@ -25,19 +26,12 @@ enum class FolderFlush { AfterRename, ByCaller };
 // that file's rights (prepare with `like`).
 enum class TempContents { TargetsOwn, Copy };
 
-// The identity of a file and of the contents it held when it was looked at: a file that a save
-// finds no longer the one it read (another inode under the name, or the same one written since)
-// was saved by another program meanwhile.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    qint64 modified = 0; // nanoseconds since the epoch
-    static FileIdentity of(const struct stat& info);
-    bool sameFile(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode;
-    }
-    bool operator==(const FileIdentity& other) const = default;
+// A save whose exchange took out a file other than the one its caller checked (expectReplaced):
+// another program saved the target meanwhile. The exchange was undone: the target holds what the
+// other program saved, and nothing of this save is left.
+class ReplacedMeanwhile : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // A temporary file beside the file a save replaces, named ".NAME.krvsave-PID-RANDOM" after the
@@ -118,8 +112,17 @@ public:
     bool keepsFromOthers() const { return fromOthers_; }
     // Who may read and write the file written, as it stands now (after commit: the saved file).
     FileRights rights() const;
-    // The file written, as it stands now (after commit: the saved file).
-    FileIdentity identity() const;
+    // The status of the file written, as it stands now (after commit: the saved file, examined
+    // through the descriptor that wrote it, not through its name); none when it cannot be had.
+    std::optional<struct stat> status() const;
+    // What the commit's exchange must take out from under the target's name: check is called with
+    // the file taken out (open for reading, or -1 where it cannot be opened) and its status, just
+    // after the exchange; where it says false, the exchange is undone (the target holds that file
+    // again, and this save's file goes) and commit raises ReplacedMeanwhile. Where the file system
+    // offers no exchange, what is replaced cannot be looked at after the rename: the check is then
+    // made on what is under the name just before it.
+    using ReplacedCheck = std::function<bool(int fd, const struct stat& taken)>;
+    void expectReplaced(ReplacedCheck check) { expected_ = std::move(check); }
     // What prepare could not give the file as asked, in sentences that name it: its group (this
     // user is no member of it) or, for a file that holds a secret, a mode that its file system
     // did not keep. The save stands; the user is told.
@@ -144,6 +147,12 @@ private:
     // Renames from (mine: its status) over the target, and checks that the target's name holds
     // it then (see commit). Raises.
     void renameOver(const QByteArray& from, const struct stat& mine);
+    // Whether the file under name (in the target's folder) is what expectReplaced asks for (taken:
+    // its status); true where nothing is asked, or nothing is there.
+    bool holdsExpected(const QByteArray& name, struct stat& taken) const;
+    // Whether this save's file (mine), renamed into place, lost the name to a later file.
+    bool replacedAfter(const struct stat& mine) const;
+    [[noreturn]] void raiseReplacedMeanwhile(bool undone) const;
     // Exchanges from with the target's file (old: its status), marking first which file that is,
     // so that the clean-up of a save killed right after the exchange knows it stood. 0, or the
     // errno of the failure (EINVAL where the file system offers no exchange).
@@ -170,6 +179,7 @@ private:
     QString committed_;         // the name renamed over the target (or gone)
     QString prepared_;          // the name made ready for its rename
     std::optional<PutAside> putAside_;
+    ReplacedCheck expected_;
     QStringList warnings_;
     int fd_ = -1;
     bool privateIfNew_ = false;
