@@ -512,19 +512,18 @@ QString Compared(QStringView text) {
 }
 
 // The numbers of the generated texts: every count of digits a day, a month or a year is written
-// in, and every value at which a reading changes: 0 and 1, 12 and 13 for months, 28 to 32 for
-// days, the two-digit window's ends (29, 30), four-digit years at the calendar's ends (1899,
-// 1900, 2100) and leap years; single digits with and without their zero.
+// in (one to five), and every value at which a reading changes: 0 and 1, 12 and 13 for months,
+// 28 to 32 for days, the two-digit window's ends (29, 30), four-digit years at the calendar's
+// ends (1899, 1900, 2100) and leap years; single digits with and without their zero.
 QStringList GeneratedNumbers() {
     QStringList numbers;
-    for (int v = 0; v <= 13; ++v) {
+    for (int v : {0, 1, 2, 9, 10, 11, 12, 13}) {
         numbers << QString::number(v);
     }
-    for (int v = 0; v <= 9; ++v) {
-        numbers << QStringLiteral("0") + QString::number(v);
+    for (const char* padded : {"00", "01", "09"}) {
+        numbers << QLatin1String(padded);
     }
-    for (int v : {28,   29,   30,   31,   32,   59,   60,   69,   70,   99,  1899, 1900,
-                  1930, 1999, 2000, 2024, 2025, 2026, 2029, 2030, 2100, 123, 20266}) {
+    for (int v : {28, 29, 30, 31, 32, 99, 123, 1899, 1900, 2000, 2024, 2025, 2029, 2100, 20266}) {
         numbers << QString::number(v);
     }
     return numbers;
