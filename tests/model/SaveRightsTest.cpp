@@ -12,6 +12,7 @@
 #include "model/ovSCF.h"
 #include "platform/SaveHooks.h"
 #include "services/StdDlg.h"
+#include "support/AccessOfUsers.h"
 #include "support/WithoutRoot.h"
 
 #include <QFileInfo>
@@ -50,20 +51,8 @@ const User kNobody{"nobody", 65534, 65534, {65534}};
 const User kBinUser{"bin", 2, 2, {2}};
 const User* const kUsers[] = {&kOwner, &kColleague, &kNobody, &kBinUser};
 
-// What a user may do with the file at path, as the system answers him: "rw", "r-", "-w", "--".
 std::string AccessOf(const User& user, const QString& path) {
-    return testsupport::runInChildAs(user.uid, user.gid, user.groups, [&] {
-        const QByteArray native = QFile::encodeName(path);
-        std::string access;
-        for (const int flags : {O_RDONLY, O_WRONLY}) {
-            const int fd = ::open(native.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            access += fd >= 0 ? (flags == O_RDONLY ? "r" : "w") : "-";
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-        return access;
-    });
+    return testsupport::accessOf(user.uid, user.gid, user.groups, path);
 }
 
 // Every user's access to the file at path, as one text.
@@ -87,16 +76,8 @@ std::string ReadersBeyond(const std::string& made, const std::string& data) {
     return beyond;
 }
 
-// Sets the access control list written as text ("u::rw-,g::r--,...") on path (default: the
-// folder's default list).
 bool SetList(const QString& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
-    acl_t acl = acl_from_text(text);
-    if (acl == nullptr) {
-        return false;
-    }
-    const bool set = acl_set_file(QFile::encodeName(path).constData(), type, acl) == 0;
-    acl_free(acl);
-    return set;
+    return testsupport::setAccessList(path, text, type);
 }
 
 enum class Actor { Owner, Colleague, Nobody };

@@ -5,6 +5,7 @@
 #include "platform/FileRights.h"
 #include "platform/save/FileWrite.h"
 #include "platform/save/SaveCalls.h"
+#include "support/AccessOfUsers.h"
 #include "support/WithoutRoot.h"
 
 #include <QDir>
@@ -39,18 +40,7 @@ const User kNobody{"nobody", 65534, 65534};
 // What user may do with the file at path, as the kernel answers a process of his: "rw", "r-",
 // "-w" or "--".
 std::string AccessOf(const User& user, const QString& path) {
-    return testsupport::runInChildAs(user.uid, user.gid, {user.gid}, [&] {
-        std::string access;
-        for (const int flags : {O_RDONLY, O_WRONLY}) {
-            const int fd = ::open(QFile::encodeName(path).constData(),
-                                  flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            access += fd >= 0 ? (flags == O_RDONLY ? "r" : "w") : "-";
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-        return access;
-    });
+    return testsupport::accessOf(user.uid, user.gid, {user.gid}, path);
 }
 
 std::string Access(const QString& path) {
@@ -71,13 +61,7 @@ std::string ListOf(const QString& path) {
 }
 
 bool SetList(const QString& path, const char* text, acl_type_t type) {
-    acl_t acl = acl_from_text(text);
-    const bool set =
-        acl != nullptr && acl_set_file(QFile::encodeName(path).constData(), type, acl) == 0;
-    if (acl != nullptr) {
-        acl_free(acl);
-    }
-    return set;
+    return testsupport::setAccessList(path, text, type);
 }
 
 class FileRightsTest : public testing::Test {
