@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 // The data file's globals (see ModelGlobalsFixture) and the data file fixtures.
 class DataFileFixture : public testsupport::ModelGlobalsFixture {
@@ -49,6 +50,20 @@ protected:
         dialogs.answers = {path};
         EXPECT_TRUE(DF->SaveAs());
         return path;
+    }
+
+    // The open document's first definition described anew and saved in place.
+    bool SaveWith(const QByteArray& description) {
+        SDs->getItems(1)->setDescription(QString::fromUtf8(description));
+        DF->setModified(true);
+        dlg.shown.clear();
+        return DF->Save();
+    }
+
+    // The lines of the last message shown, joined by "|"; empty when none was shown.
+    std::string Told() const {
+        return dlg.shown.empty() ? std::string()
+                                 : dlg.shown.back().lines.join(QLatin1Char('|')).toStdString();
     }
 
     // Files of the temporary folder (hidden temporary files included), sorted.

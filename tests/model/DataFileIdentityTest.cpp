@@ -99,19 +99,6 @@ protected:
         prefs.BackupDF = true;
         prefs.IncBackup = false;
     }
-
-    // The open document's one definition described anew and saved in place.
-    bool SaveWith(const char* description) {
-        SDs->getItems(1)->setDescription(Q(description));
-        DF->setModified(true);
-        dlg.shown.clear();
-        return DF->Save();
-    }
-
-    std::string Told() const {
-        return dlg.shown.empty() ? std::string()
-                                 : dlg.shown.back().lines.join(Q("|")).toStdString();
-    }
 };
 
 // Open, Save, Open of another file after the first was deleted, a failed Open, New and Close: no

@@ -131,13 +131,6 @@ protected:
         return saved;
     }
 
-    bool SaveWith(const QByteArray& description) {
-        SDs->getItems(1)->setDescription(QString::fromLatin1(description));
-        DF->setModified(true);
-        dlg.shown.clear();
-        return DF->Save();
-    }
-
     QString LastMessage() const {
         return dlg.shown.empty() ? QString() : dlg.shown.back().lines.join(QLatin1Char('|'));
     }

@@ -184,13 +184,6 @@ protected:
 
     QString Notes() const { return Path(Q("private/notes.txt")); }
 
-    bool SaveWith(const QByteArray& description) {
-        SDs->getItems(1)->setDescription(QString::fromLatin1(description));
-        DF->setModified(true);
-        dlg.shown.clear();
-        return DF->Save();
-    }
-
     std::string Row(int row, const Case& c);
 };
 

@@ -115,18 +115,6 @@ protected:
         dlg.answers.clear();
         return saved;
     }
-
-    bool SaveWith(const char* description) {
-        SDs->getItems(1)->setDescription(Q(description));
-        DF->setModified(true);
-        dlg.shown.clear();
-        return DF->Save();
-    }
-
-    std::string Told() const {
-        return dlg.shown.empty() ? std::string()
-                                 : dlg.shown.back().lines.join(Q("|")).toStdString();
-    }
 };
 
 // The other user, who may not write the 0600 data file, exchanges the save's prepared temporary
