@@ -1,6 +1,7 @@
 #include "GridPainter.h"
 
 #include "ovGrid.h"
+#include "platform_ui/QtColor.h"
 #include "services_ui/TextMetrics.h"
 
 #include <QBitmap>
@@ -10,7 +11,7 @@
 #include <unordered_set>
 
 QColor gridColor(TColor value) {
-    return QColor::fromRgba(platform::colorToArgb(value));
+    return ToQColor(value);
 }
 
 QStringList splitTextLines(const QString& text) {

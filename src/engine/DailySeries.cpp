@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 
-struct SetTexts {
+struct SeriesTexts {
     int dailyMH;
     int sCurveMH;
     int dailyCost;
@@ -18,7 +18,7 @@ struct SetTexts {
     int firstShownMH;
     int firstShownCost;
 };
-constexpr SetTexts kSetTexts[3] = {
+constexpr SeriesTexts kSeriesTexts[3] = {
     {415, 416, 421, 422, 1, 1}, {427, 428, 433, 434, 1, 0}, {439, 440, 445, 446, 1, 0}};
 
 // The tasks of a data set grouped by their start day (1..N), each group in worksheet order; a
@@ -107,7 +107,7 @@ void CalcDailySeries(DataSet set, const RunOptions& options, RunResults& results
                      StageProgress& progress) {
     progress.runStage([&] {
         const int s = Index(set);
-        const SetTexts& texts = kSetTexts[s];
+        const SeriesTexts& texts = kSeriesTexts[s];
         DataSetResult& data = results.set(set);
         const std::vector<ValidTask>& tasks = data.Tasks;
         const std::size_t si = static_cast<std::size_t>(s);

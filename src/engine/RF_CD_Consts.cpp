@@ -12,7 +12,7 @@ using ReportTableRows::HeaderRow;
 namespace {
 
 // Text, second text, cell, alignment, font/back, lines (top, left, bottom, right), merged to.
-const HeaderRow kHeaders[] = {
+const HeaderRow kChartDataHeaders[] = {
     {0, 0, "A1", "Lb", "W/GR", "KKKK", "H1"},   // 1
     {708, 0, "A2", "Lb", "W/GR", "KKKK", "J2"}, // 2
     {709, 0, "I1", "Lb", "K/Y", "KKKK", ""},    // 3
@@ -24,7 +24,7 @@ const HeaderRow kHeaders[] = {
 };
 
 // Label text, cell, value type, alignment, font/back, lines, ellipsis, merged to.
-const FieldRow kFields[] = {
+const FieldRow kChartDataFields[] = {
     {715, "J1", "date", "L", "WT/W", "KKKK", "", ""},   // 1
     {716, "I4", "date", "L", "W/K", "KKKK", "", ""},    // 2
     {716, "I5", "date", "L", "W/K", "KKKK", "", ""},    // 3
@@ -38,11 +38,11 @@ const FieldRow kFields[] = {
 } // namespace
 
 void FillChartDataHeaders(TovRHs& list) {
-    ReportTableRows::AddHeaders(list, kHeaders, ReportTitle());
+    ReportTableRows::AddHeaders(list, kChartDataHeaders, ReportTitle());
 }
 
 void FillChartDataFields(TovRFs& list) {
-    ReportTableRows::AddFields(list, kFields);
+    ReportTableRows::AddFields(list, kChartDataFields);
 }
 
 void FillChartDataHeaders() {

@@ -11,7 +11,7 @@ using ReportTableRows::HeaderRow;
 namespace {
 
 // Text, second text, cell, alignment, font/back, lines (top, left, bottom, right), merged to.
-const HeaderRow kHeaders[] = {
+const HeaderRow kProjectSummaryHeaders[] = {
     {0, 0, "A1", "Lb", "W/GR", "KKKK", "E1"},    // 1
     {480, 0, "A2", "Lb", "W/GR", "KKKK", "E2"},  // 2
     {481, 0, "F1", "Lb", "K/Y", "KKKK", ""},     // 3
@@ -90,7 +90,7 @@ const HeaderRow kHeaders[] = {
 };
 
 // Label text, cell, value type, alignment, font/back, lines, ellipsis, merged to.
-const FieldRow kFields[] = {
+const FieldRow kProjectSummaryFields[] = {
     {560, "G1", "date", "L", "WT/W", "KKKK", "", ""},         // 1
     {561, "G2", "date", "L", "WT/W", "KKKK", "", ""},         // 2
     {562, "B3", "text", "L", "WT/W", "KKSK", "", "G3"},       // 3
@@ -248,11 +248,11 @@ QString ReportTitle() {
 }
 
 void FillProjectSummaryHeaders(TovRHs& list) {
-    ReportTableRows::AddHeaders(list, kHeaders, ReportTitle());
+    ReportTableRows::AddHeaders(list, kProjectSummaryHeaders, ReportTitle());
 }
 
 void FillProjectSummaryFields(TovRFs& list) {
-    ReportTableRows::AddFields(list, kFields);
+    ReportTableRows::AddFields(list, kProjectSummaryFields);
 }
 
 void FillProjectSummaryHeaders() {

@@ -10,11 +10,11 @@ namespace engine {
 
 namespace {
 
-struct SetTexts {
+struct TotalTexts {
     int manHours;
     int cost;
 };
-constexpr SetTexts kSetTexts[3] = {{401, 402}, {403, 404}, {405, 406}};
+constexpr TotalTexts kTotalTexts[3] = {{401, 402}, {403, 404}, {405, 406}};
 
 // The S curve on the cut off day: nothing before the project, everything after it.
 double ToDate(const RunResults& results, int row) {
@@ -52,12 +52,12 @@ void CalcTaskTotals(DataSet set, const RunOptions& options, RunResults& results,
             progress.endCount();
         };
         if (options.GraphMH) {
-            total(false, kSetTexts[s].manHours, rows::MHSCurve[s], data.ManHoursTotal,
+            total(false, kTotalTexts[s].manHours, rows::MHSCurve[s], data.ManHoursTotal,
                   data.ManHoursTotalError, data.ManHoursToDate, data.ManHoursToRun);
         }
         if (options.GraphCost) {
-            total(true, kSetTexts[s].cost, rows::CostSCurve[s], data.CostTotal, data.CostTotalError,
-                  data.CostToDate, data.CostToRun);
+            total(true, kTotalTexts[s].cost, rows::CostSCurve[s], data.CostTotal,
+                  data.CostTotalError, data.CostToDate, data.CostToRun);
         }
     });
 }

@@ -17,11 +17,11 @@ namespace engine {
 
 namespace {
 
-struct SetTexts {
+struct ValidationTexts {
     int validating;
     int dates;
 };
-constexpr SetTexts kSetTexts[3] = {{391, 394}, {392, 395}, {393, 396}};
+constexpr ValidationTexts kValidationTexts[3] = {{391, 394}, {392, 395}, {393, 396}};
 
 struct NoValidTexts {
     int unable;
@@ -148,7 +148,7 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
             results.Tasks.resize(table.Rows.size());
         }
 
-        progress.beginCount(kSetTexts[s].validating, taskCount);
+        progress.beginCount(kValidationTexts[s].validating, taskCount);
         out.Tasks.clear();
         out.Tasks.shrink_to_fit();
         // Room for the valid tasks as they are found: most rows of a sheet whose extent a stray
@@ -237,7 +237,7 @@ void ValidateTasks(DataSet set, const RunOptions& options, const TaskTable& tabl
         RequireQuantitySum(cost, set, true, convertToTotals && options.CostExpendedToDate, options,
                            table);
 
-        progress.step(UIT(kSetTexts[s].dates));
+        progress.step(UIT(kValidationTexts[s].dates));
         out.FirstStart = options.ReportDate;
         out.LastFinish = options.ReportDate;
         if (!out.Tasks.empty()) {

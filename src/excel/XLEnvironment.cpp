@@ -3,14 +3,14 @@
 #include "platform/Exception.h"
 
 namespace {
-std::unique_ptr<XLEnvironment>& current() {
+std::unique_ptr<XLEnvironment>& currentXLEnvironment() {
     static std::unique_ptr<XLEnvironment> environment;
     return environment;
 }
 } // namespace
 
 XLEnvironment& xlEnvironment() {
-    auto& env = current();
+    auto& env = currentXLEnvironment();
     if (!env) {
         throw platform::Exception(QStringLiteral("The Excel layer has no environment."));
     }
@@ -18,11 +18,11 @@ XLEnvironment& xlEnvironment() {
 }
 
 bool hasXLEnvironment() {
-    return current() != nullptr;
+    return currentXLEnvironment() != nullptr;
 }
 
 std::unique_ptr<XLEnvironment> setXLEnvironment(std::unique_ptr<XLEnvironment> environment) {
-    auto previous = std::move(current());
-    current() = std::move(environment);
+    auto previous = std::move(currentXLEnvironment());
+    currentXLEnvironment() = std::move(environment);
     return previous;
 }

@@ -3,6 +3,7 @@
 #include "XLFrame.h"
 #include "ovXL.h"
 #include "platform/Format.h"
+#include "services/ProgramTexts.h"
 #include "services/StdDlg.h"
 #include "services/StrUtils.h"
 #include "services/TextIds.h"
@@ -18,8 +19,6 @@ namespace {
 QString cellRef(const QString& letters, int row) {
     return letters + QString::number(row);
 }
-
-const QString kApplicationTitle = QStringLiteral("Ovik KRV Tessel");
 
 } // namespace
 
@@ -577,7 +576,7 @@ void TovXLAdapter::QuitExcel() {
             if (dlg != nullptr) {
                 dlg->MsgLines.clear();
                 dlg->MsgLines << Format(UIT(txt::MSExcelIsBusyAndNotResponding),
-                                        {version, kApplicationTitle})
+                                        {version, kProgramName})
                               << QString() << Format(UIT(txt::UnableToCloseMSExcel), {version})
                               << QString() << Format(UIT(txt::MSExcelMay), {version}) << QString()
                               << UIT(txt::PleaseCloseMSExcelActivation) << QString()
@@ -607,7 +606,7 @@ void TovXLAdapter::QuitExcel() {
             }
             Owner.Errors.clear();
             Owner.Errors << Format(UIT(txt::MSExcelIsBusyAndIsNotResponding),
-                                   {version, kApplicationTitle})
+                                   {version, kProgramName})
                          << QString() << Format(UIT(txt::UnableToCloseMSExcel_1611), {version})
                          << QString() << Format(UIT(txt::IfMSExcel), {version}) << QString();
             throw;

@@ -27,10 +27,6 @@ using platform::Format;
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromLatin1(text);
-}
-
 bool FolderExists(const QString& folder) {
     return !folder.trimmed().isEmpty() && QFileInfo(folder.trimmed()).isDir();
 }
@@ -118,15 +114,17 @@ bool TovDF::Open() {
     setup.Title = UIT(txt::OpenDataFile_1293);
     setup.FileMustExist = true;
     setup.FileTypes = {
-        {Format(UIT(txt::DataFiles), {Q("krvc"), Q("~krvc*")}),
-         Format(UIT(txt::Text1291), {Q("krvc"), Q("~krvc*")})},
-        {Format(UIT(txt::DataFiles_1289), {datafile::QuillRoot(), Q("krvp"), Q("~krvp*")}),
-         Format(UIT(txt::Text1291), {Q("krvp"), Q("~krvp*")})},
-        {Format(UIT(txt::DataFiles_1288), {datafile::OldRoot(), Q("krv"), Q("~krv")}),
-         Format(UIT(txt::Text1291), {Q("krv"), Q("~krv")})},
+        {Format(UIT(txt::DataFiles), {modelutil::Latin1("krvc"), modelutil::Latin1("~krvc*")}),
+         Format(UIT(txt::Text1291), {modelutil::Latin1("krvc"), modelutil::Latin1("~krvc*")})},
+        {Format(UIT(txt::DataFiles_1289),
+                {datafile::QuillRoot(), modelutil::Latin1("krvp"), modelutil::Latin1("~krvp*")}),
+         Format(UIT(txt::Text1291), {modelutil::Latin1("krvp"), modelutil::Latin1("~krvp*")})},
+        {Format(UIT(txt::DataFiles_1288),
+                {datafile::OldRoot(), modelutil::Latin1("krv"), modelutil::Latin1("~krv")}),
+         Format(UIT(txt::Text1291), {modelutil::Latin1("krv"), modelutil::Latin1("~krv")})},
         {UIT(txt::AllFiles), UIT(txt::Text1292)},
     };
-    setup.DefaultExtension = Q("krvc");
+    setup.DefaultExtension = modelutil::Latin1("krvc");
     setup.DefaultFolder = FolderExists(folder) ? folder : DialogFallbackFolder();
     setup.OkButtonLabel = UIT(txt::Open_1336);
     QString chosen;
@@ -165,7 +163,7 @@ bool TovDF::OpenUserSample() {
     }
     if (!modelutil::FileExistsChecked(path)) {
         datafile::WarnClose(
-            Q("UDF025"),
+            modelutil::Latin1("UDF025"),
             {UIT(txt::UnableToFindFollowingSample), QString(), path, QString(),
              UIT(txt::ItMayHaveBeenDeletedMovedRenamed_1514), QString(),
              Format(UIT(txt::PleaseReInstallToResolveIssue), {datafile::TesselRoot()}), QString()},
@@ -191,7 +189,7 @@ bool TovDF::New() {
     if (!BeginCommand()) {
         return false;
     }
-    DPFE = Q("Untitled.krvc");
+    DPFE = modelutil::Latin1("Untitled.krvc");
     Known.reset();
     CmdLinePending = false;
     CopyDataPending = false;
@@ -234,12 +232,12 @@ bool TovDF::ChooseSaveAsPath(QString& path) {
     const QString outputFolder =
         Preferences != nullptr ? Preferences->getDefaultOFFolder() : QString();
     TFileDialogSetup setup;
-    setup.Title = Format(Q(" %s "), {UIT(txt::SaveDataFile_1298)});
+    setup.Title = Format(modelutil::Latin1(" %s "), {UIT(txt::SaveDataFile_1298)});
     setup.FolderMustExist = true;
-    setup.FileTypes = {
-        {Format(UIT(txt::DataFiles_1300), {Q("krvc")}), Format(UIT(txt::Text1301), {Q("krvc")})}};
+    setup.FileTypes = {{Format(UIT(txt::DataFiles_1300), {modelutil::Latin1("krvc")}),
+                        Format(UIT(txt::Text1301), {modelutil::Latin1("krvc")})}};
     setup.FileName = getFilenameExtn();
-    setup.DefaultExtension = Q("krvc");
+    setup.DefaultExtension = modelutil::Latin1("krvc");
     setup.DefaultFolder = FolderExists(folder)         ? folder
                           : FolderExists(outputFolder) ? outputFolder
                                                        : DialogFallbackFolder();
@@ -253,8 +251,8 @@ bool TovDF::ChooseSaveAsPath(QString& path) {
             return false;
         }
         const QString ext = ExtractFileExtension(path, false);
-        if (ext.isEmpty() || !modelutil::SameTextAZ(ext, Q("krvc"))) {
-            path = modelutil::ChangeFileExt(path, Q(".krvc"));
+        if (ext.isEmpty() || !modelutil::SameTextAZ(ext, modelutil::Latin1("krvc"))) {
+            path = modelutil::ChangeFileExt(path, modelutil::Latin1(".krvc"));
             setup.FileName = ExtractFileName(path);
         }
         // A device or a FIFO under the name is refused before the question to overwrite it.
@@ -267,7 +265,7 @@ bool TovDF::ChooseSaveAsPath(QString& path) {
             break;
         }
         const int answer =
-            datafile::AskYesNoCancel(Q("UDF026"),
+            datafile::AskYesNoCancel(modelutil::Latin1("UDF026"),
                                      {UIT(txt::SelectedFileAlreadyExists), QString(), path,
                                       QString(), UIT(txt::DoYouWishToOverwriteFile)},
                                      1231, 1232, 1233);

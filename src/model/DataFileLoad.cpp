@@ -32,17 +32,13 @@ struct TLayoutHeader {
     const char* CountMsgKey;
 };
 
-QString Q(const char* text) {
-    return QString::fromLatin1(text);
-}
-
 // Check 1: the application or product key names this layout's program.
 bool ApplicationAccepted(const TIniDocument& ini, const TLayoutHeader& h, const QString& path) {
     const QString found = ini.ReadString(h.Section, h.ApplicationKey, QString()).trimmed();
     if (modelutil::SameTextAZ(found, h.ExpectedApplication)) {
         return true;
     }
-    return datafile::AskYesNo(Q(h.ApplicationMsgKey),
+    return datafile::AskYesNo(modelutil::Latin1(h.ApplicationMsgKey),
                               {Format(UIT(txt::FollowingDataFileMay), {h.Product}), QString(), path,
                                QString(), Format(UIT(txt::Expected), {h.ExpectedApplication}),
                                QString(), Format(UIT(txt::Found), {found}), QString(),
@@ -56,7 +52,7 @@ bool VersionSupported(const TLayoutHeader& h, const QString& path, const QString
         return true;
     }
     datafile::WarnClose(
-        Q(h.VersionMsgKey),
+        modelutil::Latin1(h.VersionMsgKey),
         {Format(UIT(txt::FollowingDataFileVersion), {h.Product}), QString(), path, QString(),
          Format(UIT(txt::SupportedDataFileVersions), {h.Product, h.SupportedVersions}), QString(),
          Format(UIT(txt::DataFileVersion_1400), {version}), QString(),
@@ -81,7 +77,7 @@ bool CountAccepted(const char* key, const QString& path, int& count) {
     if (count <= datafile::MaxDefinitions) {
         return true;
     }
-    if (datafile::AskYesNo(Q(key),
+    if (datafile::AskYesNo(modelutil::Latin1(key),
                            {UIT(txt::FollowingDataFileContainsToo), QString(), path, QString(),
                             Format(UIT(txt::KRVDefinitionsFound), {count}), QString(),
                             Format(UIT(txt::MaximumKRVDefinitions), {datafile::MaxDefinitions}),
@@ -97,8 +93,8 @@ bool CountAccepted(const char* key, const QString& path, int& count) {
 // Checks 5 and 6 of the current and sibling layouts: the progress step count.
 int ProgressCount(const TIniDocument& ini, const QString& root, int count) {
     int pb = 0;
-    if (ini.ValueExists(root, Q("PB_Count"))) {
-        pb = std::max(0, ini.ReadInteger(root, Q("PB_Count"), 0));
+    if (ini.ValueExists(root, modelutil::Latin1("PB_Count"))) {
+        pb = std::max(0, ini.ReadInteger(root, modelutil::Latin1("PB_Count"), 0));
     }
     if (pb == 0) {
         pb = 13 * count;
@@ -123,8 +119,8 @@ bool TovDF::DetectDataFileFormat(const TIniDocument& ini, const QString& path) {
 
     const auto readCount = [&](const QString& root, const char* key) {
         int count = 0;
-        if (ini.ValueExists(root, Q("SD_Count"))) {
-            count = std::max(0, ini.ReadInteger(root, Q("SD_Count"), 0));
+        if (ini.ValueExists(root, modelutil::Latin1("SD_Count"))) {
+            count = std::max(0, ini.ReadInteger(root, modelutil::Latin1("SD_Count"), 0));
         }
         SD_CountFound = count;
         if (!CountAccepted(key, shownPath, count)) {
@@ -137,19 +133,24 @@ bool TovDF::DetectDataFileFormat(const TIniDocument& ini, const QString& path) {
     const QString tessel = datafile::TesselRoot();
     const QString quill = datafile::QuillRoot();
     if (ini.SectionExists(tessel)) {
-        const TLayoutHeader h{tessel,   Q("Application"), Q("Ovik KRV Tessel: Curvewright"),
-                              tessel,   Q("5.x.x.x"),     "UDF004",
-                              "UDF005", "UDF007"};
+        const TLayoutHeader h{tessel,
+                              modelutil::Latin1("Application"),
+                              modelutil::Latin1("Ovik KRV Tessel: Curvewright"),
+                              tessel,
+                              modelutil::Latin1("5.x.x.x"),
+                              "UDF004",
+                              "UDF005",
+                              "UDF007"};
         if (!ApplicationAccepted(ini, h, shownPath)) {
             return false;
         }
-        FileVersion = ini.ReadString(tessel, Q("Version"), QString()).trimmed();
+        FileVersion = ini.ReadString(tessel, modelutil::Latin1("Version"), QString()).trimmed();
         if (!VersionSupported(h, shownPath, FileVersion)) {
             return false;
         }
         if (!modelutil::SameTextAZ(FileVersion, datafile::ProgramVersion()) &&
             datafile::AskYesNo(
-                Q("UDF006"),
+                modelutil::Latin1("UDF006"),
                 {Format(UIT(txt::FollowingDataFileWasCreatedByDifferentVersion), {tessel}),
                  QString(), shownPath, QString(), Format(UIT(txt::DataFileVersion), {FileVersion}),
                  QString(), UIT(txt::ChangesCannotBeSavedToDataFile_1315), QString(),
@@ -163,30 +164,41 @@ bool TovDF::DetectDataFileFormat(const TIniDocument& ini, const QString& path) {
         PB_Count = ProgressCount(ini, tessel, SD_Count);
         IsTesselFormat = true;
     } else if (ini.SectionExists(quill)) {
-        const TLayoutHeader h{quill,    Q("Application"), Q("Ovik KRV Quill: Curvewright"),
-                              quill,    Q("7.x.x.x"),     "UDF008",
-                              "UDF009", "UDF011"};
+        const TLayoutHeader h{quill,
+                              modelutil::Latin1("Application"),
+                              modelutil::Latin1("Ovik KRV Quill: Curvewright"),
+                              quill,
+                              modelutil::Latin1("7.x.x.x"),
+                              "UDF008",
+                              "UDF009",
+                              "UDF011"};
         if (!ApplicationAccepted(ini, h, shownPath)) {
             return false;
         }
-        FileVersion = ini.ReadString(quill, Q("Version"), QString()).trimmed();
+        FileVersion = ini.ReadString(quill, modelutil::Latin1("Version"), QString()).trimmed();
         if (!VersionSupported(h, shownPath, FileVersion) ||
-            !OlderLayoutAccepted(Q("UDF010"), quill, shownPath, FileVersion) ||
+            !OlderLayoutAccepted(modelutil::Latin1("UDF010"), quill, shownPath, FileVersion) ||
             !readCount(quill, h.CountMsgKey)) {
             return false;
         }
         PB_Count = ProgressCount(ini, quill, SD_Count);
         IsQuillFormat = true;
-    } else if (ini.SectionExists(datafile::OldRoot() + Q("\\DAT"))) {
+    } else if (ini.SectionExists(datafile::OldRoot() + modelutil::Latin1("\\DAT"))) {
         const QString product = datafile::OldRoot();
-        const TLayoutHeader h{product + Q("\\DAT"), Q("Product"), product,  product,
-                              Q("2.x.x.x"),         "UDF012",     "UDF013", "UDF015"};
+        const TLayoutHeader h{product + modelutil::Latin1("\\DAT"),
+                              modelutil::Latin1("Product"),
+                              product,
+                              product,
+                              modelutil::Latin1("2.x.x.x"),
+                              "UDF012",
+                              "UDF013",
+                              "UDF015"};
         if (!ApplicationAccepted(ini, h, shownPath)) {
             return false;
         }
-        FileVersion = ini.ReadString(h.Section, Q("Version"), QString()).trimmed();
+        FileVersion = ini.ReadString(h.Section, modelutil::Latin1("Version"), QString()).trimmed();
         if (!VersionSupported(h, shownPath, FileVersion) ||
-            !OlderLayoutAccepted(Q("UDF014"), product, shownPath, FileVersion)) {
+            !OlderLayoutAccepted(modelutil::Latin1("UDF014"), product, shownPath, FileVersion)) {
             return false;
         }
         int count = 0;
@@ -204,7 +216,7 @@ bool TovDF::DetectDataFileFormat(const TIniDocument& ini, const QString& path) {
         }
         IsOldFormat = true;
     } else {
-        datafile::WarnClose(Q("UDF016"),
+        datafile::WarnClose(modelutil::Latin1("UDF016"),
                             {UIT(txt::UnableToOpenFollowingData), QString(), shownPath}, 1220);
         return false;
     }
@@ -260,7 +272,7 @@ bool TovDF::LoadInto(const TIniDocument& ini, TovSDs& list, const QString& path)
         const char* key = IsOldFormat ? "UDF019" : (IsQuillFormat ? "UDF018" : "UDF017");
         QStringList lines = {UIT(txt::FollowingDataFileCould), QString(), path, QString()};
         lines << datafile::DetailsLines(platform::failureText(e));
-        datafile::WarnClose(Q(key), lines, 1210);
+        datafile::WarnClose(modelutil::Latin1(key), lines, 1210);
         return false;
     }
 }
@@ -299,7 +311,7 @@ bool TovDF::OpenDataFile(const QString& path, bool sample) {
     const QString& shownPath = path;
     CheckBackupExtension(path);
     if (IsBackup) {
-        if (datafile::AskYesNo(Q("UDF001"),
+        if (datafile::AskYesNo(modelutil::Latin1("UDF001"),
                                {UIT(txt::FollowingDataFileIsBackup), QString(), shownPath,
                                 QString(), UIT(txt::ChangesCannotBeSavedToDataFile_1307), QString(),
                                 UIT(txt::DoYouWishToOpenDataFileReadOnly_1308)},
@@ -308,7 +320,7 @@ bool TovDF::OpenDataFile(const QString& path, bool sample) {
             return false;
         }
     } else if (modelutil::FileExistsChecked(shownPath) && FileIsReadOnly(shownPath)) {
-        if (datafile::AskYesNo(Q("UDF002"),
+        if (datafile::AskYesNo(modelutil::Latin1("UDF002"),
                                {UIT(txt::FollowingDataFileIsRead), QString(), shownPath, QString(),
                                 UIT(txt::ChangesCannotBeSavedToDataFile), QString(),
                                 UIT(txt::DoYouWishToOpenDataFileReadOnly)},
@@ -345,7 +357,7 @@ bool TovDF::OpenDataFile(const QString& path, bool sample) {
         ProgressEnd();
         QStringList lines = {UIT(txt::FollowingDataFileCould), QString(), shownPath, QString()};
         lines << datafile::DetailsLines(platform::failureText(e));
-        datafile::WarnClose(Q("UDF003"), lines, 1210);
+        datafile::WarnClose(modelutil::Latin1("UDF003"), lines, 1210);
         RestoreState();
         return false;
     }

@@ -24,12 +24,8 @@ namespace {
 
 const QString kSep = QStringLiteral("\\");
 
-QString S(const char* text) {
-    return QString::fromLatin1(text);
-}
-
 QString Sub(const QString& section, const char* name) {
-    return section + kSep + S(name);
+    return section + kSep + modelutil::Latin1(name);
 }
 
 QString MapEntrySection(const QString& sd, int i) {
@@ -113,50 +109,56 @@ QString DefinitionSection(const QString& root, int n) {
 }
 
 void ReadDescription(const TIniDocument& ini, TovSD& item, const QString& sd) {
-    item.setDescription(ini.ReadString(sd, S("Description"), QString()));
+    item.setDescription(ini.ReadString(sd, modelutil::Latin1("Description"), QString()));
 }
 
 void ReadPD(const TIniDocument& ini, TovPD& pd, const QString& sd) {
     const QString s = Sub(sd, "PD");
-    pd.setProjectTitle(ini.ReadString(s, S("ProjectTitle"), QString()));
-    pd.setProjectNumber(ini.ReadString(s, S("ProjectNumber"), QString()));
-    pd.setProjectClient(ini.ReadString(s, S("ProjectClient"), QString()));
+    pd.setProjectTitle(ini.ReadString(s, modelutil::Latin1("ProjectTitle"), QString()));
+    pd.setProjectNumber(ini.ReadString(s, modelutil::Latin1("ProjectNumber"), QString()));
+    pd.setProjectClient(ini.ReadString(s, modelutil::Latin1("ProjectClient"), QString()));
 }
 
 void ReadSCF(const TIniDocument& ini, TovSCF& scf, const QString& sd) {
     const QString s = Sub(sd, "SCF");
-    scf.setDSF_DrivePathFilenameExtnXL(ini.ReadString(s, S("DSF_DrivePathFilenameExtnXL"), {}));
-    scf.setDSF_OpenPasswordXL(ini.ReadString(s, S("DSF_OpenPasswordXL"), {}));
-    scf.setDSF_TaskWS(ini.ReadString(s, S("DSF_TaskWS"), S("Task_Table1")));
-    scf.setDSF_THR(ini.ReadInteger(s, S("DSF_THR"), 1));
+    scf.setDSF_DrivePathFilenameExtnXL(
+        ini.ReadString(s, modelutil::Latin1("DSF_DrivePathFilenameExtnXL"), {}));
+    scf.setDSF_OpenPasswordXL(ini.ReadString(s, modelutil::Latin1("DSF_OpenPasswordXL"), {}));
+    scf.setDSF_TaskWS(
+        ini.ReadString(s, modelutil::Latin1("DSF_TaskWS"), modelutil::Latin1("Task_Table1")));
+    scf.setDSF_THR(ini.ReadInteger(s, modelutil::Latin1("DSF_THR"), 1));
     scf.setTF_DrivePathFilenameExtnXL(
-        ini.ReadString(s, S("TF_DrivePathFilenameExtnXL"), scf.getDefaultTF()));
-    scf.setTF_OpenPasswordXL(ini.ReadString(s, S("TF_OpenPasswordXL"), {}));
-    scf.setTF_ProjectSummaryWS(ini.ReadString(s, S("TF_ProjectSummaryWS"), S("Project Summary")));
-    scf.setTF_ChartDataWS(ini.ReadString(s, S("TF_ChartDataWS"), S("Chart Data")));
+        ini.ReadString(s, modelutil::Latin1("TF_DrivePathFilenameExtnXL"), scf.getDefaultTF()));
+    scf.setTF_OpenPasswordXL(ini.ReadString(s, modelutil::Latin1("TF_OpenPasswordXL"), {}));
+    scf.setTF_ProjectSummaryWS(ini.ReadString(s, modelutil::Latin1("TF_ProjectSummaryWS"),
+                                              modelutil::Latin1("Project Summary")));
+    scf.setTF_ChartDataWS(
+        ini.ReadString(s, modelutil::Latin1("TF_ChartDataWS"), modelutil::Latin1("Chart Data")));
     scf.setOF_DrivePathFilenameExtnXL(
-        ini.ReadString(s, S("OF_DrivePathFilenameExtnXL"), scf.getDefaultOF()));
+        ini.ReadString(s, modelutil::Latin1("OF_DrivePathFilenameExtnXL"), scf.getDefaultOF()));
 }
 
 void ReadSCO(const TIniDocument& ini, TovSCO& sco, const QString& sd) {
     const QString s = Sub(sd, "SCO");
-    sco.setGenerateBL(Byte(ini.ReadBool(s, S("GenerateBL"), false)));
-    sco.setGenerateACT(Byte(ini.ReadBool(s, S("GenerateACT"), false)));
+    sco.setGenerateBL(Byte(ini.ReadBool(s, modelutil::Latin1("GenerateBL"), false)));
+    sco.setGenerateACT(Byte(ini.ReadBool(s, modelutil::Latin1("GenerateACT"), false)));
     const int today = WholeDay(modelutil::ModelToday());
-    sco.setCutOffDate(ini.ReadInteger(s, S("CutOffDate"), today));
-    sco.setGenerateTGT(Byte(ini.ReadBool(s, S("GenerateTGT"), false)));
-    sco.setGraphMH(Byte(ini.ReadBool(s, S("GraphMH"), false)));
-    sco.setMHQty(TovSCO::getQuantityOfKeyword(ini.ReadString(s, S("MHQty"), S("TaskTotal"))));
-    sco.setGraphCost(Byte(ini.ReadBool(s, S("GraphCost"), false)));
-    sco.setCostQty(TovSCO::getQuantityOfKeyword(ini.ReadString(s, S("CostQty"), S("TaskTotal"))));
+    sco.setCutOffDate(ini.ReadInteger(s, modelutil::Latin1("CutOffDate"), today));
+    sco.setGenerateTGT(Byte(ini.ReadBool(s, modelutil::Latin1("GenerateTGT"), false)));
+    sco.setGraphMH(Byte(ini.ReadBool(s, modelutil::Latin1("GraphMH"), false)));
+    sco.setMHQty(TovSCO::getQuantityOfKeyword(
+        ini.ReadString(s, modelutil::Latin1("MHQty"), modelutil::Latin1("TaskTotal"))));
+    sco.setGraphCost(Byte(ini.ReadBool(s, modelutil::Latin1("GraphCost"), false)));
+    sco.setCostQty(TovSCO::getQuantityOfKeyword(
+        ini.ReadString(s, modelutil::Latin1("CostQty"), modelutil::Latin1("TaskTotal"))));
 }
 
 namespace {
 
 void ReadMapEntry(const TIniDocument& ini, TovDSMx& entry, const QString& s) {
-    entry.setTaskFldXL(ini.ReadString(s, S("TaskFldXL"), {}));
-    entry.setTaskFldDescXL(ini.ReadString(s, S("TaskFldDescXL"), {}));
-    entry.setTaskFldRequired(ini.ReadBool(s, S("TaskFldRequired"), false));
+    entry.setTaskFldXL(ini.ReadString(s, modelutil::Latin1("TaskFldXL"), {}));
+    entry.setTaskFldDescXL(ini.ReadString(s, modelutil::Latin1("TaskFldDescXL"), {}));
+    entry.setTaskFldRequired(ini.ReadBool(s, modelutil::Latin1("TaskFldRequired"), false));
 }
 
 } // namespace
@@ -190,19 +192,19 @@ int CountFilterRows(const TIniDocument& ini, const QString& sd, int limit) {
 int ReadDSF(const TIniDocument& ini, TovDSF& dsf, const QString& sd, bool fallback,
             const TStep& step) {
     const QString s = FilterSection(sd);
-    dsf.setEnabled(Byte(ini.ReadBool(s, S("Enabled"), false)));
-    const int count = std::max(0, ini.ReadInteger(s, S("DSFxCount"), 0));
+    dsf.setEnabled(Byte(ini.ReadBool(s, modelutil::Latin1("Enabled"), false)));
+    const int count = std::max(0, ini.ReadInteger(s, modelutil::Latin1("DSFxCount"), 0));
     const int rows = std::min(count, MaxFilterRows);
     ReadRows(dsf, rows, step, [&](TovDSFx& row, int j) {
         const QString r = FilterRowSection(sd, j);
-        row.setAndFlag(Byte(ini.ReadBool(r, S("AndFlag"), true)));
-        row.setTaskFldXL(ini.ReadString(r, S("TaskFldXL"), {}));
-        row.setTaskFldDescXL(ini.ReadString(r, S("TaskFldDescXL"), {}));
+        row.setAndFlag(Byte(ini.ReadBool(r, modelutil::Latin1("AndFlag"), true)));
+        row.setTaskFldXL(ini.ReadString(r, modelutil::Latin1("TaskFldXL"), {}));
+        row.setTaskFldDescXL(ini.ReadString(r, modelutil::Latin1("TaskFldDescXL"), {}));
         row.setFilterOperator(TovDSFx::getFilterOperatorOfKeyword(
-            ini.ReadString(r, S("FilterOperator"), S("Equals"))));
-        QString value = ini.ReadString(r, S("TaskFldValueXL"), {});
+            ini.ReadString(r, modelutil::Latin1("FilterOperator"), modelutil::Latin1("Equals"))));
+        QString value = ini.ReadString(r, modelutil::Latin1("TaskFldValueXL"), {});
         if (fallback && value.isEmpty()) {
-            value = ini.ReadString(r, S("TaskTaskFldValueXL"), {});
+            value = ini.ReadString(r, modelutil::Latin1("TaskTaskFldValueXL"), {});
         }
         row.setTaskFldValueXL(value);
     });
@@ -214,66 +216,69 @@ int ReadDSF(const TIniDocument& ini, TovDSF& dsf, const QString& sd, bool fallba
 }
 
 void WriteDescription(TIniDocument& ini, const TovSD& item, const QString& sd) {
-    ini.WriteString(sd, S("Description"), item.getDescription());
+    ini.WriteString(sd, modelutil::Latin1("Description"), item.getDescription());
 }
 
 void WritePD(TIniDocument& ini, const TovPD& pd, const QString& sd) {
     const QString s = Sub(sd, "PD");
-    ini.WriteString(s, S("ProjectTitle"), pd.getProjectTitle());
-    ini.WriteString(s, S("ProjectNumber"), pd.getProjectNumber());
-    ini.WriteString(s, S("ProjectClient"), pd.getProjectClient());
+    ini.WriteString(s, modelutil::Latin1("ProjectTitle"), pd.getProjectTitle());
+    ini.WriteString(s, modelutil::Latin1("ProjectNumber"), pd.getProjectNumber());
+    ini.WriteString(s, modelutil::Latin1("ProjectClient"), pd.getProjectClient());
 }
 
 void WriteSCF(TIniDocument& ini, const TovSCF& scf, const QString& sd) {
     const QString s = Sub(sd, "SCF");
-    ini.WriteString(s, S("DSF_DrivePathFilenameExtnXL"), scf.getDSF_DrivePathFilenameExtnXL());
-    ini.WriteString(s, S("DSF_OpenPasswordXL"), scf.getDSF_OpenPasswordXL());
-    ini.WriteString(s, S("DSF_TaskWS"), scf.getDSF_TaskWS());
-    ini.WriteInteger(s, S("DSF_THR"), scf.getDSF_THR());
-    ini.WriteString(s, S("TF_DrivePathFilenameExtnXL"), scf.getTF_DrivePathFilenameExtnXL());
-    ini.WriteString(s, S("TF_OpenPasswordXL"), scf.getTF_OpenPasswordXL());
-    ini.WriteString(s, S("TF_ProjectSummaryWS"), scf.getTF_ProjectSummaryWS());
-    ini.WriteString(s, S("TF_ChartDataWS"), scf.getTF_ChartDataWS());
-    ini.WriteString(s, S("OF_DrivePathFilenameExtnXL"), scf.getOF_DrivePathFilenameExtnXL());
+    ini.WriteString(s, modelutil::Latin1("DSF_DrivePathFilenameExtnXL"),
+                    scf.getDSF_DrivePathFilenameExtnXL());
+    ini.WriteString(s, modelutil::Latin1("DSF_OpenPasswordXL"), scf.getDSF_OpenPasswordXL());
+    ini.WriteString(s, modelutil::Latin1("DSF_TaskWS"), scf.getDSF_TaskWS());
+    ini.WriteInteger(s, modelutil::Latin1("DSF_THR"), scf.getDSF_THR());
+    ini.WriteString(s, modelutil::Latin1("TF_DrivePathFilenameExtnXL"),
+                    scf.getTF_DrivePathFilenameExtnXL());
+    ini.WriteString(s, modelutil::Latin1("TF_OpenPasswordXL"), scf.getTF_OpenPasswordXL());
+    ini.WriteString(s, modelutil::Latin1("TF_ProjectSummaryWS"), scf.getTF_ProjectSummaryWS());
+    ini.WriteString(s, modelutil::Latin1("TF_ChartDataWS"), scf.getTF_ChartDataWS());
+    ini.WriteString(s, modelutil::Latin1("OF_DrivePathFilenameExtnXL"),
+                    scf.getOF_DrivePathFilenameExtnXL());
 }
 
 void WriteSCO(TIniDocument& ini, const TovSCO& sco, const QString& sd) {
     const QString s = Sub(sd, "SCO");
-    ini.WriteBool(s, S("GenerateBL"), sco.getGenerateBL() != 0);
-    ini.WriteBool(s, S("GenerateACT"), sco.getGenerateACT() != 0);
-    ini.WriteInteger(s, S("CutOffDate"), WholeDay(sco.getCutOffDate()));
-    ini.WriteBool(s, S("GenerateTGT"), sco.getGenerateTGT() != 0);
-    ini.WriteBool(s, S("GraphMH"), sco.getGraphMH() != 0);
-    ini.WriteString(s, S("MHQty"), TovSCO::getQuantityKeyword(sco.getMHQty()));
-    ini.WriteBool(s, S("GraphCost"), sco.getGraphCost() != 0);
-    ini.WriteString(s, S("CostQty"), TovSCO::getQuantityKeyword(sco.getCostQty()));
+    ini.WriteBool(s, modelutil::Latin1("GenerateBL"), sco.getGenerateBL() != 0);
+    ini.WriteBool(s, modelutil::Latin1("GenerateACT"), sco.getGenerateACT() != 0);
+    ini.WriteInteger(s, modelutil::Latin1("CutOffDate"), WholeDay(sco.getCutOffDate()));
+    ini.WriteBool(s, modelutil::Latin1("GenerateTGT"), sco.getGenerateTGT() != 0);
+    ini.WriteBool(s, modelutil::Latin1("GraphMH"), sco.getGraphMH() != 0);
+    ini.WriteString(s, modelutil::Latin1("MHQty"), TovSCO::getQuantityKeyword(sco.getMHQty()));
+    ini.WriteBool(s, modelutil::Latin1("GraphCost"), sco.getGraphCost() != 0);
+    ini.WriteString(s, modelutil::Latin1("CostQty"), TovSCO::getQuantityKeyword(sco.getCostQty()));
 }
 
 void WriteDSM(TIniDocument& ini, const TovDSM& dsm, const QString& sd, const TStep& step) {
-    ini.WriteInteger(sd + QStringLiteral("\\DSM"), S("DSMxCount"), dsm.getCount());
+    ini.WriteInteger(sd + QStringLiteral("\\DSM"), modelutil::Latin1("DSMxCount"), dsm.getCount());
     for (int i = 1; i <= dsm.getCount(); ++i) {
         const TovDSMx& entry = *dsm.getItems(i);
         const QString s = MapEntrySection(sd, i);
-        ini.WriteString(s, S("TaskFldXL"), entry.getTaskFldXL());
-        ini.WriteString(s, S("TaskFldDescXL"), entry.getTaskFldDescXL());
-        ini.WriteBool(s, S("TaskFldRequired"), entry.getTaskFldRequired());
+        ini.WriteString(s, modelutil::Latin1("TaskFldXL"), entry.getTaskFldXL());
+        ini.WriteString(s, modelutil::Latin1("TaskFldDescXL"), entry.getTaskFldDescXL());
+        ini.WriteBool(s, modelutil::Latin1("TaskFldRequired"), entry.getTaskFldRequired());
         Step(step);
     }
 }
 
 void WriteDSF(TIniDocument& ini, const TovDSF& dsf, const QString& sd, const TStep& step) {
     const QString s = FilterSection(sd);
-    ini.WriteInteger(s, S("DSFxCount"), dsf.getCount());
-    ini.WriteBool(s, S("Enabled"), dsf.getEnabled() != 0);
+    ini.WriteInteger(s, modelutil::Latin1("DSFxCount"), dsf.getCount());
+    ini.WriteBool(s, modelutil::Latin1("Enabled"), dsf.getEnabled() != 0);
     for (int j = 1; j <= dsf.getCount(); ++j) {
         const TovDSFx& row = *dsf.getItems(j);
         const QString r = FilterRowSection(sd, j);
-        ini.WriteBool(r, S("AndFlag"), row.getAndFlag() != 0);
-        ini.WriteString(r, S("TaskFldXL"), row.getTaskFldXL());
-        ini.WriteString(r, S("TaskFldDescXL"), row.getTaskFldDescXL());
-        ini.WriteString(r, S("FilterOperator"),
+        ini.WriteBool(r, modelutil::Latin1("AndFlag"), row.getAndFlag() != 0);
+        ini.WriteString(r, modelutil::Latin1("TaskFldXL"), row.getTaskFldXL());
+        ini.WriteString(r, modelutil::Latin1("TaskFldDescXL"), row.getTaskFldDescXL());
+        ini.WriteString(r, modelutil::Latin1("FilterOperator"),
                         TovDSFx::getFilterOperatorKeyword(row.getFilterOperator()));
-        ini.WriteString(r, S("TaskFldValueXL"), row.getTaskFldValueXL());
+        ini.WriteString(r, modelutil::Latin1("TaskFldValueXL"), row.getTaskFldValueXL());
         Step(step);
     }
 }
@@ -283,7 +288,8 @@ void WriteDSF(TIniDocument& ini, const TovDSF& dsf, const QString& sd, const TSt
 namespace {
 
 QString OldSection(const char* group, const char* item, int n) {
-    return OldRoot() + kSep + S(group) + kSep + S(item) + QString::number(n);
+    return OldRoot() + kSep + modelutil::Latin1(group) + kSep + modelutil::Latin1(item) +
+           QString::number(n);
 }
 
 QString OldFilterRowSection(int n, int j) {
@@ -297,20 +303,22 @@ bool OldDefinitionExists(const TIniDocument& ini, int n) {
 }
 
 void ReadDescriptionOld(const TIniDocument& ini, TovSD& item, int n) {
-    item.setDescription(ini.ReadString(OldSection("SDs", "SD", n), S("Desc"), {}));
+    item.setDescription(ini.ReadString(OldSection("SDs", "SD", n), modelutil::Latin1("Desc"), {}));
 }
 
 void ReadSCFOld(const TIniDocument& ini, TovSCF& scf, int n) {
     const QString s = OldSection("SCFs", "SCF", n);
-    scf.setDSF_DrivePathFilenameExtnXL(ini.ReadString(s, S("XLsFilePath"), {}));
-    scf.setDSF_OpenPasswordXL(ini.ReadString(s, S("XLsOpenPwd"), {}));
-    scf.setDSF_TaskWS(ini.ReadString(s, S("XLsWS"), S("Task_Table1")));
+    scf.setDSF_DrivePathFilenameExtnXL(ini.ReadString(s, modelutil::Latin1("XLsFilePath"), {}));
+    scf.setDSF_OpenPasswordXL(ini.ReadString(s, modelutil::Latin1("XLsOpenPwd"), {}));
+    scf.setDSF_TaskWS(
+        ini.ReadString(s, modelutil::Latin1("XLsWS"), modelutil::Latin1("Task_Table1")));
     scf.setDSF_THR(1);
     scf.setTF_DrivePathFilenameExtnXL(scf.getDefaultTF());
     scf.setTF_OpenPasswordXL(QString());
-    scf.setTF_ProjectSummaryWS(S("Project Summary"));
-    scf.setTF_ChartDataWS(S("Chart Data"));
-    scf.setOF_DrivePathFilenameExtnXL(ini.ReadString(s, S("XLdFilePath"), scf.getDefaultOF()));
+    scf.setTF_ProjectSummaryWS(modelutil::Latin1("Project Summary"));
+    scf.setTF_ChartDataWS(modelutil::Latin1("Chart Data"));
+    scf.setOF_DrivePathFilenameExtnXL(
+        ini.ReadString(s, modelutil::Latin1("XLdFilePath"), scf.getDefaultOF()));
 }
 
 bool ParseOldDate(const QString& text, double& day) {
@@ -337,20 +345,26 @@ bool ParseOldDate(const QString& text, double& day) {
 
 void ReadSCOOld(const TIniDocument& ini, TovSCO& sco, int n) {
     const QString s = OldSection("SCOs", "SCO", n);
-    const uint8_t actual = Byte(IsTrueText(ini.ReadString(s, S("DataACT"), S("FALSE"))));
-    sco.setGenerateBL(Byte(IsTrueText(ini.ReadString(s, S("DataBL"), S("FALSE")))));
+    const uint8_t actual = Byte(
+        IsTrueText(ini.ReadString(s, modelutil::Latin1("DataACT"), modelutil::Latin1("FALSE"))));
+    sco.setGenerateBL(Byte(
+        IsTrueText(ini.ReadString(s, modelutil::Latin1("DataBL"), modelutil::Latin1("FALSE")))));
     sco.setGenerateACT(actual);
     sco.setGenerateTGT(actual);
-    sco.setGraphMH(Byte(IsTrueText(ini.ReadString(s, S("DataMH"), S("FALSE")))));
-    sco.setGraphCost(Byte(IsTrueText(ini.ReadString(s, S("DataCOST"), S("FALSE")))));
+    sco.setGraphMH(Byte(
+        IsTrueText(ini.ReadString(s, modelutil::Latin1("DataMH"), modelutil::Latin1("FALSE")))));
+    sco.setGraphCost(Byte(
+        IsTrueText(ini.ReadString(s, modelutil::Latin1("DataCOST"), modelutil::Latin1("FALSE")))));
     double day = 0;
     // A text that is no date reads as today.
-    if (!ParseOldDate(ini.ReadString(s, S("CutOffDate"), {}), day)) {
+    if (!ParseOldDate(ini.ReadString(s, modelutil::Latin1("CutOffDate"), {}), day)) {
         day = WholeDay(modelutil::ModelToday());
     }
     sco.setCutOffDate(day);
     const auto quantity = [&](const char* key) -> uint8_t {
-        return modelutil::SameTextAZ(ini.ReadString(s, S(key), S("TOTAL")).trimmed(), S("EXPENDED"))
+        return modelutil::SameTextAZ(
+                   ini.ReadString(s, modelutil::Latin1(key), modelutil::Latin1("TOTAL")).trimmed(),
+                   modelutil::Latin1("EXPENDED"))
                    ? 1
                    : 0;
     };
@@ -364,9 +378,9 @@ void ReadDSMOld(const TIniDocument& ini, TovDSM& dsm, int n, const TStep& step) 
     for (int i = 1; i <= dsm.getCount(); ++i) {
         const QString s = map + QStringLiteral("\\SMX") + QString::number(i);
         TovDSMx& entry = *dsm.getItems(i);
-        entry.setTaskFldXL(ini.ReadString(s, S("XLSourceFld"), {}));
-        entry.setTaskFldDescXL(ini.ReadString(s, S("Desc"), {}));
-        entry.setTaskFldRequired(ini.ReadBool(s, S("Enabled"), false));
+        entry.setTaskFldXL(ini.ReadString(s, modelutil::Latin1("XLSourceFld"), {}));
+        entry.setTaskFldDescXL(ini.ReadString(s, modelutil::Latin1("Desc"), {}));
+        entry.setTaskFldRequired(ini.ReadBool(s, modelutil::Latin1("Enabled"), false));
         Step(step);
     }
 }
@@ -380,17 +394,18 @@ int CountFilterRowsOld(const TIniDocument& ini, int n, int limit) {
 }
 
 int ReadDSFOld(const TIniDocument& ini, TovDSF& dsf, int n, const TStep& step) {
-    dsf.setEnabled(
-        Byte(IsTrueText(ini.ReadString(OldSection("SFs", "SF", n), S("Enabled"), S("FALSE")))));
+    dsf.setEnabled(Byte(IsTrueText(ini.ReadString(
+        OldSection("SFs", "SF", n), modelutil::Latin1("Enabled"), modelutil::Latin1("FALSE")))));
     const int rows = CountFilterRowsOld(ini, n, MaxFilterRows);
     ReadRows(dsf, rows, step, [&](TovDSFx& row, int j) {
         const QString r = OldFilterRowSection(n, j);
-        row.setAndFlag(Byte(IsTrueText(ini.ReadString(r, S("AndFlg"), S("TRUE")))));
-        row.setTaskFldXL(ini.ReadString(r, S("XLSourceFld"), {}));
-        row.setTaskFldDescXL(ini.ReadString(r, S("Desc"), {}));
+        row.setAndFlag(Byte(
+            IsTrueText(ini.ReadString(r, modelutil::Latin1("AndFlg"), modelutil::Latin1("TRUE")))));
+        row.setTaskFldXL(ini.ReadString(r, modelutil::Latin1("XLSourceFld"), {}));
+        row.setTaskFldDescXL(ini.ReadString(r, modelutil::Latin1("Desc"), {}));
         row.setFilterOperator(TovDSF::getFilterOperatorOfLegacyKeyword(
-            ini.ReadString(r, S("Action"), S("EQUAL TO"))));
-        row.setTaskFldValueXL(ini.ReadString(r, S("Value"), {}));
+            ini.ReadString(r, modelutil::Latin1("Action"), modelutil::Latin1("EQUAL TO"))));
+        row.setTaskFldValueXL(ini.ReadString(r, modelutil::Latin1("Value"), {}));
     });
     int unread = 0;
     while (ini.SectionExists(OldFilterRowSection(n, MaxFilterRows + unread + 1))) {

@@ -60,6 +60,17 @@ bool SameTextAZ(const QString& a, const QString& b) {
     return a.size() == b.size() && UpperAZ(a) == UpperAZ(b);
 }
 
+void AssignStoredText(QString& field, const QString& value) {
+    const QString stored = StoredText(value);
+    if (field != stored) {
+        field = stored;
+    }
+}
+
+QString Latin1(const char* text) {
+    return QString::fromLatin1(text);
+}
+
 QString StrLeft(const QString& text, int n) {
     if (n <= 0) {
         return QString();

@@ -18,6 +18,10 @@ QString UpperAZ(const QString& text);
 QString JoinLines(const QString& text);
 // The form of a stored text: lines joined, then trimmed.
 QString StoredText(const QString& text);
+// Gives the field the stored form of the value, where it differs.
+void AssignStoredText(QString& field, const QString& value);
+// A Latin-1 text of the program's own (keys and words of the data file).
+QString Latin1(const char* text);
 // Equal after upper-casing the letters a..z only.
 bool SameTextAZ(const QString& a, const QString& b);
 // The first n characters; a surrogate pair is never split (the cut is one shorter instead).

@@ -6,6 +6,7 @@
 #include "model/ovSD.h"
 #include "platform/Format.h"
 #include "services/IndexRange.h"
+#include "services/ProgramTexts.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
 
@@ -18,8 +19,6 @@ using platform::Format;
 TovDV* DV = nullptr;
 
 namespace {
-
-const QString kCRLF = QStringLiteral("\r\n");
 
 // Operator pairs (earlier, later) that cannot both hold for the same value.
 constexpr std::pair<int, int> kConflictingOperators[] = {

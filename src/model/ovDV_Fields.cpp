@@ -5,6 +5,7 @@
 #include "model/ovDV.h"
 #include "platform/Format.h"
 #include "services/FileChecks.h"
+#include "services/ProgramTexts.h"
 #include "services/StdDlg.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
@@ -15,9 +16,7 @@ using platform::Format;
 
 namespace {
 
-const QString kCRLF = QStringLiteral("\r\n");
 const QString kPara = QStringLiteral("\r\n\r\n");
-const QString kProgramName = QStringLiteral("Ovik KRV Tessel");
 
 // Illegal characters ("/" separates on POSIX, so it is legal in paths and folders; control
 // characters are refused in every path set).

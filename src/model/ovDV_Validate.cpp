@@ -59,7 +59,7 @@ bool cutTo(TovSCF& scf, int maximum, Getter get, Setter set) {
     if (value.size() <= maximum) {
         return false;
     }
-    (scf.*set)(StrLeft(value, maximum));
+    (scf.*set)(modelutil::StrLeft(value, maximum));
     return true;
 }
 
@@ -251,7 +251,7 @@ void TovDV::ValidateDataSourceMap(bool& modified) {
         }
         const QString description = entry.getTaskFldDescXL();
         if (description.size() > 255) {
-            entry.setTaskFldDescXL(StrLeft(description, 255));
+            entry.setTaskFldDescXL(modelutil::StrLeft(description, 255));
             modified = true;
         }
     }
@@ -300,7 +300,7 @@ void TovDV::ValidateFilter(bool& modified) {
         }
         const QString description = row.getTaskFldDescXL();
         if (description.size() > 255) {
-            row.setTaskFldDescXL(StrLeft(description, 255));
+            row.setTaskFldDescXL(modelutil::StrLeft(description, 255));
             modified = true;
         }
         const QString operatorCaption = Format(UIT(txt::IDFilterOperator), {i});

@@ -4,16 +4,7 @@
 #include "model/ovDV.h"
 #include "services/ovUIL.h"
 
-namespace {
-
-void assignTrimmed(QString& field, const QString& value) {
-    const QString trimmed = modelutil::StoredText(value);
-    if (field != trimmed) {
-        field = trimmed;
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 void TovPD::Reset() {
     ProjectTitle.clear();
@@ -25,19 +16,19 @@ QString TovPD::getProjectTitle() const {
     return TrimControl(ProjectTitle);
 }
 void TovPD::setProjectTitle(const QString& value) {
-    assignTrimmed(ProjectTitle, value);
+    modelutil::AssignStoredText(ProjectTitle, value);
 }
 QString TovPD::getProjectNumber() const {
     return TrimControl(ProjectNumber);
 }
 void TovPD::setProjectNumber(const QString& value) {
-    assignTrimmed(ProjectNumber, value);
+    modelutil::AssignStoredText(ProjectNumber, value);
 }
 QString TovPD::getProjectClient() const {
     return TrimControl(ProjectClient);
 }
 void TovPD::setProjectClient(const QString& value) {
-    assignTrimmed(ProjectClient, value);
+    modelutil::AssignStoredText(ProjectClient, value);
 }
 
 bool TovPD::Validate(int n) {

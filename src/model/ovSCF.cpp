@@ -12,13 +12,6 @@ using namespace modelutil;
 
 namespace {
 
-void assignTrimmed(QString& field, const QString& value) {
-    const QString trimmed = modelutil::StoredText(value);
-    if (field != trimmed) {
-        field = trimmed;
-    }
-}
-
 void assign(QString& field, const QString& value) {
     if (field != value) {
         field = value;
@@ -112,7 +105,7 @@ QString TovSCF::getOF_DrivePath() const {
 }
 
 void TovSCF::setDSF_DrivePathFilenameExtnXL(const QString& value) {
-    assignTrimmed(DSF_DrivePathFilenameExtnXL, value);
+    modelutil::AssignStoredText(DSF_DrivePathFilenameExtnXL, value);
 }
 void TovSCF::setDSF_OpenPasswordXL(const QString& value) {
     assign(DSF_OpenPasswordXL, value);
@@ -124,7 +117,7 @@ void TovSCF::setDSF_THR(int value) {
     DSF_THR = value;
 }
 void TovSCF::setTF_DrivePathFilenameExtnXL(const QString& value) {
-    assignTrimmed(TF_DrivePathFilenameExtnXL, value);
+    modelutil::AssignStoredText(TF_DrivePathFilenameExtnXL, value);
 }
 void TovSCF::setTF_OpenPasswordXL(const QString& value) {
     assign(TF_OpenPasswordXL, value);
@@ -136,7 +129,7 @@ void TovSCF::setTF_ChartDataWS(const QString& value) {
     assign(TF_ChartDataWS, value);
 }
 void TovSCF::setOF_DrivePathFilenameExtnXL(const QString& value) {
-    assignTrimmed(OF_DrivePathFilenameExtnXL, value);
+    modelutil::AssignStoredText(OF_DrivePathFilenameExtnXL, value);
 }
 
 bool TovSCF::Validate(int n, bool sample) {
@@ -154,7 +147,7 @@ bool TovSCF::Validate(int n, bool sample) {
         if (!DV->CheckTextLength(caption, value, maximum)) {
             return;
         }
-        (this->*setter)(StrLeft(value, maximum));
+        (this->*setter)(modelutil::StrLeft(value, maximum));
         record(caption);
     };
     // The post-load repairs common to the Data Source and Template File paths.

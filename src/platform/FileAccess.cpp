@@ -112,7 +112,7 @@ QString notRegularSentence(FileKind kind) {
     return QStringLiteral("It is %1, not a regular file.").arg(kindName(kind));
 }
 
-std::unique_ptr<FileAccess>& current() {
+std::unique_ptr<FileAccess>& currentFileAccess() {
     static std::unique_ptr<FileAccess> access;
     return access;
 }
@@ -504,7 +504,7 @@ QByteArray readOpenRegularFile(int fd, qint64 limit, FileRights* rights) {
 }
 
 FileAccess& fileAccess() {
-    auto& access = current();
+    auto& access = currentFileAccess();
     if (!access) {
         access = std::make_unique<FileAccess>();
     }
@@ -512,8 +512,8 @@ FileAccess& fileAccess() {
 }
 
 std::unique_ptr<FileAccess> setFileAccess(std::unique_ptr<FileAccess> access) {
-    auto previous = std::move(current());
-    current() = std::move(access);
+    auto previous = std::move(currentFileAccess());
+    currentFileAccess() = std::move(access);
     return previous;
 }
 

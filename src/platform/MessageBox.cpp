@@ -9,7 +9,7 @@ public:
     void show(MessageBoxKind, const QString&, const QString&) override {}
 };
 
-std::unique_ptr<MessageBox>& current() {
+std::unique_ptr<MessageBox>& currentMessageBox() {
     static std::unique_ptr<MessageBox> box;
     return box;
 }
@@ -17,7 +17,7 @@ std::unique_ptr<MessageBox>& current() {
 } // namespace
 
 MessageBox& messageBox() {
-    auto& box = current();
+    auto& box = currentMessageBox();
     if (!box) {
         box = std::make_unique<SilentMessageBox>();
     }
@@ -25,8 +25,8 @@ MessageBox& messageBox() {
 }
 
 std::unique_ptr<MessageBox> setMessageBox(std::unique_ptr<MessageBox> box) {
-    auto previous = std::move(current());
-    current() = std::move(box);
+    auto previous = std::move(currentMessageBox());
+    currentMessageBox() = std::move(box);
     return previous;
 }
 

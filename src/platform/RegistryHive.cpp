@@ -33,7 +33,7 @@ QString decode(const QByteArray& data) {
 
 // Reads a quoted text with \\ and \" escapes starting at pos (the opening quote); returns the
 // position after the closing quote, or -1 when the quote is not closed.
-qsizetype readQuoted(const QString& line, qsizetype pos, QString& out) {
+qsizetype readEscapedQuoted(const QString& line, qsizetype pos, QString& out) {
     out.clear();
     for (qsizetype i = pos + 1; i < line.size(); ++i) {
         const QChar c = line[i];
@@ -122,7 +122,7 @@ RegValue parseData(const QString& data) {
     RegValue value;
     if (data.startsWith(QLatin1Char('"'))) {
         QString text;
-        const qsizetype end = readQuoted(data, 0, text);
+        const qsizetype end = readEscapedQuoted(data, 0, text);
         if (end > 0 && data.mid(end).trimmed().isEmpty()) {
             return RegValue::string(text);
         }
@@ -203,7 +203,7 @@ RegistryHive RegistryHive::parse(const QByteArray& data, const QString& fileName
         if (line.startsWith(QLatin1Char('@'))) {
             pos = 1;
         } else if (line.startsWith(QLatin1Char('"'))) {
-            pos = readQuoted(line, 0, name);
+            pos = readEscapedQuoted(line, 0, name);
         }
         while (pos > 0 && pos < line.size() && line[pos].isSpace()) {
             ++pos;

@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<Shell>& current() {
+std::unique_ptr<Shell>& currentShell() {
     static std::unique_ptr<Shell> instance;
     return instance;
 }
@@ -23,7 +23,7 @@ QString Shell::pickFolder(const QString&, const QString&) {
 }
 
 Shell& shell() {
-    auto& instance = current();
+    auto& instance = currentShell();
     if (!instance) {
         instance = std::make_unique<Shell>();
     }
@@ -31,8 +31,8 @@ Shell& shell() {
 }
 
 std::unique_ptr<Shell> setShell(std::unique_ptr<Shell> replacement) {
-    auto previous = std::move(current());
-    current() = std::move(replacement);
+    auto previous = std::move(currentShell());
+    currentShell() = std::move(replacement);
     return previous;
 }
 

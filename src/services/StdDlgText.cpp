@@ -1,13 +1,10 @@
 #include "StdDlgText.h"
 
 #include "StdDlg.h"
+#include "StrUtils.h"
 #include "ovUIL.h"
 
 namespace {
-
-QString framed(const QString& text) {
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
-}
 
 int shortcutTextId(int imageIndex) {
     switch (imageIndex) {
@@ -41,17 +38,17 @@ QStringList WrapStdDlgLines(const QStringList& msgLines, int wrapWidth,
         line.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
         for (const QChar c : line) {
             if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                memo << framed(current);
+                memo << Framed(current);
                 current.clear();
                 continue;
             }
             current += c;
             if (textWidth(current) >= wrapWidth - textWidth(QString(c))) {
-                memo << framed(current);
+                memo << Framed(current);
                 current.clear();
             }
         }
-        memo << framed(current);
+        memo << Framed(current);
         current.clear();
     }
 
@@ -63,7 +60,7 @@ QStringList WrapStdDlgLines(const QStringList& msgLines, int wrapWidth,
     }
     result.prepend(QString());
     if (result.size() > 1) {
-        result[1] = framed(result[1]);
+        result[1] = Framed(result[1]);
     }
     result.append(QString());
     return result;

@@ -5,6 +5,7 @@
 #include "WorkArea.h"
 #include "platform/Format.h"
 #include "services/MainWindow.h"
+#include "services/StrUtils.h"
 #include "services/TextIds.h"
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
@@ -28,17 +29,8 @@ namespace {
 constexpr int kDesignBarWidth = 400;
 constexpr int kListLines = 15;
 
-QString framed(const QString& text) {
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
-}
-
 QString framedNumber(int value) {
     return platform::Format(QStringLiteral(" %d "), {value});
-}
-
-int MulDiv(int number, int numerator, int denominator) {
-    return static_cast<int>((static_cast<long long>(number) * numerator * 2 + denominator) /
-                            (2LL * denominator));
 }
 
 } // namespace
@@ -334,11 +326,11 @@ void TUF_Progress::closeEvent(QCloseEvent* event) {
 }
 
 void TUF_Progress::SetTexts() {
-    Lbl_Step->setText(framed(UIT(txt::StepProgress)));
-    Lbl_Total->setText(framed(UIT(txt::TotalProgress)));
-    BBtn_Cancel->setText(framed(UIT(txt::Cancel_318)));
-    setPanel(0, framed(UIT(txt::Step)));
-    setPanel(2, framed(UIT(txt::Of)));
+    Lbl_Step->setText(Framed(UIT(txt::StepProgress)));
+    Lbl_Total->setText(Framed(UIT(txt::TotalProgress)));
+    BBtn_Cancel->setText(Framed(UIT(txt::Cancel_318)));
+    setPanel(0, Framed(UIT(txt::Step)));
+    setPanel(2, Framed(UIT(txt::Of)));
 }
 
 void TUF_Progress::SetHints() {
@@ -454,7 +446,7 @@ void TUF_Progress::ResizeAndCentre() {
 
 void TUF_Progress::WidenToText(const QString& text) {
     const FrameMetrics fm = frameMetrics();
-    const int needed = ListTextWidth(framed(text)) + 2 * fm.dlgFrame + fm.vScroll + 4;
+    const int needed = ListTextWidth(Framed(text)) + 2 * fm.dlgFrame + fm.vScroll + 4;
     const int oldWidth = outerWidth();
     if (oldWidth < needed) {
         const QRect area = workArea().rect();

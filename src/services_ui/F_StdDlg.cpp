@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "services/IndexRange.h"
 #include "services/MainWindow.h"
+#include "services/ProgramTexts.h"
 #include "services/StdDlgText.h"
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
@@ -27,12 +28,6 @@ namespace {
 constexpr int kImagePanelWidth = 48;
 constexpr int kSpacerWidth = 8;
 constexpr int kImageSize = 32;
-const QString kAppTitle = QStringLiteral("Ovik KRV Tessel");
-
-int MulDiv(int number, int numerator, int denominator) {
-    return static_cast<int>((static_cast<long long>(number) * numerator * 2 + denominator) /
-                            (2LL * denominator));
-}
 
 QLabel* kindImage(QWidget* parent, QStyle::StandardPixmap which, int left) {
     auto* label = new QLabel(parent);
@@ -256,7 +251,7 @@ void TUF_StdDlg::SetupStdDlgKind(int kind) {
     }
     if (image != nullptr) {
         image->show();
-        setWindowTitle(QLatin1Char(' ') + platform::Format(UIT(captionId), {kAppTitle}) +
+        setWindowTitle(QLatin1Char(' ') + platform::Format(UIT(captionId), {kProgramName}) +
                        QLatin1Char(' '));
     }
 

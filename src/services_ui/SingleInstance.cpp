@@ -2,6 +2,8 @@
 
 #include "platform/Format.h"
 #include "platform/MessageBox.h"
+#include "services/ProgramTexts.h"
+#include "services/StrUtils.h"
 #include "services_ui/Startup.h"
 
 #include <QCoreApplication>
@@ -10,16 +12,10 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Ovik KRV Tessel");
-
-QString framed(const QString& text) {
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
-}
-
 void showError(const QString& first, const QString& second) {
-    platform::messageBox().show(platform::MessageBoxKind::Error, kTitle,
-                                framed(platform::Format(first, {kTitle})) +
-                                    QStringLiteral("\r\n\r\n") + framed(second));
+    platform::messageBox().show(platform::MessageBoxKind::Error, kProgramName,
+                                Framed(platform::Format(first, {kProgramName})) +
+                                    QStringLiteral("\r\n\r\n") + Framed(second));
 }
 
 std::unique_ptr<TSingleInstance>& programInstance() {

@@ -4,6 +4,7 @@
 #include "WorkArea.h"
 #include "platform/Format.h"
 #include "platform_ui/Jpeg.h"
+#include "services/StrUtils.h"
 #include "services/TextIds.h"
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr int kClientWidth = 370;
 constexpr int kClientHeight = 230;
-
-QString framed(const QString& text) {
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
-}
 
 // A picture of the program's data folder, decoded with libjpeg; empty when it is missing.
 QPixmap picture(const QString& name) {
@@ -57,11 +54,11 @@ TUF_Splash::TUF_Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWind
     Img_QW->resize(145, 37);
 
     const QString version = AD != nullptr ? AD->getVersion() : QString();
-    Lbl_Ver->setText(framed(platform::Format(UIT(txt::Version), {version})));
+    Lbl_Ver->setText(Framed(platform::Format(UIT(txt::Version), {version})));
     Lbl_Status->setText(QStringLiteral(" ... "));
     Lbl_Legal_1->setText(
-        framed(platform::Format(UIT(txt::CopyrightCTarrowStudio), {LegalYears()})));
-    Lbl_Legal_2->setText(framed(UIT(txt::AllRightsReserved)));
+        Framed(platform::Format(UIT(txt::CopyrightCTarrowStudio), {LegalYears()})));
+    Lbl_Legal_2->setText(Framed(UIT(txt::AllRightsReserved)));
 
     QFont f = font();
     ApplyIconTitleFont(f);
@@ -83,7 +80,7 @@ void TUF_Splash::SizeLabel(QLabel* label) {
 }
 
 void TUF_Splash::setStatus(int uiTextId) {
-    Lbl_Status->setText(framed(UIT(uiTextId)));
+    Lbl_Status->setText(Framed(UIT(uiTextId)));
     SizeLabel(Lbl_Status);
     repaint();
 }

@@ -5,6 +5,8 @@
 #include "platform/Format.h"
 #include "platform/MessageBox.h"
 #include "services/PathUtils.h"
+#include "services/ProgramTexts.h"
+#include "services/StrUtils.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
 
@@ -16,12 +18,6 @@
 QString StartupErrorDetails;
 
 namespace {
-
-const QString kAppTitle = QStringLiteral("Ovik KRV Tessel");
-
-QString framed(const QString& text) {
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
-}
 
 void pumpOnce() {
     QCoreApplication::processEvents();
@@ -67,10 +63,10 @@ bool RunStartupStepWork(const std::function<void()>& work, bool literalDetails) 
 QString FatalErrorMessage(const QString& failureText, const QString& details) {
     const QString paragraphs[] = {
         platform::Format(QStringLiteral("%s: %s"),
-                         {kAppTitle, QStringLiteral("An error has occurred.")}),
-        framed(failureText),
-        framed(details),
-        framed(QStringLiteral("This is a fatal error. Unable to continue.")),
+                         {kProgramName, QStringLiteral("An error has occurred.")}),
+        Framed(failureText),
+        Framed(details),
+        Framed(QStringLiteral("This is a fatal error. Unable to continue.")),
     };
     QStringList list(std::begin(paragraphs), std::end(paragraphs));
     return list.join(QStringLiteral("\r\n\r\n"));
@@ -121,7 +117,7 @@ bool TStartupSequence::RunSteps() {
 }
 
 void TStartupSequence::FatalErrorExit(const QString& failureText, bool freeSplash) {
-    platform::messageBox().show(platform::MessageBoxKind::Error, kAppTitle,
+    platform::messageBox().show(platform::MessageBoxKind::Error, kProgramName,
                                 FatalErrorMessage(failureText, StartupErrorDetails));
     if (freeSplash) {
         FreeSplash();

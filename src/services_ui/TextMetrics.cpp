@@ -46,7 +46,7 @@ public:
     }
 };
 
-std::unique_ptr<TextMeasurer>& current() {
+std::unique_ptr<TextMeasurer>& currentTextMeasurer() {
     static std::unique_ptr<TextMeasurer> measurer;
     return measurer;
 }
@@ -54,7 +54,7 @@ std::unique_ptr<TextMeasurer>& current() {
 } // namespace
 
 const TextMeasurer& textMeasurer() {
-    auto& measurer = current();
+    auto& measurer = currentTextMeasurer();
     if (!measurer) {
         measurer = std::make_unique<QtTextMeasurer>();
     }
@@ -62,8 +62,8 @@ const TextMeasurer& textMeasurer() {
 }
 
 std::unique_ptr<TextMeasurer> setTextMeasurer(std::unique_ptr<TextMeasurer> measurer) {
-    auto previous = std::move(current());
-    current() = std::move(measurer);
+    auto previous = std::move(currentTextMeasurer());
+    currentTextMeasurer() = std::move(measurer);
     return previous;
 }
 

@@ -6,6 +6,16 @@
 #include <QString>
 #include <memory>
 
+// A dialogue metric scaled: number * numerator / denominator, rounded half away from zero.
+inline int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) {
+        return -1;
+    }
+    const long long product = static_cast<long long>(number) * numerator;
+    const long long half = (denominator > 0 ? denominator : -denominator) / 2;
+    return static_cast<int>((product >= 0 ? product + half : product - half) / denominator);
+}
+
 // Measures texts and reads the desktop's fonts and metrics; tests inject fixed metrics.
 class TextMeasurer {
 public:

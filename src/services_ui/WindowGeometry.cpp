@@ -34,7 +34,7 @@ public:
     }
 };
 
-std::unique_ptr<IScreenAreas>& current() {
+std::unique_ptr<IScreenAreas>& currentScreenAreas() {
     static std::unique_ptr<IScreenAreas> areas;
     return areas;
 }
@@ -198,7 +198,7 @@ void Place(QWidget* window, const TWindowPlacement& placement) {
 } // namespace
 
 const IScreenAreas& ScreenAreas() {
-    auto& areas = current();
+    auto& areas = currentScreenAreas();
     if (!areas) {
         areas = std::make_unique<QtScreenAreas>();
     }
@@ -206,8 +206,8 @@ const IScreenAreas& ScreenAreas() {
 }
 
 std::unique_ptr<IScreenAreas> setScreenAreas(std::unique_ptr<IScreenAreas> areas) {
-    auto previous = std::move(current());
-    current() = std::move(areas);
+    auto previous = std::move(currentScreenAreas());
+    currentScreenAreas() = std::move(areas);
     return previous;
 }
 

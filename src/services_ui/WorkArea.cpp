@@ -18,7 +18,7 @@ public:
     }
 };
 
-std::unique_ptr<WorkArea>& current() {
+std::unique_ptr<WorkArea>& currentWorkArea() {
     static std::unique_ptr<WorkArea> area;
     return area;
 }
@@ -26,7 +26,7 @@ std::unique_ptr<WorkArea>& current() {
 } // namespace
 
 const WorkArea& workArea() {
-    auto& area = current();
+    auto& area = currentWorkArea();
     if (!area) {
         area = std::make_unique<ScreenWorkArea>();
     }
@@ -34,8 +34,8 @@ const WorkArea& workArea() {
 }
 
 std::unique_ptr<WorkArea> setWorkArea(std::unique_ptr<WorkArea> area) {
-    auto previous = std::move(current());
-    current() = std::move(area);
+    auto previous = std::move(currentWorkArea());
+    currentWorkArea() = std::move(area);
     return previous;
 }
 

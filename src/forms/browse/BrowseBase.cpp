@@ -36,6 +36,10 @@ TovWM* slotOf(int slot) {
 
 } // namespace
 
+QString HintLines(const QString& first, const QString& second) {
+    return first + QLatin1Char('\n') + second;
+}
+
 TUF_BrowseBase::TUF_BrowseBase(const TListWindowKind& kind, QWidget* parent)
     : QDialog(parent), Kind(kind), HC(new QHeaderView(Qt::Horizontal, this)),
       LB(kind.ErrorWindow ? new QListWidget(this) : new QListView(this)),

@@ -38,6 +38,9 @@ struct TListWindowKind {
     bool ResetsMinimumOnActivation = true;
 };
 
+// A control's hint: what it does, and on the next line its shortcut.
+QString HintLines(const QString& first, const QString& second);
+
 // The program's own geometry changes as opposed to the user's drags of the border or the window:
 // once the window has settled after being shown (the window manager places and frames it
 // first), a size or position the program did not set itself was set by the user.

@@ -1,6 +1,7 @@
 #include "forms/browse/BrowseList.h"
 
 #include "platform/ColorValue.h"
+#include "platform_ui/QtColor.h"
 #include "services/StrUtils.h"
 #include "services_ui/TextMetrics.h"
 #include "workbook/SheetName.h"
@@ -62,8 +63,7 @@ std::vector<TCellSpan> CellSpans(int rowLeft, const std::vector<int>& sectionWid
 }
 
 TRowColors UnselectableRowColors(bool selected, const QColor& base) {
-    auto colorOf = [](TColor value) { return QColor::fromRgba(platform::colorToArgb(value)); };
-    return {colorOf(clInactiveCaptionText), selected ? colorOf(clInactiveCaption) : base};
+    return {ToQColor(clInactiveCaptionText), selected ? ToQColor(clInactiveCaption) : base};
 }
 
 namespace {

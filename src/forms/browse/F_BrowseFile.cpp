@@ -12,7 +12,7 @@ TUF_BrowseFile* UF_BrowseFile = nullptr;
 
 namespace {
 
-TListWindowKind kind() {
+TListWindowKind dataFileListKind() {
     TListWindowKind k;
     k.InitTextId = 22;
     k.Slot = 2;
@@ -24,20 +24,16 @@ TListWindowKind kind() {
     return k;
 }
 
-QString lines(const QString& first, const QString& second) {
-    return first + QLatin1Char('\n') + second;
-}
-
 } // namespace
 
-TUF_BrowseFile::TUF_BrowseFile(QWidget* parent) : TUF_BrowseBase(kind(), parent) {
+TUF_BrowseFile::TUF_BrowseFile(QWidget* parent) : TUF_BrowseBase(dataFileListKind(), parent) {
     setSections({UIT(txt::ID_218), UIT(txt::File_219)});
     setButtonCaptions(UIT(txt::AutoSize_220), QString(), QString(), UIT(txt::Select),
                       UIT(txt::Cancel_222));
-    setListHint(lines(UIT(txt::SelectDataFileToOpen), UIT(txt::ShortcutDoubleClickToOpen)));
+    setListHint(HintLines(UIT(txt::SelectDataFileToOpen), UIT(txt::ShortcutDoubleClickToOpen)));
     setButtonHints(UIT(txt::EnableToAutomaticallyResizeForm), QString(), QString(),
-                   lines(UIT(txt::OpenSelectedDataFile), UIT(txt::ShortcutAltS_1014)),
-                   lines(UIT(txt::CancelDoNotOpenSelected), UIT(txt::ShortcutEsc_1016)));
+                   HintLines(UIT(txt::OpenSelectedDataFile), UIT(txt::ShortcutAltS_1014)),
+                   HintLines(UIT(txt::CancelDoNotOpenSelected), UIT(txt::ShortcutEsc_1016)));
     setStatusTexts({UIT(txt::TotalFiles), QStringLiteral("0")});
     setBrowseFile(this);
 }

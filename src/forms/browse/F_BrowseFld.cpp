@@ -17,7 +17,7 @@ TUF_BrowseFld* UF_BrowseFld = nullptr;
 
 namespace {
 
-TListWindowKind kind() {
+TListWindowKind fieldListKind() {
     TListWindowKind k;
     k.InitTextId = 24;
     k.Slot = 3;
@@ -30,10 +30,6 @@ TListWindowKind kind() {
     return k;
 }
 
-QString lines(const QString& first, const QString& second) {
-    return first + QLatin1Char('\n') + second;
-}
-
 int importValueCount() {
     return UP != nullptr ? UP->getImportTaskFldValueCount() : 0;
 }
@@ -41,21 +37,21 @@ int importValueCount() {
 } // namespace
 
 TUF_BrowseFld::TUF_BrowseFld(QWidget* parent)
-    : TUF_BrowseBase(kind(), parent), CB_ImportTaskFldDesc(new QCheckBox(this)) {
+    : TUF_BrowseBase(fieldListKind(), parent), CB_ImportTaskFldDesc(new QCheckBox(this)) {
     setSections({UIT(txt::ID_235), UIT(txt::TaskField_236), UIT(txt::TaskFieldDescription_237)});
     setButtonCaptions(UIT(txt::AutoSize_240), UIT(txt::AutoAlign_241), UIT(txt::Refresh_242),
                       UIT(txt::Select_243), UIT(txt::Cancel_244));
     setButtonHints(UIT(txt::EnableToAutomaticallyResizeForm_1031),
                    UIT(txt::EnableToAutomaticallyAlignForm_1032),
-                   lines(UIT(txt::RefreshTaskFieldList), UIT(txt::ShortcutAltR_1034)), QString(),
-                   QString());
+                   HintLines(UIT(txt::RefreshTaskFieldList), UIT(txt::ShortcutAltR_1034)),
+                   QString(), QString());
     setStatusTexts({UIT(txt::TotalTaskFields), QStringLiteral("0")});
 
     auto* panel = new QWidget(this);
     CB_ImportTaskFldDesc->setParent(panel);
     CB_ImportTaskFldDesc->setText(FramedCell(UIT(txt::ImportTaskFieldDescription)));
     CB_ImportTaskFldDesc->setToolTip(
-        lines(UIT(txt::UseSelectedTaskFieldDescription), UIT(txt::ShortcutAltI)));
+        HintLines(UIT(txt::UseSelectedTaskFieldDescription), UIT(txt::ShortcutAltI)));
     const int height = (13 * DlgTextHeight + 6) / 13;
     const FrameMetrics m = frameMetrics();
     CB_ImportTaskFldDesc->setGeometry(
@@ -115,15 +111,15 @@ void TUF_BrowseFld::Setup(TovSD& sd, const QString& caption, const TBrowseAnchor
     setKeys(fields, FindPreselection(fields, getTaskFld(), TPreselectCompare::TrimmedUpperCase));
 
     setListHint(
-        lines(platform::Format(UIT(txt::Select_1027), {subject}),
-              platform::Format(UIT(txt::ShortcutDoubleClickToUseSelected_1028), {subject})));
-    setButtonHints(
-        UIT(txt::EnableToAutomaticallyResizeForm_1031),
-        UIT(txt::EnableToAutomaticallyAlignForm_1032),
-        lines(UIT(txt::RefreshTaskFieldList), UIT(txt::ShortcutAltR_1034)),
-        lines(platform::Format(UIT(txt::UseSelected_1035), {subject}), UIT(txt::ShortcutAltS_1036)),
-        lines(platform::Format(UIT(txt::CancelDoNotUseSelected_1037), {subject}),
-              UIT(txt::ShortcutEsc_1038)));
+        HintLines(platform::Format(UIT(txt::Select_1027), {subject}),
+                  platform::Format(UIT(txt::ShortcutDoubleClickToUseSelected_1028), {subject})));
+    setButtonHints(UIT(txt::EnableToAutomaticallyResizeForm_1031),
+                   UIT(txt::EnableToAutomaticallyAlignForm_1032),
+                   HintLines(UIT(txt::RefreshTaskFieldList), UIT(txt::ShortcutAltR_1034)),
+                   HintLines(platform::Format(UIT(txt::UseSelected_1035), {subject}),
+                             UIT(txt::ShortcutAltS_1036)),
+                   HintLines(platform::Format(UIT(txt::CancelDoNotUseSelected_1037), {subject}),
+                             UIT(txt::ShortcutEsc_1038)));
     setStatusTexts({UIT(txt::TotalTaskFields), QString::number(rowCount())});
     AutoSizeColumns();
     AutoSizePanels();

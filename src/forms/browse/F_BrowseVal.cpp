@@ -11,7 +11,7 @@ TUF_BrowseVal* UF_BrowseVal = nullptr;
 
 namespace {
 
-TListWindowKind kind() {
+TListWindowKind valueListKind() {
     TListWindowKind k;
     k.InitTextId = 25;
     k.Slot = 4;
@@ -24,25 +24,21 @@ TListWindowKind kind() {
     return k;
 }
 
-QString lines(const QString& first, const QString& second) {
-    return first + QLatin1Char('\n') + second;
-}
-
 } // namespace
 
-TUF_BrowseVal::TUF_BrowseVal(QWidget* parent) : TUF_BrowseBase(kind(), parent) {
+TUF_BrowseVal::TUF_BrowseVal(QWidget* parent) : TUF_BrowseBase(valueListKind(), parent) {
     setWindowTitle(FramedCell(UIT(txt::SelectDataSourceFilterTaskFieldValue)));
     setSections({UIT(txt::ID_247), UIT(txt::TaskFieldValue_248), UIT(txt::TaskCount)});
     setButtonCaptions(UIT(txt::AutoSize_250), UIT(txt::AutoAlign_251), UIT(txt::Refresh_252),
                       UIT(txt::Select_253), UIT(txt::Cancel_254));
-    setListHint(lines(UIT(txt::SelectTaskFieldValue),
-                      UIT(txt::ShortcutDoubleClickToUseSelectedTaskFieldValue)));
+    setListHint(HintLines(UIT(txt::SelectTaskFieldValue),
+                          UIT(txt::ShortcutDoubleClickToUseSelectedTaskFieldValue)));
     setButtonHints(
         UIT(txt::EnableToAutomaticallyResizeForm_1041),
         UIT(txt::EnableToAutomaticallyAlignForm_1042),
-        lines(UIT(txt::RefreshTaskFieldValueList), UIT(txt::ShortcutAltR_1044)),
-        lines(UIT(txt::UseSelectedTaskFieldValue), UIT(txt::ShortcutAltS_1046)),
-        lines(UIT(txt::CancelDoNotUseSelectedTaskFieldValue), UIT(txt::ShortcutEsc_1048)));
+        HintLines(UIT(txt::RefreshTaskFieldValueList), UIT(txt::ShortcutAltR_1044)),
+        HintLines(UIT(txt::UseSelectedTaskFieldValue), UIT(txt::ShortcutAltS_1046)),
+        HintLines(UIT(txt::CancelDoNotUseSelectedTaskFieldValue), UIT(txt::ShortcutEsc_1048)));
     setStatusTexts({UIT(txt::TotalTaskFieldValues), QStringLiteral("0"), UIT(txt::TotalTasks),
                     QStringLiteral("0")});
     setBrowseVal(this);

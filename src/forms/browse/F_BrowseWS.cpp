@@ -12,7 +12,7 @@ TUF_BrowseWS* UF_BrowseWS = nullptr;
 
 namespace {
 
-TListWindowKind kind() {
+TListWindowKind worksheetListKind() {
     TListWindowKind k;
     k.InitTextId = 23;
     k.Slot = 5;
@@ -25,19 +25,16 @@ TListWindowKind kind() {
     return k;
 }
 
-QString lines(const QString& first, const QString& second) {
-    return first + QLatin1Char('\n') + second;
-}
-
 } // namespace
 
-TUF_BrowseWS::TUF_BrowseWS(QWidget* parent) : TUF_BrowseBase(kind(), parent) {
+TUF_BrowseWS::TUF_BrowseWS(QWidget* parent) : TUF_BrowseBase(worksheetListKind(), parent) {
     setSections({UIT(txt::ID_225), QString()});
     setButtonCaptions(UIT(txt::AutoSize_227), UIT(txt::AutoAlign), UIT(txt::Refresh_229),
                       UIT(txt::Select_230), UIT(txt::Cancel_231));
-    setButtonHints(
-        UIT(txt::EnableToAutomaticallyResizeForm_1019), UIT(txt::EnableToAutomaticallyAlignForm),
-        lines(UIT(txt::RefreshWorksheetList), UIT(txt::ShortcutAltR_1022)), QString(), QString());
+    setButtonHints(UIT(txt::EnableToAutomaticallyResizeForm_1019),
+                   UIT(txt::EnableToAutomaticallyAlignForm),
+                   HintLines(UIT(txt::RefreshWorksheetList), UIT(txt::ShortcutAltR_1022)),
+                   QString(), QString());
     setStatusTexts({UIT(txt::TotalWorksheets), QStringLiteral("0")});
     setBrowseWS(this);
 }
@@ -74,15 +71,15 @@ void TUF_BrowseWS::Setup(TovSD& sd, const QString& fileDesc, const QString& work
     setKeys(names, FindPreselection(names, WS, TPreselectCompare::SheetName));
 
     setListHint(
-        lines(platform::Format(UIT(txt::Select_1017), {worksheetDesc}),
-              platform::Format(UIT(txt::ShortcutDoubleClickToUseSelected), {worksheetDesc})));
+        HintLines(platform::Format(UIT(txt::Select_1017), {worksheetDesc}),
+                  platform::Format(UIT(txt::ShortcutDoubleClickToUseSelected), {worksheetDesc})));
     setButtonHints(UIT(txt::EnableToAutomaticallyResizeForm_1019),
                    UIT(txt::EnableToAutomaticallyAlignForm),
-                   lines(UIT(txt::RefreshWorksheetList), UIT(txt::ShortcutAltR_1022)),
-                   lines(platform::Format(UIT(txt::UseSelected), {worksheetDesc}),
-                         UIT(txt::ShortcutAltS_1024)),
-                   lines(platform::Format(UIT(txt::CancelDoNotUseSelected), {worksheetDesc}),
-                         UIT(txt::ShortcutEsc_1026)));
+                   HintLines(UIT(txt::RefreshWorksheetList), UIT(txt::ShortcutAltR_1022)),
+                   HintLines(platform::Format(UIT(txt::UseSelected), {worksheetDesc}),
+                             UIT(txt::ShortcutAltS_1024)),
+                   HintLines(platform::Format(UIT(txt::CancelDoNotUseSelected), {worksheetDesc}),
+                             UIT(txt::ShortcutEsc_1026)));
     setStatusTexts({UIT(txt::TotalWorksheets), QString::number(rowCount())});
     AutoSizeColumns();
     AutoSizePanels();

@@ -10,7 +10,7 @@ TUF_DFVErr* UF_DFVErr = nullptr;
 
 namespace {
 
-TListWindowKind kind() {
+TListWindowKind dataFileErrorsKind() {
     TListWindowKind k = TUF_ErrListBase::ErrorWindowKind(27, 7, &TovUP::getAutoSizeDFVErr,
                                                          &TovUP::setAutoSizeDFVErr);
     k.ClosesProgress = false;
@@ -20,7 +20,7 @@ TListWindowKind kind() {
 } // namespace
 
 TUF_DFVErr::TUF_DFVErr(QWidget* parent)
-    : TUF_ErrListBase(kind(),
+    : TUF_ErrListBase(dataFileErrorsKind(),
                       {&TovDV::getDFVErrSDDesc, &TovDV::getDFVErrFld, &TovDV::getDFVErrDetails},
                       parent),
       LB_DFVErr(errorList()) {

@@ -6,8 +6,10 @@
 #include "platform/Format.h"
 #include "platform_ui/Jpeg.h"
 #include "services/MainWindow.h"
+#include "services/ProgramTexts.h"
 #include "services/ShellUtils.h"
 #include "services/StdDlg.h"
+#include "services/StrUtils.h"
 #include "services/TextIds.h"
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
@@ -27,13 +29,8 @@ TUF_About* UF_About = nullptr;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Ovik KRV Tessel");
 const QString kMaker = QStringLiteral("Tarrow Studio");
 constexpr int kWebsiteRow = 6;
-
-QString framed(const QString& text) {
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
-}
 
 QPixmap logo() {
     const QString folder = AD != nullptr ? AD->getExePath() : TovAD::DefaultProgramFolder();
@@ -71,7 +68,7 @@ TUF_About::TUF_About(QWidget* parent)
     QFont font = this->font();
     ApplyIconTitleFont(font);
     setFont(font);
-    setWindowTitle(framed(platform::Format(UIT(txt::About_194), {kTitle})));
+    setWindowTitle(Framed(platform::Format(UIT(txt::About_194), {kProgramName})));
 
     SG_About->setColCount(1);
     SG_About->setShowHeader(false);
@@ -91,7 +88,7 @@ TUF_About::TUF_About(QWidget* parent)
     Img_QW->setPixmap(logo());
     Img_QW->setCursor(Qt::PointingHandCursor);
     Img_QW->setToolTip(platform::Format(UIT(txt::OpenWebsite), {kMaker}));
-    BBtn_Close->setText(framed(UIT(txt::Close_208)));
+    BBtn_Close->setText(Framed(UIT(txt::Close_208)));
     BBtn_Close->setToolTip(UIT(txt::CloseAboutForm) + QStringLiteral("\r\n") +
                            UIT(txt::ShortcutsEscAltC));
     BBtn_Close->setFixedSize(80 * DlgAvgCharWidth / 6, DlgTextHeight + DlgBBtnMargin);
@@ -115,8 +112,8 @@ void TUF_About::FillRows(const TAboutFacts& facts) {
     SG_About->setRowCount(static_cast<int>(Rows.size()));
     for (int row = 1; row <= static_cast<int>(Rows.size()); ++row) {
         const TAboutRow& entry = Rows[static_cast<size_t>(row - 1)];
-        SG_About->setGutterCellText(row, framed(UIT(entry.NameTextId)));
-        SG_About->setCells(1, row, framed(entry.Value));
+        SG_About->setGutterCellText(row, Framed(UIT(entry.NameTextId)));
+        SG_About->setCells(1, row, Framed(entry.Value));
         if (entry.IsLink) {
             SG_About->setCellURL(1, row, true);
             SG_About->setCellFontColor(1, row, clBlue);

@@ -17,6 +17,8 @@
 #include "model/ovDV.h"
 #include "platform/Format.h"
 #include "services/MainWindow.h"
+#include "services/ProgramTexts.h"
+#include "services/StrUtils.h"
 #include "services/TextIds.h"
 #include "services/ovAD.h"
 #include "services/ovUIL.h"
@@ -45,13 +47,6 @@
 TUF_Options* UF_Options = nullptr;
 
 namespace {
-
-const QString kTitle = QStringLiteral("Ovik KRV Tessel");
-const QString kCRLF = QStringLiteral("\r\n");
-
-QString framed(const QString& text) {
-    return QLatin1Char(' ') + text + QLatin1Char(' ');
-}
 
 // Panel titles carry two blanks before and one after.
 QString panelTitle(int id) {
@@ -186,7 +181,7 @@ QLineEdit* TUF_Options::templateEdit() const {
 
 void TUF_Options::CreateControls() {
     Controls& c = *C;
-    setWindowTitle(framed(platform::Format(UIT(txt::Options_277), {kTitle})));
+    setWindowTitle(Framed(platform::Format(UIT(txt::Options_277), {kProgramName})));
     auto label = [this](const QString& text) { return new QLabel(text, this); };
     auto panel = [this](int id) {
         auto* title = new QLabel(panelTitle(id), this);
@@ -195,7 +190,7 @@ void TUF_Options::CreateControls() {
         return title;
     };
     auto check = [this](const QString& text, const QString& tip) {
-        auto* box = new QCheckBox(framed(text), this);
+        auto* box = new QCheckBox(Framed(text), this);
         box->setToolTip(tip);
         return box;
     };
@@ -206,7 +201,7 @@ void TUF_Options::CreateControls() {
         return box;
     };
     auto button = [this](const QString& text, const QString& tip) {
-        auto* b = new QPushButton(framed(text), this);
+        auto* b = new QPushButton(Framed(text), this);
         b->setToolTip(tip);
         b->setAutoDefault(false);
         return b;
@@ -216,15 +211,15 @@ void TUF_Options::CreateControls() {
     c.BBtn_UP_ResetSizePosition = button(UIT(txt::ResetFormSizesAndPositions), hint(1065, 1066));
     c.CB_UP_ShowToolBarCaptions = check(UIT(txt::ShowMainFormToolbarButton), hint(1067, 1068));
     c.CB_UP_PromptOnProcess = check(UIT(txt::PromptOnProcessKRVDefinition), hint(1069, 1070));
-    c.Lbl_UP_HintPause = label(framed(UIT(txt::ShowHintDelay)));
+    c.Lbl_UP_HintPause = label(Framed(UIT(txt::ShowHintDelay)));
     c.DDL_UP_HintPause = list(TOptionsModel::HintPauseItems(),
                               UIT(txt::SelectDelayInMillisecondsBeforeHintsAreShown));
-    c.Lbl_UP_HintPause_ms = label(framed(UIT(txt::Milliseconds)));
-    c.Lbl_UP_HintHidePause = label(framed(UIT(txt::HideHintDelay)));
+    c.Lbl_UP_HintPause_ms = label(Framed(UIT(txt::Milliseconds)));
+    c.Lbl_UP_HintHidePause = label(Framed(UIT(txt::HideHintDelay)));
     c.DDL_UP_HintHidePause = list(TOptionsModel::HintHidePauseItems(),
                                   UIT(txt::SelectDelayInMillisecondsBeforeHintsAreHidden));
-    c.Lbl_UP_HintHidePause_ms = label(framed(UIT(txt::Milliseconds_285)));
-    c.Lbl_UP_DefaultXLExtn = label(framed(UIT(txt::DefaultMSExcelFileExtension)));
+    c.Lbl_UP_HintHidePause_ms = label(Framed(UIT(txt::Milliseconds_285)));
+    c.Lbl_UP_DefaultXLExtn = label(Framed(UIT(txt::DefaultMSExcelFileExtension)));
     c.DDL_UP_DefaultXLExtn =
         list(TOptionsModel::XLExtnItems(), UIT(txt::SelectDefaultMSExcelFile) + kCRLF +
                                                UIT(txt::IsNotSpecifiedForData) + kCRLF +
@@ -232,20 +227,20 @@ void TUF_Options::CreateControls() {
     c.Pnl_UP_DF = panel(288);
     c.BBtn_UP_ReAssoc = button(UIT(txt::ReassociateDataFileAndBackupDataFileExtensions),
                                UIT(txt::ReassociateDataFileAndBackupDataFile) + kCRLF +
-                                   platform::Format(UIT(txt::Extensions), {kTitle}) + kCRLF +
+                                   platform::Format(UIT(txt::Extensions), {kProgramName}) + kCRLF +
                                    UIT(txt::ShortcutAlt_1078));
-    c.CB_UP_PurgeMRU = check(platform::Format(UIT(txt::PurgeMRUDataFileList), {kTitle}),
+    c.CB_UP_PurgeMRU = check(platform::Format(UIT(txt::PurgeMRUDataFileList), {kProgramName}),
                              UIT(txt::EnableToRemoveInvalidEntries) + kCRLF +
-                                 platform::Format(UIT(txt::MRUDataFileListWhen), {kTitle}) + kCRLF +
-                                 UIT(txt::ShortcutAltP_1081));
+                                 platform::Format(UIT(txt::MRUDataFileListWhen), {kProgramName}) +
+                                 kCRLF + UIT(txt::ShortcutAltP_1081));
     c.CB_UP_BackupDF = check(UIT(txt::CreateBackupCopyOfData), hint(1082, 1083));
     c.CB_UP_IncBackup = check(UIT(txt::CreateIncrementalBackupDataFiles), hint(1084, 1085));
     c.Pnl_UP_BTFF = panel(293);
-    c.Lbl_UP_ImportTaskFldValCount = label(framed(UIT(txt::NumberOfTaskFieldValues)));
+    c.Lbl_UP_ImportTaskFldValCount = label(Framed(UIT(txt::NumberOfTaskFieldValues)));
     c.DDL_UP_ImportTaskFldValCount =
         list(TOptionsModel::ImportCountItems(), UIT(txt::SelectNumberOfTaskField));
     c.Pnl_UP_TF = panel(295);
-    c.Lbl_UP_DefaultTF = label(framed(UIT(txt::DefaultTemplateFile)));
+    c.Lbl_UP_DefaultTF = label(Framed(UIT(txt::DefaultTemplateFile)));
     c.DDL_UP_DefaultTF =
         list(TOptionsModel::TFItems(),
              UIT(txt::SelectDefaultTemplateFile) + kCRLF + UIT(txt::AutoDefaultTemplateFile));
@@ -256,7 +251,7 @@ void TUF_Options::CreateControls() {
     c.BBtn_UP_DefaultTF_Open = button(QStringLiteral("\u2197"), UIT(txt::OpenDefaultTemplateFile));
     c.Img_UP_DefaultTF = new TStatusImage(this);
     c.Pnl_UP_OF = panel(304);
-    c.Lbl_UP_DefaultOFFolder = label(framed(UIT(txt::DefaultOutputFileFolder)));
+    c.Lbl_UP_DefaultOFFolder = label(Framed(UIT(txt::DefaultOutputFileFolder)));
     c.DDL_UP_DefaultOFFolder =
         list(TOptionsModel::OFFolderItems(), UIT(txt::SelectDefaultOutputFileFolder));
     c.TB_UP_DefaultOFFolder = new QLineEdit(this);
@@ -298,7 +293,7 @@ void TUF_Options::LayOut() {
     for (QComboBox* b : {c.DDL_UP_DefaultTF, c.DDL_UP_DefaultOFFolder}) {
         int widest = 0;
         for (int i = 0; i < b->count(); ++i) {
-            widest = std::max(widest, textMeasurer().textWidth(b->font(), framed(b->itemText(i))));
+            widest = std::max(widest, textMeasurer().textWidth(b->font(), Framed(b->itemText(i))));
         }
         b->setFixedWidth(widest + frameMetrics().vScroll + 8);
     }

@@ -8,6 +8,7 @@
 #include "forms/dialogs/F_SummaryCommands.h"
 #include "platform/Format.h"
 #include "services/MainWindow.h"
+#include "services/ProgramTexts.h"
 #include "services/Progress.h"
 #include "services/StdDlg.h"
 #include "services/StrUtils.h"
@@ -44,16 +45,9 @@ constexpr int kDefaultHeight = 600;
 constexpr int kTabImage = 57;
 constexpr int kBevelHeight = 4;
 
-const QString kAppTitle = QStringLiteral("Ovik KRV Tessel");
-
 // A hint: its description and its shortcut text on the next line.
 QString Hint(int description) {
     return UIT(description) + QLatin1Char('\n') + UIT(description + 1);
-}
-
-int MulDiv(int number, int numerator, int denominator) {
-    return static_cast<int>((static_cast<long long>(number) * numerator * 2 + denominator) /
-                            (2LL * denominator));
 }
 
 TovWM* Slot() {
@@ -311,7 +305,7 @@ void TUF_Summary::DropNeedlessScrollBars() {
 
 void TUF_Summary::SetFormCaption() {
     setWindowTitle(
-        platform::Format(QStringLiteral(" %s: %s "), {kAppTitle, UIT(txt::ProjectSummary)}));
+        platform::Format(QStringLiteral(" %s: %s "), {kProgramName, UIT(txt::ProjectSummary)}));
 }
 
 void TUF_Summary::CentreOnWorkArea() {

@@ -6,6 +6,7 @@
 #include "platform/Format.h"
 #include "services/FileChecks.h"
 #include "services/PathUtils.h"
+#include "services/ProgramTexts.h"
 #include "services/ShellUtils.h"
 #include "services/StdDlg.h"
 #include "services/TextIds.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Ovik KRV Tessel");
-const QString kCRLF = QStringLiteral("\r\n");
 // Characters a path edit refuses ("/" separates folders here, so it is allowed).
 const QString kRefusedPathChars = QStringLiteral("\"*<>?|");
 const QString kRefusedPathCharsShown = QStringLiteral("* ? \" < > |");

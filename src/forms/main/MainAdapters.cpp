@@ -12,7 +12,9 @@
 #include "model/ovDV.h"
 #include "services/StdDlg.h"
 
-namespace {
+// The adapters have a namespace of their own rather than none: the dialogues' holder, a class
+// of the header, keeps them as members.
+namespace mainadapters {
 
 int Execute(QDialog* window) {
     if (window == nullptr) {
@@ -114,17 +116,17 @@ public:
     int getCfgErrRowID(int n) override { return DV != nullptr ? DV->getCfgErrRowID(n) : 0; }
 };
 
-} // namespace
+} // namespace mainadapters
 
 struct TProgramDialogs::TImpl {
-    TSummaryOfForm Summary;
-    TErrorListOfWindow CfgErr{&CfgErrWindow};
-    TErrorListOfWindow DFVErr{&DFVErrWindow};
-    TBrowseFileOfWindow BrowseFile;
-    TAboutOfForm About;
-    TOptionsOfForm Options;
-    TAddRenameCopyOfForm AddRenameCopy;
-    TProcessOfGlobals Process;
+    mainadapters::TSummaryOfForm Summary;
+    mainadapters::TErrorListOfWindow CfgErr{&CfgErrWindow};
+    mainadapters::TErrorListOfWindow DFVErr{&DFVErrWindow};
+    mainadapters::TBrowseFileOfWindow BrowseFile;
+    mainadapters::TAboutOfForm About;
+    mainadapters::TOptionsOfForm Options;
+    mainadapters::TAddRenameCopyOfForm AddRenameCopy;
+    mainadapters::TProcessOfGlobals Process;
 };
 
 TProgramDialogs::TProgramDialogs() : Impl(std::make_unique<TImpl>()) {

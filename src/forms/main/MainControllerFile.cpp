@@ -6,6 +6,7 @@
 #include "model/ovSD.h"
 #include "platform/Format.h"
 #include "services/FileChecks.h"
+#include "services/ProgramTexts.h"
 #include "services/ShellUtils.h"
 #include "services/StdDlg.h"
 #include "services/TextIds.h"
@@ -17,8 +18,6 @@
 using platform::Format;
 
 namespace {
-
-const QString kTitle = QStringLiteral("Ovik KRV Tessel");
 
 void ReportInformation(const QString& key, const QStringList& lines, int hintId) {
     IStdDlg* dlg = StdDlg();
@@ -274,13 +273,13 @@ void TMainController::ShowHelp(THelpDocument document) {
     }
     IStdDlg* dlg = StdDlg();
     if (dlg != nullptr) {
-        dlg->MsgLines = {Format(UIT(entry.FirstLine), {kTitle}),
+        dlg->MsgLines = {Format(UIT(entry.FirstLine), {kProgramName}),
                          QString(),
                          path,
                          QString(),
                          UIT(entry.GoneLine),
                          QString(),
-                         Format(UIT(entry.LastLine), {kTitle})};
+                         Format(UIT(entry.LastLine), {kProgramName})};
         dlg->SetupStdDlgButtons1(sdkWarning, entry.Key,
                                  {glyphClose, mrClose, UIT(txt::Close_357), UIT(entry.Hint)});
         dlg->ShowModal();

@@ -1,6 +1,7 @@
 #include "forms/tabs/SCOPreview.h"
 
 #include "engine/DataSetColors.h"
+#include "platform_ui/QtColor.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,10 +10,6 @@
 #include <array>
 
 namespace {
-
-QColor colorOf(TColor value) {
-    return QColor::fromRgba(platform::colorToArgb(value));
-}
 
 // Where the cut off date falls on the time axis, as a share of it.
 constexpr double kCutOffShare = 0.6;
@@ -131,11 +128,11 @@ void drawBars(QPainter& painter, const TPlot& plot, const TSCOPreviewPicture& pi
 } // namespace
 
 QColor SCOSeriesColor(TSCOLegendEntry entry, bool dimmed) {
-    QColor color = colorOf(
+    QColor color = ToQColor(
         entry == leCutOffDate ? clFuchsia : DataSetColors::InOrder[static_cast<size_t>(entry)]);
     if (dimmed) {
         // Washed out towards light grey: the data set is chosen but no quantity graphed.
-        const QColor grey = colorOf(clSilver);
+        const QColor grey = ToQColor(clSilver);
         color = QColor((color.red() + 3 * grey.red()) / 4, (color.green() + 3 * grey.green()) / 4,
                        (color.blue() + 3 * grey.blue()) / 4);
     }
@@ -143,7 +140,7 @@ QColor SCOSeriesColor(TSCOLegendEntry entry, bool dimmed) {
 }
 
 QColor SCOInactiveLegendColor() {
-    return colorOf(clBtnShadow);
+    return ToQColor(clBtnShadow);
 }
 
 void DrawSCOPreview(QPainter& painter, const QRect& area, TSCOPreviewKind kind, int code) {
@@ -151,12 +148,12 @@ void DrawSCOPreview(QPainter& painter, const QRect& area, TSCOPreviewKind kind, 
     const bool disabled = picture.kind == TSCOPreviewPicture::Kind::Disabled;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(area, colorOf(disabled ? clBtnFace : clWindow));
-    painter.setPen(colorOf(clBtnShadow));
+    painter.fillRect(area, ToQColor(disabled ? clBtnFace : clWindow));
+    painter.setPen(ToQColor(clBtnShadow));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area.adjusted(0, 0, -1, -1));
     const TPlot plot{area.adjusted(8, 8, -8, -8)};
-    drawAxes(painter, plot, colorOf(disabled ? clGrayText : clWindowText));
+    drawAxes(painter, plot, ToQColor(disabled ? clGrayText : clWindowText));
     if (picture.kind == TSCOPreviewPicture::Kind::Curves) {
         painter.setRenderHint(QPainter::Antialiasing, kind == TSCOPreviewKind::SCurve);
         if (kind == TSCOPreviewKind::SCurve) {

@@ -25,8 +25,8 @@ namespace {
 constexpr int kHeaderIds[5] = {171, 172, 173, 174, 175};
 constexpr int kPopUpIds[4] = {39, 40, 41, 186}; // Cut, Copy, Paste, Clear
 
-constexpr int kTitleHeight = 21;
-constexpr int kButtonPanelHeight = 54;
+constexpr int kFilterTitleHeight = 21;
+constexpr int kFilterButtonPanelHeight = 54;
 
 // A hint: its description and its shortcut text on the next line.
 QString Hint(int description) {
@@ -44,7 +44,7 @@ void TTab_DSF::BuildControls() {
     using namespace formmetrics;
 
     Pnl_DSF_T = new QLabel(this);
-    Pnl_DSF_T->setFixedHeight(kTitleHeight);
+    Pnl_DSF_T->setFixedHeight(kFilterTitleHeight);
     Pnl_DSF_T->setAutoFillBackground(true);
     SetTitleEnabled(true);
     Img_DSF_T = new TStatusImage(Pnl_DSF_T);
@@ -74,7 +74,7 @@ void TTab_DSF::BuildControls() {
     }
 
     auto* buttons = new QWidget(this);
-    buttons->setFixedHeight(kButtonPanelHeight);
+    buttons->setFixedHeight(kFilterButtonPanelHeight);
     SBtn_DSF_Enable = new QToolButton(buttons);
     SBtn_DSF_Enable->setCheckable(true);
     SBtn_DSF_Enable->setToolButtonStyle(Qt::ToolButtonTextOnly);

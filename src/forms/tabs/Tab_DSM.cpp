@@ -8,6 +8,7 @@
 #include "forms/tabs/TabInputGuards.h"
 #include "model/ovSD.h"
 #include "platform/ScopeGuard.h"
+#include "platform_ui/QtColor.h"
 #include "services/StrUtils.h"
 #include "services/TextIds.h"
 #include "services/ovUIL.h"
@@ -27,8 +28,8 @@ namespace {
 // The pop-up menu's Clear command has no entry in the text table.
 const char* const kPopUpClearText = "Clear";
 
-constexpr int kTitleHeight = 21;
-constexpr int kButtonPanelHeight = 24;
+constexpr int kMapTitleHeight = 21;
+constexpr int kMapButtonPanelHeight = 24;
 constexpr int kNoteHeight = 21;
 constexpr int kGutterWidth = 140;
 constexpr int kHeaderHeight = 21;
@@ -38,10 +39,6 @@ constexpr int kBrowseWidth = 30;
 constexpr int kBrowseHeight = 24;
 constexpr int kLettersMaxLength = 3;
 constexpr int kDescMaxLength = 255;
-
-QColor ColorOf(TColor value) {
-    return QColor::fromRgba(platform::colorToArgb(value));
-}
 
 } // namespace
 
@@ -56,10 +53,10 @@ TTab_DSM::TTab_DSM(ITabHost& host, QWidget* parent) : TMainTabPage(host, parent)
 void TTab_DSM::BuildControls() {
     using namespace formmetrics;
     Pnl_DSM_T = new QLabel(this);
-    Pnl_DSM_T->setFixedHeight(kTitleHeight);
+    Pnl_DSM_T->setFixedHeight(kMapTitleHeight);
     Pnl_DSM_T->setAutoFillBackground(true);
     QPalette title = Pnl_DSM_T->palette();
-    title.setColor(QPalette::Window, ColorOf(clSkyBlue));
+    title.setColor(QPalette::Window, ToQColor(clSkyBlue));
     Pnl_DSM_T->setPalette(title);
 
     SG_DSM = new TovGrid(this);
@@ -69,7 +66,7 @@ void TTab_DSM::BuildControls() {
     BBtn_DSM_TaskFld_Browse->hide();
 
     Pnl_DSM_BBtn = new QWidget(this);
-    Pnl_DSM_BBtn->setFixedHeight(std::max(kButtonPanelHeight, BitButtonHeight()));
+    Pnl_DSM_BBtn->setFixedHeight(std::max(kMapButtonPanelHeight, BitButtonHeight()));
     SBtn_DSM_AutoSize = new QToolButton(Pnl_DSM_BBtn);
     SBtn_DSM_AutoSize->setCheckable(true);
     SBtn_DSM_AutoSize->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -215,7 +212,7 @@ void TTab_DSM::Enable(bool flag) {
     SBtn_DSM_AutoSize->setEnabled(flag);
     BBtn_DSM_UpdateTaskFldDesc->setEnabled(flag);
     QPalette title = Pnl_DSM_T->palette();
-    title.setColor(QPalette::WindowText, ColorOf(flag ? clWindowText : clGrayText));
+    title.setColor(QPalette::WindowText, ToQColor(flag ? clWindowText : clGrayText));
     Pnl_DSM_T->setPalette(title);
 }
 

@@ -9,6 +9,7 @@
 #include "model/ovDV.h"
 #include "model/ovSD.h"
 #include "platform/Format.h"
+#include "platform_ui/QtColor.h"
 #include "services/StrUtils.h"
 #include "services/ovUIL.h"
 
@@ -45,14 +46,10 @@ QString Hint(int descriptionId, int shortcutId = 0) {
                            : UIT(descriptionId) + QLatin1Char('\n') + UIT(shortcutId);
 }
 
-QColor colorOf(TColor value) {
-    return QColor::fromRgba(platform::colorToArgb(value));
-}
-
 // Colours of an enabled control; a disabled one keeps the desktop's disabled look.
 void setColors(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, TColor color) {
     QPalette palette = widget->palette();
-    const QColor c = colorOf(color);
+    const QColor c = ToQColor(color);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         for (const QPalette::ColorRole role : roles) {
             palette.setColor(group, role, c);

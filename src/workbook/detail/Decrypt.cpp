@@ -28,7 +28,7 @@ constexpr int kMaxSpinCount = 100000;
     throw Error(kRejectedReference, description);
 }
 
-[[noreturn]] void damaged(const QString& what) {
+[[noreturn]] void damagedEncryption(const QString& what) {
     fail(QStringLiteral("The file is damaged and cannot be opened (%1).").arg(what));
 }
 
@@ -116,7 +116,7 @@ const EVP_CIPHER* aes(int keyBits, bool cbc) {
 QByteArray decryptBlocks(const EVP_CIPHER* cipher, const QByteArray& key, const QByteArray& iv,
                          const char* data, qsizetype size) {
     if (size % 16 != 0)
-        damaged(QStringLiteral("encrypted data is not whole blocks"));
+        damagedEncryption(QStringLiteral("encrypted data is not whole blocks"));
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
                                                                         &EVP_CIPHER_CTX_free);
     QByteArray out(size + 16, Qt::Uninitialized);
@@ -132,7 +132,7 @@ QByteArray decryptBlocks(const EVP_CIPHER* cipher, const QByteArray& key, const 
                           reinterpret_cast<const unsigned char*>(data), int(size)) != 1 ||
         EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &tail) !=
             1)
-        damaged(QStringLiteral("decryption failed"));
+        damagedEncryption(QStringLiteral("decryption failed"));
     out.truncate(len + tail);
     return out;
 }
@@ -148,10 +148,10 @@ QByteArray fitted(QByteArray bytes, qsizetype length) {
 
 uint64_t packageSize(const QByteArray& package) {
     if (package.size() < 8)
-        damaged(QStringLiteral("encrypted package"));
+        damagedEncryption(QStringLiteral("encrypted package"));
     const uint64_t size = qFromLittleEndian<uint64_t>(package.constData());
     if (size > uint64_t(package.size() - 8))
-        damaged(QStringLiteral("encrypted package size"));
+        damagedEncryption(QStringLiteral("encrypted package size"));
     return size;
 }
 
@@ -167,7 +167,7 @@ struct StandardInfo {
 StandardInfo parseStandard(const QByteArray& info) {
     auto at = [&](qsizetype off) {
         if (off + 4 > info.size())
-            damaged(QStringLiteral("encryption information"));
+            damagedEncryption(QStringLiteral("encryption information"));
         return qFromLittleEndian<uint32_t>(info.constData() + off);
     };
     const uint32_t headerSize = at(8);
@@ -184,7 +184,7 @@ StandardInfo parseStandard(const QByteArray& info) {
     const qsizetype v = header + qsizetype(headerSize);
     const uint32_t saltSize = at(v);
     if (saltSize != 16 || v + 4 + 16 + 16 + 4 + 32 > info.size())
-        damaged(QStringLiteral("encryption verifier"));
+        damagedEncryption(QStringLiteral("encryption verifier"));
     s.salt = info.mid(v + 4, 16);
     s.verifier = info.mid(v + 20, 16);
     s.verifierHash = info.mid(v + 40, 32);
@@ -221,7 +221,7 @@ QByteArray decryptStandard(const QByteArray& info, const QByteArray& package,
     const qsizetype body = (package.size() - 8) / 16 * 16;
     QByteArray plain = decryptBlocks(aes(s.keyBits, false), key, {}, package.constData() + 8, body);
     if (uint64_t(plain.size()) < size)
-        damaged(QStringLiteral("encrypted package size"));
+        damagedEncryption(QStringLiteral("encrypted package size"));
     plain.truncate(qsizetype(size));
     return plain;
 }
@@ -239,7 +239,7 @@ struct CipherParams {
 CipherParams readParams(const pugi::xml_node& node) {
     CipherParams p;
     if (!node)
-        damaged(QStringLiteral("encryption information"));
+        damagedEncryption(QStringLiteral("encryption information"));
     const QString algorithm = QString::fromUtf8(node.attribute("cipherAlgorithm").value());
     const QString chaining = QString::fromUtf8(node.attribute("cipherChaining").value());
     if (algorithm != QLatin1String("AES"))
@@ -252,7 +252,7 @@ CipherParams readParams(const pugi::xml_node& node) {
     p.hashName = QString::fromUtf8(node.attribute("hashAlgorithm").value());
     p.salt = QByteArray::fromBase64(node.attribute("saltValue").value());
     if (p.blockSize != 16 || p.hashSize <= 0 || p.hashSize > 64 || p.salt.isEmpty())
-        damaged(QStringLiteral("encryption information"));
+        damagedEncryption(QStringLiteral("encryption information"));
     aes(p.keyBits, true);
     return p;
 }
@@ -261,7 +261,7 @@ QByteArray attributeBytes(const pugi::xml_node& node, const char* name) {
     return QByteArray::fromBase64(node.attribute(name).value());
 }
 
-pugi::xml_node child(const pugi::xml_node& node, const char* localName) {
+pugi::xml_node childNamed(const pugi::xml_node& node, const char* localName) {
     for (pugi::xml_node c : node.children()) {
         const char* n = c.name();
         const char* colon = std::strchr(n, ':');
@@ -275,7 +275,7 @@ QByteArray agileKey(const pugi::xml_node& encryptedKey, const QString& password)
     const CipherParams p = readParams(encryptedKey);
     const int spinCount = encryptedKey.attribute("spinCount").as_int();
     if (spinCount < 0)
-        damaged(QStringLiteral("spin count"));
+        damagedEncryption(QStringLiteral("spin count"));
     if (spinCount > kMaxSpinCount)
         unsupported(QStringLiteral("a spin count of %1, above %2")
                         .arg(QString::fromUtf8(encryptedKey.attribute("spinCount").value()))
@@ -325,7 +325,7 @@ void checkIntegrity(const pugi::xml_node& integrity, const CipherParams& data,
               reinterpret_cast<const unsigned char*>(package.constData()), size_t(package.size()),
               mac, &macLen) ||
         QByteArray(reinterpret_cast<const char*>(mac), int(macLen)).left(data.hashSize) != expected)
-        damaged(QStringLiteral("integrity check failed"));
+        damagedEncryption(QStringLiteral("integrity check failed"));
 }
 
 QByteArray decryptAgile(const QByteArray& info, const QByteArray& package,
@@ -333,14 +333,14 @@ QByteArray decryptAgile(const QByteArray& info, const QByteArray& package,
     pugi::xml_document doc;
     const QByteArray xml = info.mid(8);
     if (!doc.load_buffer(xml.constData(), size_t(xml.size())))
-        damaged(QStringLiteral("encryption information"));
+        damagedEncryption(QStringLiteral("encryption information"));
     const pugi::xml_node encryption = doc.document_element();
-    const CipherParams data = readParams(child(encryption, "keyData"));
+    const CipherParams data = readParams(childNamed(encryption, "keyData"));
     pugi::xml_node encryptedKey;
-    for (pugi::xml_node e : child(encryption, "keyEncryptors").children()) {
+    for (pugi::xml_node e : childNamed(encryption, "keyEncryptors").children()) {
         if (std::strcmp(e.attribute("uri").value(),
                         "http://schemas.microsoft.com/office/2006/keyEncryptor/password") == 0)
-            encryptedKey = child(e, "encryptedKey");
+            encryptedKey = childNamed(e, "encryptedKey");
     }
     if (!encryptedKey)
         unsupported(QStringLiteral("no password key"));
@@ -348,8 +348,8 @@ QByteArray decryptAgile(const QByteArray& info, const QByteArray& package,
     if (key.isEmpty())
         password.isEmpty() ? noPassword() : wrongPassword();
     if (key.size() != data.keyBits / 8)
-        damaged(QStringLiteral("key size"));
-    checkIntegrity(child(encryption, "dataIntegrity"), data, key, package);
+        damagedEncryption(QStringLiteral("key size"));
+    checkIntegrity(childNamed(encryption, "dataIntegrity"), data, key, package);
 
     const uint64_t size = packageSize(package);
     const EVP_CIPHER* cipher = aes(data.keyBits, true);
@@ -364,7 +364,7 @@ QByteArray decryptAgile(const QByteArray& info, const QByteArray& package,
         plain += decryptBlocks(cipher, key, iv, package.constData() + off, n);
     }
     if (uint64_t(plain.size()) < size)
-        damaged(QStringLiteral("encrypted package size"));
+        damagedEncryption(QStringLiteral("encrypted package size"));
     plain.truncate(qsizetype(size));
     return plain;
 }
@@ -385,11 +385,11 @@ bool isEncryptedPackage(const QByteArray& fileBytes) {
 QByteArray decryptPackage(const QByteArray& fileBytes, const QString& password) {
     const CompoundFile cf(fileBytes);
     if (!cf.hasStream(kInfoStream) || !cf.hasStream(kPackageStream))
-        damaged(QStringLiteral("no encrypted workbook package"));
+        damagedEncryption(QStringLiteral("no encrypted workbook package"));
     const QByteArray info = cf.stream(kInfoStream);
     const QByteArray package = cf.stream(kPackageStream);
     if (info.size() < 8)
-        damaged(QStringLiteral("encryption information"));
+        damagedEncryption(QStringLiteral("encryption information"));
     const uint16_t major = qFromLittleEndian<uint16_t>(info.constData());
     const uint16_t minor = qFromLittleEndian<uint16_t>(info.constData() + 2);
     if (major == 4 && minor == 4)

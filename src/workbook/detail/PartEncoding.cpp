@@ -27,10 +27,6 @@ Error notUtf16(const QString& partName, const QString& fileName) {
                      .arg(partName, fileName));
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Where the value of the encoding that the XML declaration at the start of `text` names is
 // written; size 0 when there is no declaration or it names none.
 struct Span {
@@ -39,7 +35,7 @@ struct Span {
 };
 
 Span declaredEncoding(std::string_view text) {
-    if (text.size() < 6 || text.substr(0, 5) != "<?xml" || !isSpace(text[5])) {
+    if (text.size() < 6 || text.substr(0, 5) != "<?xml" || !isXmlSpace(text[5])) {
         return {};
     }
     const std::string_view declaration = text.substr(0, text.find("?>"));
@@ -52,7 +48,7 @@ Span declaredEncoding(std::string_view text) {
     }
     i += 8;
     const auto skipSpace = [&] {
-        while (i < declaration.size() && isSpace(declaration[i])) {
+        while (i < declaration.size() && isXmlSpace(declaration[i])) {
             ++i;
         }
     };

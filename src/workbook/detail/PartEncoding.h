@@ -11,6 +11,11 @@
 
 namespace workbook::detail {
 
+// Whether c is white space as XML counts it (blank, tab, carriage return, line feed).
+inline bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // The encodings a part's text is read in, told from its first bytes as XML tells them: UTF-8 or
 // UTF-16 by its byte-order mark, whatever its declaration names; UTF-16 by the zero byte beside its
 // first '<'; else what its declaration names, UTF-8 when it names none. A package allows UTF-8 and

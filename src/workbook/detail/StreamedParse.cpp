@@ -42,12 +42,8 @@ constexpr uint64_t kTreeBytesPerNode = kOpenedNodeMemory * 9 / 8;
 constexpr uint64_t kTreeBytesPerAttribute = kOpenedAttributeMemory * 9 / 8;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 bool endsName(char c) {
-    return isSpace(c) || c == '>' || c == '/';
+    return isXmlSpace(c) || c == '>' || c == '/';
 }
 
 // Where `needle` is first written in `text` from `from` on, npos when nowhere: the C library's
@@ -252,7 +248,7 @@ enum class HeadFound { Yes, NotYet, Never };
 HeadFound findHead(std::string_view text, Head& head) {
     size_t i = text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
     const auto skipSpace = [&] {
-        while (i < text.size() && isSpace(text[i])) {
+        while (i < text.size() && isXmlSpace(text[i])) {
             ++i;
         }
     };
@@ -496,7 +492,7 @@ private:
             inflater_.release(piece);
         }
         size_t i = rowsClose_.size();
-        while (i < tail.size() && isSpace(tail[i])) {
+        while (i < tail.size() && isXmlSpace(tail[i])) {
             ++i;
         }
         if (i >= tail.size() || tail[i] != '>') {
@@ -504,21 +500,21 @@ private:
         }
         const size_t innerStart = i + 1;
         if (list_ == root_) {
-            return std::all_of(tail.begin() + std::ptrdiff_t(innerStart), tail.end(), isSpace);
+            return std::all_of(tail.begin() + std::ptrdiff_t(innerStart), tail.end(), isXmlSpace);
         }
         const size_t rootEnd = findLastTag(tail, rootClose_);
         if (rootEnd == std::string::npos || rootEnd < innerStart) {
             return false;
         }
         size_t k = rootEnd + rootClose_.size();
-        while (k < tail.size() && isSpace(tail[k])) {
+        while (k < tail.size() && isXmlSpace(tail[k])) {
             ++k;
         }
         if (k >= tail.size() || tail[k] != '>') {
             return false;
         }
         for (++k; k < tail.size(); ++k) {
-            if (!isSpace(tail[k])) {
+            if (!isXmlSpace(tail[k])) {
                 return false;
             }
         }
