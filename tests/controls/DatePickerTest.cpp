@@ -24,10 +24,6 @@ using datepickertest::fieldOf;
 using datepickertest::play;
 using datepickertest::Step;
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 TEST(DateTyping, ReadsOnlyRealDaysInTheShownForm) {
     const struct {
         const char* text;

@@ -9,15 +9,12 @@
 
 namespace {
 
+using gridtest::clipboard;
 using gridtest::ShownGrid;
 using Events = std::vector<std::string>;
 
 void setClipboard(const char* text) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
-}
-
-QString clipboard() {
-    return QGuiApplication::clipboard()->text();
 }
 
 TEST(GridClipboard, PasteFillsTheBlockFromTheCurrentCell) {

@@ -15,11 +15,8 @@
 
 namespace {
 
+using gridtest::clipboard;
 using gridtest::ShownGrid;
-
-QString clipboard() {
-    return QGuiApplication::clipboard()->text();
-}
 
 TEST(GridKeys, OnlyKeysWithoutCtrlAltOrMetaTypeIntoTheCellAndTheInPlaceEditor) {
     const struct {

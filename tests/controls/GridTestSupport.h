@@ -3,6 +3,7 @@
 #include "controls/ovGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace gridtest {
+
+// The text on the clipboard.
+inline QString clipboard() {
+    return QGuiApplication::clipboard()->text();
+}
 
 // A shown grid of the given size with every event recorded in order.
 class ShownGrid {

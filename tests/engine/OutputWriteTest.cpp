@@ -16,13 +16,6 @@ namespace {
 
 using platform::Format;
 
-const std::vector<SheetTask> kTasks = {
-    {"Design", 1, 5, 50, 500, 2, 6, 60, 600, 1},
-    {"Build", 6, 15, 100, 1000, 7, 18, 120, 1200, 0.5},
-    {"Notes", 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {"Test", 16, 20, 20, 200, 19, 22, 30, 300, 0},
-};
-
 constexpr int kChartData = 2;
 constexpr int kProjectSummary = 1;
 

@@ -3,6 +3,7 @@
 // group) process through the built-in engine; what the machine cannot hold is refused at once,
 // the need named in the user's words and no file blamed.
 #include "RunFixture.h"
+#include "support/ByteSizes.h"
 #include "support/DeflatedRepeat.h"
 #include "support/Package.h"
 
@@ -21,7 +22,7 @@
 namespace enginetest {
 namespace {
 
-constexpr uint64_t kMiB = uint64_t(1) << 20;
+using testsupport::kMiB;
 
 using Available = std::function<std::optional<uint64_t>()>;
 

@@ -13,13 +13,6 @@ using platform::Format;
 
 // Three tasks over March 2021 (Baseline and current dates, man hours, cost, percent complete),
 // a row with only its name, and a formatted empty row below the tasks.
-const std::vector<SheetTask> kTasks = {
-    {"Design", 1, 5, 50, 500, 2, 6, 60, 600, 1},
-    {"Build", 6, 15, 100, 1000, 7, 18, 120, 1200, 0.5},
-    {"Notes", 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {"Test", 16, 20, 20, 200, 19, 22, 30, 300, 0},
-};
-
 class RunDriver : public RunFixture {
 protected:
     void SetUp() override {

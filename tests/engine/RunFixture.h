@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace enginetest {
 
@@ -78,6 +79,14 @@ struct SheetTask {
     double blMH, blCost;
     int start, finish;
     double mh, cost, pct;
+};
+
+// The Task Worksheet of the runs: two tasks under way, one without dates and one not started.
+inline const std::vector<SheetTask> kTasks = {
+    {"Design", 1, 5, 50, 500, 2, 6, 60, 600, 1},
+    {"Build", 6, 15, 100, 1000, 7, 18, 120, 1200, 0.5},
+    {"Notes", 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {"Test", 16, 20, 20, 200, 19, 22, 30, 300, 0},
 };
 
 // A run's world: a private registry with the preferences, the application data, one KRV

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kTemplate = QStringLiteral(KRV_SHARE_DIR "/Templates/Ovik_KRV_Tessel_Template");
+const QString kTemplateStem = QStringLiteral(KRV_SHARE_DIR "/Templates/Ovik_KRV_Tessel_Template");
 
 // The series names of each chart of the package, the charts sorted by their names.
 std::vector<std::vector<std::string>> chartSeriesTexts(const QString& package) {
@@ -37,8 +37,8 @@ std::vector<std::vector<std::string>> chartSeriesTexts(const QString& package) {
 TEST(TemplateXls, XlsWorkbooksShowTheSeriesNamesOfTheXlsxTemplate) {
     if (!testsupport::LibreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice is not installed";
-    const QString xlsx = kTemplate + QStringLiteral(".xlsx");
-    const QString xls = kTemplate + QStringLiteral(".xls");
+    const QString xlsx = kTemplateStem + QStringLiteral(".xlsx");
+    const QString xls = kTemplateStem + QStringLiteral(".xls");
     ASSERT_TRUE(QFile::exists(xls)) << "build the krv_share target: " << xls.toStdString();
     const std::vector<std::vector<std::string>> names = chartSeriesTexts(xlsx);
     ASSERT_EQ(names.size(), 12u);

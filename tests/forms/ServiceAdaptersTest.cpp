@@ -10,10 +10,6 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // Every file type the program's dialogues offer, as their callers write it.
 struct FilterCase {
     const char* name;

@@ -17,14 +17,6 @@
 #include <memory>
 #include <unistd.h>
 
-namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 class DataFileBackups : public DataFileFixture {
 protected:
     // The data file and its ten backup copies, each holding its own name.

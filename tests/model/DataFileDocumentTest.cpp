@@ -6,14 +6,6 @@
 #include "support/FakeMessageBox.h"
 #include "support/NonRegularFiles.h"
 
-namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 class DataFileDocument : public DataFileFixture {
 protected:
     // Saves definitions with the given descriptions under name and leaves it the open document.

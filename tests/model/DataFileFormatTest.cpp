@@ -11,10 +11,6 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // One definition of each kind a data file must carry: every operator across the filter rows,
 // passwords, texts in code page 1252 and beyond it.
 void FillRich(TovSDs& list) {

@@ -11,6 +11,7 @@
 #include "platform/SaveHooks.h"
 #include "platform/save/SaveCalls.h"
 #include "services/StdDlg.h"
+#include "support/AccessOfUsers.h"
 #include "support/WithoutRoot.h"
 
 #include <QDir>
@@ -28,10 +29,6 @@
 #include <utility>
 
 namespace {
-
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // The files and folders under folder (itself included) that a descriptor of this process names,
 // deleted ones among them.
@@ -80,14 +77,6 @@ void PutAtName(const QString& path, const QByteArray& bytes) {
         file.close();
     }
     (void)::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData());
-}
-
-bool SetList(const QString& path, const char* text) {
-    acl_t acl = acl_from_text(text);
-    const bool set = acl != nullptr &&
-                     acl_set_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS, acl) == 0;
-    acl_free(acl);
-    return set;
 }
 
 } // namespace
@@ -160,7 +149,7 @@ TEST_F(DataFileIdentity, ASaveOfAFileGoneFromItsNameAsksAndKeepsItsRights) {
         SDs->Clear();
         const QString data = OpenSavedFile();
         ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0640), 0);
-        ASSERT_TRUE(SetList(data, "u::rw-,u:65534:r--,g::r--,m::r--,o::---"));
+        ASSERT_TRUE(testsupport::setAccessList(data, "u::rw-,u:65534:r--,g::r--,m::r--,o::---"));
         const std::string rights = RightsOf(data);
         DF->setModified(false);
         ASSERT_TRUE(DF->OpenDataFile(data, false));

@@ -36,10 +36,6 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 enum class Backups { None, Single, Numbered };
 
 struct Mode {

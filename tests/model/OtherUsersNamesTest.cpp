@@ -29,15 +29,11 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 using testsupport::kOtherUser;
 // The owner of the data file: a plain user. The team folders' group is the other user's own, so
 // that he is a member of it.
-constexpr uid_t kOwner = 4242;
-constexpr gid_t kTeam = kOtherUser;
+using testsupport::kOwnerUid;
+using testsupport::kTeamGid;
 
 struct FolderKind {
     const char* name;
@@ -47,9 +43,12 @@ struct FolderKind {
 };
 
 const FolderKind kFolders[] = {
-    {"own 0755", 0755, kOwner, kOwner},  {"team 2770", 02770, kOwner, kTeam},
-    {"team 3770", 03770, kOwner, kTeam}, {"open 0777", 0777, kOwner, kOwner},
-    {"shared 1777", 01777, 0, 0},        {"his 0777", 0777, kOtherUser, kOtherUser},
+    {"own 0755", 0755, kOwnerUid, kOwnerUid},
+    {"team 2770", 02770, kOwnerUid, kTeamGid},
+    {"team 3770", 03770, kOwnerUid, kTeamGid},
+    {"open 0777", 0777, kOwnerUid, kOwnerUid},
+    {"shared 1777", 01777, 0, 0},
+    {"his 0777", 0777, kOtherUser, kOtherUser},
 };
 
 enum class Plant { File0666, File0600, LinkToOwners, LinkToHis, Fifo };
@@ -92,7 +91,7 @@ using testsupport::asRoot;
 
 // The text what returns, run in a child as the owner (a member of the team's group too).
 std::string InChildAsOwner(const std::function<std::string()>& what) {
-    return testsupport::runInChildAs(kOwner, kOwner, {kTeam}, what);
+    return testsupport::runInChildAs(kOwnerUid, kOwnerUid, {kTeamGid}, what);
 }
 
 struct Entry {
@@ -144,8 +143,8 @@ protected:
             GTEST_SKIP() << "running as two users takes root";
         }
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-        MakeFolder(Private(), 0700, kOwner, kOwner);
-        MakeFile(Notes(), "notes", 0644, kOwner);
+        MakeFolder(Private(), 0700, kOwnerUid, kOwnerUid);
+        MakeFile(Notes(), "notes", 0644, kOwnerUid);
         MakeFolder(His(), 0777, kOtherUser, kOtherUser);
         MakeFile(HisFile(), "his", 0666, kOtherUser);
     }
@@ -326,7 +325,7 @@ std::string OtherUsersNames::Row(int row, const FolderKind& folder, const PlantK
         if (file.filePath() == name) {
             continue;
         }
-        if (entry.info.st_uid != kOwner) {
+        if (entry.info.st_uid != kOwnerUid) {
             problem(file.fileName().toStdString() + " is not the owner's");
         }
         if (S_ISREG(entry.info.st_mode) && (entry.info.st_mode & S_IROTH) != 0) {

@@ -30,10 +30,6 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 struct User {
     const char* name;
     uid_t uid;
@@ -74,10 +70,6 @@ std::string ReadersBeyond(const std::string& made, const std::string& data) {
         }
     }
     return beyond;
-}
-
-bool SetList(const QString& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
-    return testsupport::setAccessList(path, text, type);
 }
 
 enum class Actor { Owner, Colleague, Nobody };
@@ -197,10 +189,11 @@ std::string SaveRights::Row(int row, const Case& c) {
         (void)::mkdir(folder.constData(), 0700);
         (void)::chown(folder.constData(), kOwnerId, kTeam);
         (void)::chmod(folder.constData(), 02770);
-        if (c.folderList != nullptr && !SetList(at, c.folderList)) {
+        if (c.folderList != nullptr && !testsupport::setAccessList(at, c.folderList)) {
             problem("the folder's list could not be set");
         }
-        if (c.folderDefault != nullptr && !SetList(at, c.folderDefault, ACL_TYPE_DEFAULT)) {
+        if (c.folderDefault != nullptr &&
+            !testsupport::setAccessList(at, c.folderDefault, ACL_TYPE_DEFAULT)) {
             problem("the folder's default list could not be set");
         }
     });
@@ -218,7 +211,7 @@ std::string SaveRights::Row(int row, const Case& c) {
         const QByteArray native = QFile::encodeName(data);
         (void)::chown(native.constData(), kOwnerId, c.group);
         (void)::chmod(native.constData(), c.mode);
-        if (c.list != nullptr && !SetList(data, c.list)) {
+        if (c.list != nullptr && !testsupport::setAccessList(data, c.list)) {
             problem("the file's list could not be set");
         }
     });
@@ -237,7 +230,7 @@ std::string SaveRights::Row(int row, const Case& c) {
             (void)::chown(QFile::encodeName(copy).constData(), kOwnerId, c.group);
             (void)::chmod(QFile::encodeName(copy).constData(), c.mode);
             if (c.list != nullptr) {
-                (void)SetList(copy, c.list);
+                (void)testsupport::setAccessList(copy, c.list);
             }
         });
     }
@@ -494,7 +487,8 @@ TEST_F(SaveRights, EveryFileASaveLeavesHasTheDataFilesRightsAsTheyAreNow) {
                 const QByteArray folder = QFile::encodeName(at);
                 (void)::mkdir(folder.constData(), 0755);
                 (void)::chown(folder.constData(), kOwnerId, kTeam);
-                if (c.folderDefault != nullptr && !SetList(at, c.folderDefault, ACL_TYPE_DEFAULT)) {
+                if (c.folderDefault != nullptr &&
+                    !testsupport::setAccessList(at, c.folderDefault, ACL_TYPE_DEFAULT)) {
                     problem("the folder's default list could not be set");
                 }
             });
@@ -524,7 +518,7 @@ TEST_F(SaveRights, EveryFileASaveLeavesHasTheDataFilesRightsAsTheyAreNow) {
                 asRoot([&] {
                     (void)::chown(QFile::encodeName(data).constData(), kOwnerId, kTeam);
                     (void)::chmod(QFile::encodeName(data).constData(), c.mode);
-                    if (c.list != nullptr && !SetList(data, c.list)) {
+                    if (c.list != nullptr && !testsupport::setAccessList(data, c.list)) {
                         problem("the file's list could not be set");
                     }
                 });
@@ -544,7 +538,7 @@ TEST_F(SaveRights, EveryFileASaveLeavesHasTheDataFilesRightsAsTheyAreNow) {
                 if (c.nowMode != 0) {
                     (void)::chmod(QFile::encodeName(data).constData(), c.nowMode);
                 }
-                if (c.nowList != nullptr && !SetList(data, c.nowList)) {
+                if (c.nowList != nullptr && !testsupport::setAccessList(data, c.nowList)) {
                     problem("the file's list could not be changed");
                 }
                 // While the save runs, once its files are written and before its first rename:

@@ -27,14 +27,10 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 using testsupport::kOtherUser;
-constexpr uid_t kOwner = 4242;
 // The team folders' group is the other user's own: he is a member, and may rename its names.
-constexpr gid_t kTeam = kOtherUser;
+using testsupport::kOwnerUid;
+using testsupport::kTeamGid;
 
 using testsupport::asRoot;
 
@@ -90,12 +86,12 @@ bool IsTempOf(const char* from, const char* target) {
 
 class SaveWord : public DataFileFixture {
 protected:
-    QString SaveFolder(const char* name, mode_t mode, gid_t group = kTeam) {
+    QString SaveFolder(const char* name, mode_t mode, gid_t group = kTeamGid) {
         const QString at = Path(Q(name));
         asRoot([&] {
             const QByteArray native = QFile::encodeName(at);
             (void)::mkdir(native.constData(), 0700);
-            (void)::chown(native.constData(), kOwner, group);
+            (void)::chown(native.constData(), kOwnerUid, group);
             (void)::chmod(native.constData(), mode);
         });
         return at;
@@ -127,86 +123,88 @@ TEST_F(SaveWord, AFileSwappedInForTheNewContentsIsNeverTakenForThem) {
         GTEST_SKIP() << "running as two users takes root";
     }
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const std::string problems = testsupport::runInChildAs(kOwner, kOwner, {kTeam}, [this] {
-        std::string all;
-        const struct {
-            const char* name;
-            const char* renamed; // whose temporary file is swapped
-            bool backups;
-        } rows[] = {{"the data file's, without copies", "a.krvc", false},
-                    {"the data file's, with copies", "a.krvc", true},
-                    {"a copy's", "a.~krvc1", true}};
-        int row = 0;
-        for (const auto& r : rows) {
-            std::string found;
-            const QString at = SaveFolder(("swap" + std::to_string(++row)).c_str(), 02770);
-            const QString data = at + Q("/a.krvc");
-            if (!SavedAs(data, "Old")) {
-                return "the first save failed: " + Told();
-            }
-            for (int k = 0; k <= 1; ++k) {
-                WriteAll(datafile::BackupPath(data, k), "copy " + QByteArray::number(k));
-            }
-            const QByteArray old = ReadAll(data);
-            prefs.BackupDF = r.backups;
-            prefs.IncBackup = r.backups;
-            bool saved = true;
-            {
-                const BeforeRenameOf swapping(
-                    [&](const char* from) { return IsTempOf(from, r.renamed); },
-                    [&](const char* from) {
-                        asRoot([&] {
-                            (void)testsupport::runInChildAs(kOtherUser, kOtherUser, {}, [&] {
-                                const QByteArray his = QFile::encodeName(at + Q("/his"));
-                                QFile file(at + Q("/his"));
-                                if (!file.open(QIODevice::WriteOnly) || file.write("his") != 3) {
-                                    return std::string("no file of his");
-                                }
-                                file.close();
-                                const QByteArray temp = QFile::encodeName(at + Q("/")) + from;
-                                return ::renameat2(AT_FDCWD, his.constData(), AT_FDCWD,
-                                                   temp.constData(), RENAME_EXCHANGE) == 0
-                                           ? std::string()
-                                           : std::string("no exchange");
+    const std::string problems =
+        testsupport::runInChildAs(kOwnerUid, kOwnerUid, {kTeamGid}, [this] {
+            std::string all;
+            const struct {
+                const char* name;
+                const char* renamed; // whose temporary file is swapped
+                bool backups;
+            } rows[] = {{"the data file's, without copies", "a.krvc", false},
+                        {"the data file's, with copies", "a.krvc", true},
+                        {"a copy's", "a.~krvc1", true}};
+            int row = 0;
+            for (const auto& r : rows) {
+                std::string found;
+                const QString at = SaveFolder(("swap" + std::to_string(++row)).c_str(), 02770);
+                const QString data = at + Q("/a.krvc");
+                if (!SavedAs(data, "Old")) {
+                    return "the first save failed: " + Told();
+                }
+                for (int k = 0; k <= 1; ++k) {
+                    WriteAll(datafile::BackupPath(data, k), "copy " + QByteArray::number(k));
+                }
+                const QByteArray old = ReadAll(data);
+                prefs.BackupDF = r.backups;
+                prefs.IncBackup = r.backups;
+                bool saved = true;
+                {
+                    const BeforeRenameOf swapping(
+                        [&](const char* from) { return IsTempOf(from, r.renamed); },
+                        [&](const char* from) {
+                            asRoot([&] {
+                                (void)testsupport::runInChildAs(kOtherUser, kOtherUser, {}, [&] {
+                                    const QByteArray his = QFile::encodeName(at + Q("/his"));
+                                    QFile file(at + Q("/his"));
+                                    if (!file.open(QIODevice::WriteOnly) ||
+                                        file.write("his") != 3) {
+                                        return std::string("no file of his");
+                                    }
+                                    file.close();
+                                    const QByteArray temp = QFile::encodeName(at + Q("/")) + from;
+                                    return ::renameat2(AT_FDCWD, his.constData(), AT_FDCWD,
+                                                       temp.constData(), RENAME_EXCHANGE) == 0
+                                               ? std::string()
+                                               : std::string("no exchange");
+                                });
                             });
                         });
-                    });
-                saved = SaveWith("New");
-                if (!swapping.happened()) {
-                    found += "nothing was swapped; ";
-                }
-            }
-            if (saved || dlg.keys() != QStringList({Q("UDF020")})) {
-                found += "said saved: " + dlg.keys().join(Q(" ")).toStdString() + "; ";
-            }
-            if (ReadAll(data) != old) {
-                found += "the data file changed; ";
-            }
-            for (int k = 0; k <= 2; ++k) {
-                const QByteArray copy = ReadAll(datafile::BackupPath(data, k));
-                const QByteArray want = k <= 1 ? "copy " + QByteArray::number(k) : QByteArray();
-                if (copy != want) {
-                    found +=
-                        "copy " + std::to_string(k) + " holds \"" + copy.toStdString() + "\"; ";
-                }
-            }
-            asRoot([&] {
-                for (const QFileInfo& entry :
-                     QDir(at).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-                    if (entry.ownerId() == kOtherUser) {
-                        QFile::remove(entry.filePath());
+                    saved = SaveWith("New");
+                    if (!swapping.happened()) {
+                        found += "nothing was swapped; ";
                     }
                 }
-            });
-            if (!SaveWith("Next") || !ReadAll(data).contains("Description=Next")) {
-                found += "the next save did not go through: " + Told() + "; ";
+                if (saved || dlg.keys() != QStringList({Q("UDF020")})) {
+                    found += "said saved: " + dlg.keys().join(Q(" ")).toStdString() + "; ";
+                }
+                if (ReadAll(data) != old) {
+                    found += "the data file changed; ";
+                }
+                for (int k = 0; k <= 2; ++k) {
+                    const QByteArray copy = ReadAll(datafile::BackupPath(data, k));
+                    const QByteArray want = k <= 1 ? "copy " + QByteArray::number(k) : QByteArray();
+                    if (copy != want) {
+                        found +=
+                            "copy " + std::to_string(k) + " holds \"" + copy.toStdString() + "\"; ";
+                    }
+                }
+                asRoot([&] {
+                    for (const QFileInfo& entry :
+                         QDir(at).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+                        if (entry.ownerId() == kOtherUser) {
+                            QFile::remove(entry.filePath());
+                        }
+                    }
+                });
+                if (!SaveWith("Next") || !ReadAll(data).contains("Description=Next")) {
+                    found += "the next save did not go through: " + Told() + "; ";
+                }
+                if (!found.empty()) {
+                    all += std::string(r.name) + ": " + found + "\n";
+                }
             }
-            if (!found.empty()) {
-                all += std::string(r.name) + ": " + found + "\n";
-            }
-        }
-        return all;
-    });
+            return all;
+        });
     EXPECT_EQ(problems, "");
 }
 
@@ -219,73 +217,74 @@ TEST_F(SaveWord, NamesMadeWhereASaveKeepsWhatItMovesStopNothing) {
         GTEST_SKIP() << "running as two users takes root";
     }
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const std::string problems = testsupport::runInChildAs(kOwner, kOwner, {kTeam}, [this] {
-        std::string all;
-        int row = 0;
-        for (const mode_t mode : {mode_t(01777), mode_t(02770)}) {
-            std::string found;
-            const QString at = SaveFolder(("names" + std::to_string(++row)).c_str(), mode);
-            const QString data = at + Q("/a.krvc");
-            if (!SavedAs(data, "Old")) {
-                return "the first save failed: " + Told();
-            }
-            for (int k = 0; k <= 2; ++k) {
-                WriteAll(datafile::BackupPath(data, k), "copy " + QByteArray::number(k));
-            }
-            prefs.BackupDF = true;
-            prefs.IncBackup = true;
-            QStringList his;
-            bool saved = false;
-            {
-                const testsupport::PlantDuringSave guessing(Q("/a.krvc"), [&](const QString&) {
-                    const QStringList temps = QDir(at).entryList(
-                        {Q(".a.krvc.krvsave-*-*")}, QDir::Files | QDir::Hidden | QDir::System);
-                    asRoot([&] {
-                        for (const QString& temp : temps) {
-                            for (const char* mark : {".aside-", ".absent-"}) {
-                                for (int k = 0; k <= 9; ++k) {
-                                    for (const QString& suffix :
-                                         {QString(), Q(".00000000"), Q(".ffffffff")}) {
-                                        const QString name = at + Q("/") + temp + Q(mark) +
-                                                             QString::number(k) + suffix;
-                                        if (testsupport::plantForeignFile(name, "his", 0600)
-                                                .empty()) {
-                                            his << name;
+    const std::string problems =
+        testsupport::runInChildAs(kOwnerUid, kOwnerUid, {kTeamGid}, [this] {
+            std::string all;
+            int row = 0;
+            for (const mode_t mode : {mode_t(01777), mode_t(02770)}) {
+                std::string found;
+                const QString at = SaveFolder(("names" + std::to_string(++row)).c_str(), mode);
+                const QString data = at + Q("/a.krvc");
+                if (!SavedAs(data, "Old")) {
+                    return "the first save failed: " + Told();
+                }
+                for (int k = 0; k <= 2; ++k) {
+                    WriteAll(datafile::BackupPath(data, k), "copy " + QByteArray::number(k));
+                }
+                prefs.BackupDF = true;
+                prefs.IncBackup = true;
+                QStringList his;
+                bool saved = false;
+                {
+                    const testsupport::PlantDuringSave guessing(Q("/a.krvc"), [&](const QString&) {
+                        const QStringList temps = QDir(at).entryList(
+                            {Q(".a.krvc.krvsave-*-*")}, QDir::Files | QDir::Hidden | QDir::System);
+                        asRoot([&] {
+                            for (const QString& temp : temps) {
+                                for (const char* mark : {".aside-", ".absent-"}) {
+                                    for (int k = 0; k <= 9; ++k) {
+                                        for (const QString& suffix :
+                                             {QString(), Q(".00000000"), Q(".ffffffff")}) {
+                                            const QString name = at + Q("/") + temp + Q(mark) +
+                                                                 QString::number(k) + suffix;
+                                            if (testsupport::plantForeignFile(name, "his", 0600)
+                                                    .empty()) {
+                                                his << name;
+                                            }
                                         }
                                     }
                                 }
                             }
-                        }
+                        });
                     });
-                });
-                saved = SaveWith("New");
-                if (his.isEmpty()) {
-                    found += "no name was made; ";
-                }
-            }
-            if (!saved || !dlg.keys().isEmpty()) {
-                found += "not saved: " + Told() + "; ";
-            }
-            if (!ReadAll(data).contains("Description=New") ||
-                ReadAll(datafile::BackupPath(data, 3)) != "copy 2") {
-                found += "the copies did not rotate once; ";
-            }
-            asRoot([&] {
-                for (const QString& name : his) {
-                    QFileInfo entry(name);
-                    if (!entry.exists() || entry.ownerId() != kOtherUser ||
-                        ReadAll(name) != "his") {
-                        found += "his name " + entry.fileName().toStdString() + " changed; ";
+                    saved = SaveWith("New");
+                    if (his.isEmpty()) {
+                        found += "no name was made; ";
                     }
-                    QFile::remove(name);
                 }
-            });
-            if (!found.empty()) {
-                all += std::to_string(mode) + ": " + found + "\n";
+                if (!saved || !dlg.keys().isEmpty()) {
+                    found += "not saved: " + Told() + "; ";
+                }
+                if (!ReadAll(data).contains("Description=New") ||
+                    ReadAll(datafile::BackupPath(data, 3)) != "copy 2") {
+                    found += "the copies did not rotate once; ";
+                }
+                asRoot([&] {
+                    for (const QString& name : his) {
+                        QFileInfo entry(name);
+                        if (!entry.exists() || entry.ownerId() != kOtherUser ||
+                            ReadAll(name) != "his") {
+                            found += "his name " + entry.fileName().toStdString() + " changed; ";
+                        }
+                        QFile::remove(name);
+                    }
+                });
+                if (!found.empty()) {
+                    all += std::to_string(mode) + ": " + found + "\n";
+                }
             }
-        }
-        return all;
-    });
+            return all;
+        });
     EXPECT_EQ(problems, "");
 }
 
@@ -298,87 +297,89 @@ TEST_F(SaveWord, TheOwnersProgramsSaveOneAtATimeWhateverHoldsTheSharedLock) {
         GTEST_SKIP() << "running as two users takes root";
     }
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const std::string problems = testsupport::runInChildAs(kOwner, kOwner, {kTeam}, [this] {
-        const QString at = SaveFolder("locked", 01777, 0);
-        const QString data = at + Q("/a.krvc");
-        if (!SavedAs(data, "Old")) {
-            return "the first save failed: " + Told();
-        }
-        prefs.BackupDF = true;
-        prefs.IncBackup = true;
-        std::string found;
-        asRoot([&] {
-            found += testsupport::plantForeignFile(at + Q("/.a.krvc.krvsave-lock"), "his", 0644);
-        });
-        // His read locks, held by a process of his for as long as the saves run.
-        int hold[2];
-        int release[2];
-        if (::pipe(hold) != 0 || ::pipe(release) != 0) {
-            return std::string("no pipe");
-        }
-        pid_t holder = -1;
-        asRoot([&] {
-            holder = ::fork();
-            if (holder == 0) {
-                (void)::setegid(kOtherUser);
-                (void)::seteuid(kOtherUser);
-                for (const QString& path :
-                     {data, datafile::BackupPath(data, 0), at + Q("/.a.krvc.krvsave-lock")}) {
-                    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-                    struct flock range {};
-                    range.l_type = F_RDLCK;
-                    range.l_whence = SEEK_SET;
-                    (void)::fcntl(fd, F_OFD_SETLK, &range);
-                }
-                char byte = 1;
-                (void)::write(hold[1], &byte, 1);
-                (void)::read(release[0], &byte, 1);
-                ::_exit(0);
+    const std::string problems =
+        testsupport::runInChildAs(kOwnerUid, kOwnerUid, {kTeamGid}, [this] {
+            const QString at = SaveFolder("locked", 01777, 0);
+            const QString data = at + Q("/a.krvc");
+            if (!SavedAs(data, "Old")) {
+                return "the first save failed: " + Told();
             }
-        });
-        char byte = 0;
-        (void)::read(hold[0], &byte, 1);
-        const testsupport::ShortLockWait shortWait;
-        std::string second;
-        bool saved = false;
-        {
-            const testsupport::PlantDuringSave meanwhile(Q("/a.krvc"), [&](const QString&) {
-                // The owner's second program saves while the first holds its temporary file.
-                int told[2];
-                if (::pipe(told) != 0) {
-                    return;
-                }
-                const pid_t program = ::fork();
-                if (program == 0) {
-                    const bool his = SaveWith("Second");
-                    const std::string text = (his ? "saved " : "not saved ") + Told();
-                    (void)::write(told[1], text.data(), text.size());
+            prefs.BackupDF = true;
+            prefs.IncBackup = true;
+            std::string found;
+            asRoot([&] {
+                found +=
+                    testsupport::plantForeignFile(at + Q("/.a.krvc.krvsave-lock"), "his", 0644);
+            });
+            // His read locks, held by a process of his for as long as the saves run.
+            int hold[2];
+            int release[2];
+            if (::pipe(hold) != 0 || ::pipe(release) != 0) {
+                return std::string("no pipe");
+            }
+            pid_t holder = -1;
+            asRoot([&] {
+                holder = ::fork();
+                if (holder == 0) {
+                    (void)::setegid(kOtherUser);
+                    (void)::seteuid(kOtherUser);
+                    for (const QString& path :
+                         {data, datafile::BackupPath(data, 0), at + Q("/.a.krvc.krvsave-lock")}) {
+                        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+                        struct flock range {};
+                        range.l_type = F_RDLCK;
+                        range.l_whence = SEEK_SET;
+                        (void)::fcntl(fd, F_OFD_SETLK, &range);
+                    }
+                    char byte = 1;
+                    (void)::write(hold[1], &byte, 1);
+                    (void)::read(release[0], &byte, 1);
                     ::_exit(0);
                 }
-                ::close(told[1]);
-                char buffer[4096];
-                for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;) {
-                    second.append(buffer, size_t(got));
-                }
-                ::close(told[0]);
-                ::waitpid(program, nullptr, 0);
             });
-            saved = SaveWith("First");
-        }
-        (void)::write(release[1], &byte, 1);
-        ::waitpid(holder, nullptr, 0);
-        if (!saved) {
-            found += "the first program's save failed: " + Told() + "; ";
-        }
-        if (second.rfind("not saved ", 0) != 0 ||
-            second.find("Another program is saving the file") == std::string::npos) {
-            found += "the second program did not wait for the first: " + second + "; ";
-        }
-        if (!ReadAll(data).contains("Description=First")) {
-            found += "the saved text is not on the disk; ";
-        }
-        return found;
-    });
+            char byte = 0;
+            (void)::read(hold[0], &byte, 1);
+            const testsupport::ShortLockWait shortWait;
+            std::string second;
+            bool saved = false;
+            {
+                const testsupport::PlantDuringSave meanwhile(Q("/a.krvc"), [&](const QString&) {
+                    // The owner's second program saves while the first holds its temporary file.
+                    int told[2];
+                    if (::pipe(told) != 0) {
+                        return;
+                    }
+                    const pid_t program = ::fork();
+                    if (program == 0) {
+                        const bool his = SaveWith("Second");
+                        const std::string text = (his ? "saved " : "not saved ") + Told();
+                        (void)::write(told[1], text.data(), text.size());
+                        ::_exit(0);
+                    }
+                    ::close(told[1]);
+                    char buffer[4096];
+                    for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;) {
+                        second.append(buffer, size_t(got));
+                    }
+                    ::close(told[0]);
+                    ::waitpid(program, nullptr, 0);
+                });
+                saved = SaveWith("First");
+            }
+            (void)::write(release[1], &byte, 1);
+            ::waitpid(holder, nullptr, 0);
+            if (!saved) {
+                found += "the first program's save failed: " + Told() + "; ";
+            }
+            if (second.rfind("not saved ", 0) != 0 ||
+                second.find("Another program is saving the file") == std::string::npos) {
+                found += "the second program did not wait for the first: " + second + "; ";
+            }
+            if (!ReadAll(data).contains("Description=First")) {
+                found += "the saved text is not on the disk; ";
+            }
+            return found;
+        });
     EXPECT_EQ(problems, "");
 }
 

@@ -51,8 +51,6 @@ protected:
     TovSD* sd = nullptr;
 };
 
-} // namespace
-
 TEST_F(ValidationTest, ACompleteDefinitionHasNoErrors) {
     EXPECT_EQ(errors(), QStringList());
     EXPECT_TRUE(cfgList.items.isEmpty());
@@ -302,3 +300,5 @@ TEST_F(ModelTest, PostLoadMovesTheSamplePathsWithoutMarkingModified) {
               QStringLiteral("/opt/krv/Templates/T.xlsx"));
     EXPECT_EQ(sd->SCF->getOF_DrivePathFilenameExtnXL(), QStringLiteral("/srv/out/Result.xlsx"));
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "platform/AvailableMemory.h"
+#include "support/ByteSizes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@ using platform::memoryRoomUnder;
 using platform::ProcessLimits;
 using Bytes = std::optional<uint64_t>;
 
-constexpr uint64_t kMiB = uint64_t(1) << 20;
+using testsupport::kMiB;
 
 QByteArray mib(uint64_t count) {
     return QByteArray::number(quint64(count * kMiB));

@@ -25,10 +25,6 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 struct User {
     const char* name;
     uid_t uid;
@@ -60,10 +56,6 @@ std::string ListOf(const QString& path) {
     return result;
 }
 
-bool SetList(const QString& path, const char* text, acl_type_t type) {
-    return testsupport::setAccessList(path, text, type);
-}
-
 class FileRightsTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -82,7 +74,8 @@ protected:
         const QString folder = dir.filePath(QString::number(++folders));
         EXPECT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0755), 0);
         if (folderDefault != nullptr) {
-            EXPECT_TRUE(SetList(folder, folderDefault, ACL_TYPE_DEFAULT)) << folderDefault;
+            EXPECT_TRUE(testsupport::setAccessList(folder, folderDefault, ACL_TYPE_DEFAULT))
+                << folderDefault;
         }
         return folder;
     }
@@ -203,7 +196,7 @@ TEST_F(FileRightsTest, NobodyGainsForAMomentWhatTheEndStateDoesNotGive) {
         const QString model = folder + Q("/model");
         QFile(model).open(QIODevice::WriteOnly);
         ASSERT_EQ(::chown(QFile::encodeName(model).constData(), 0, c.group), 0);
-        ASSERT_TRUE(SetList(model, c.rights, ACL_TYPE_ACCESS));
+        ASSERT_TRUE(testsupport::setAccessList(model, c.rights, ACL_TYPE_ACCESS));
         const std::optional<platform::FileRights> rights =
             platform::FileRights::at(AT_FDCWD, QFile::encodeName(model).constData(), false);
         ASSERT_TRUE(rights.has_value());

@@ -361,8 +361,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A save writes nothing through another user's link in a shared folder, whether the link is there
 // before the save looks (resolveSaveTarget refuses it) or is put there while the save runs (the
 // rename's preparation finds it), and takes over no file of another user's there: the refusal
@@ -611,3 +609,5 @@ TEST_F(SaveTemps, TheLockOfASaveOpensOnlyToTheUsersWhoMayWriteTheFile) {
         EXPECT_EQ(entries(), QStringList({QStringLiteral("out.xlsx")}));
     }
 }
+
+} // namespace

@@ -1,6 +1,7 @@
 // What an operation and an input may take in memory: the bounds, the charges that stay within
 // them, and the refusals that name the input, what needs the memory and the bound.
 #include "platform/MemoryAllowance.h"
+#include "support/ByteSizes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using testing::HasSubstr;
 
 namespace {
 
-constexpr uint64_t kMiB = uint64_t(1) << 20;
+using testsupport::kMiB;
 constexpr uint64_t kGiB = uint64_t(1) << 30;
 
 QString refusalOf(const std::function<void()>& work) {

@@ -17,7 +17,7 @@
 namespace {
 
 // A process table laid out as /proc, holding the stat lines given.
-class ProcessTable {
+class ProcessStatTable {
 public:
     void add(const char* entry, const QByteArray& stat) {
         ASSERT_TRUE(QDir(dir_.path()).mkpath(QString::fromLatin1(entry)));
@@ -33,7 +33,7 @@ private:
 
 // The fields after the name are the state, the parent, the process group and the session.
 TEST(ProcessSession, ListsTheProcessesOfTheSessionWhateverTheirGroupOrName) {
-    ProcessTable table;
+    ProcessStatTable table;
     table.add("700", "700 (soffice) S 1 700 700 0 -1");
     table.add("701", "701 (soffice.bin) R 700 700 700 0 -1");
     table.add("702", "702 (helper) S 701 702 700 0 -1");       // its own group

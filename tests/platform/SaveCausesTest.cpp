@@ -27,10 +27,6 @@ namespace {
 
 using testsupport::kOtherUser;
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 bool Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&

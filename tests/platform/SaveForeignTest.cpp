@@ -160,8 +160,6 @@ QString copyName(const QString& tag) {
     return QStringLiteral("copy") + tag;
 }
 
-} // namespace
-
 // In every kind of folder, with locks and without: a whole fake "dead save" of the other user's
 // (his temporary file, a mark that copy 1 was empty, copy 2 "put aside" holding his text, an owner
 // record), and his mark, "kept copy" and record beside the owner's own killed save, are neither put
@@ -359,8 +357,6 @@ TEST_F(ForeignSaves, TheLockOfANewFilesFirstSaveOpensToItsOwnerAlone) {
     }
 }
 
-namespace {
-
 // A save killed where the file system offers no lock, in a child of this process that has not
 // been collected yet (a zombie): copy 1 put aside and another file moved in its place. Returns
 // the child, or -1.
@@ -390,8 +386,6 @@ bool isZombie(pid_t pid) {
     const qsizetype close = line.lastIndexOf(')');
     return close > 0 && line.size() > close + 2 && line.at(close + 2) == 'Z';
 }
-
-} // namespace
 
 // Owner records of saves killed where the file system offers no lock: a save whose process ended
 // but is not collected yet, one whose record names this boot under another computer name (a host
@@ -509,3 +503,5 @@ TEST_F(ForeignSaves, NothingIsPutBackOverAnotherUsersFile) {
     EXPECT_EQ(entries(folder), QStringList({QStringLiteral("copy1"), QStringLiteral("copy2"),
                                             QStringLiteral("out.xlsx")}));
 }
+
+} // namespace

@@ -16,6 +16,10 @@ namespace testsupport {
 
 // The other user: nobody.
 inline constexpr uid_t kOtherUser = 65534;
+// A plain user who owns the data files the other user meets, and the team folders' group: the
+// other user's own, so that he is a member of it.
+inline constexpr uid_t kOwnerUid = 4242;
+inline constexpr gid_t kTeamGid = kOtherUser;
 
 inline bool canGiveNamesAway() {
     return ::geteuid() == 0;

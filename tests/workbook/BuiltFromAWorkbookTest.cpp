@@ -4,6 +4,7 @@
 // named, and what holds nothing takes nothing.
 #include "ChartWorkbook.h"
 #include "WorkbookTestSupport.h"
+#include "support/ByteSizes.h"
 
 #include "platform/MemoryAllowance.h"
 #include "workbook/Application.h"
@@ -21,16 +22,8 @@ using Parts = std::map<std::string, std::string>;
 
 namespace {
 
-constexpr uint64_t kMiB = uint64_t(1) << 20;
-
-std::string repeat(const std::string& unit, int count) {
-    std::string text;
-    text.reserve(unit.size() * size_t(count));
-    for (int i = 0; i < count; ++i) {
-        text += unit;
-    }
-    return text;
-}
+using testsupport::kMiB;
+using wbtest::repeat;
 
 // The parts with a shared strings part of the items given.
 Parts withSharedStrings(Parts parts, const std::string& items) {
@@ -103,8 +96,8 @@ TEST(BuiltFromAWorkbook, ChartCachesOverEmptyCellsTakeNothing) {
     std::vector<std::vector<std::string>> charts(2);
     for (int s = 0; s < 300; ++s) {
         charts[size_t(s / 150)].push_back(
-            wbtest::cellName("Sheet1!$" + columnLetters(s + 1).toStdString() + ":$" +
-                                 columnLetters(s + 1).toStdString(),
+            wbtest::cellName("Sheet1!$" + workbook::columnLetters(s + 1).toStdString() + ":$" +
+                                 workbook::columnLetters(s + 1).toStdString(),
                              "x"));
     }
     Parts parts = wbtest::chartWorkbookParts(charts);
@@ -146,7 +139,7 @@ TEST(BuiltFromAWorkbook, FormatsCopiedIntoInsertedRowsAreChargedToTheirSheet) {
     QTemporaryDir dir;
     std::string row = R"(<row r="1">)";
     for (int c = 1; c <= 16384; ++c) {
-        row += "<c r=\"" + columnLetters(c).toStdString() + "1\" s=\"1\"/>";
+        row += "<c r=\"" + workbook::columnLetters(c).toStdString() + "1\" s=\"1\"/>";
     }
     row += "</row>";
     const QString path = written(

@@ -17,8 +17,8 @@ using Parts = std::map<std::string, std::string>;
 
 namespace {
 
-const std::string kMain = wbtest::kMainNamespace;
-const std::string kRels = wbtest::kRelationshipsNamespace;
+using wbtest::kMainNamespace;
+using wbtest::kRelationshipsNamespace;
 
 struct Expected {
     const char* cell;
@@ -38,13 +38,14 @@ struct ForeignCase {
 // as "ct:", the sheet's relationship attribute as "rel:".
 Parts prefixedParts() {
     Parts parts = wbtest::workbookParts(
-        "<x:worksheet xmlns:x=\"" + kMain +
+        "<x:worksheet xmlns:x=\"" + kMainNamespace +
             "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
             "<x:c r=\"B1\"><x:v>2.5</x:v></x:c></x:row></x:sheetData></x:worksheet>",
-        "<x:sst xmlns:x=\"" + kMain + "\"><x:si><x:t>Shared</x:t></x:si></x:sst>",
-        "<x:styleSheet xmlns:x=\"" + kMain +
+        "<x:sst xmlns:x=\"" + kMainNamespace + "\"><x:si><x:t>Shared</x:t></x:si></x:sst>",
+        "<x:styleSheet xmlns:x=\"" + kMainNamespace +
             R"("><x:fonts count="1"><x:font><x:sz val="11"/></x:font></x:fonts></x:styleSheet>)");
-    parts["xl/workbook.xml"] = "<x:workbook xmlns:x=\"" + kMain + "\" xmlns:rel=\"" + kRels +
+    parts["xl/workbook.xml"] = "<x:workbook xmlns:x=\"" + kMainNamespace + "\" xmlns:rel=\"" +
+                               kRelationshipsNamespace +
                                "\"><x:sheets><x:sheet name=\"Sheet1\" sheetId=\"1\" "
                                "rel:id=\"rId1\"/></x:sheets></x:workbook>";
     for (const char* rels : {"_rels/.rels", "xl/_rels/workbook.xml.rels"}) {
@@ -85,7 +86,7 @@ const ForeignCase kForeignCases[] = {
     {"namespace_bound_to_two_prefixes",
      [] {
          return wbtest::workbookParts(
-             "<worksheet xmlns=\"" + kMain + "\"><sheetData xmlns:s=\"" + kMain +
+             "<worksheet xmlns=\"" + kMainNamespace + "\"><sheetData xmlns:s=\"" + kMainNamespace +
              R"("><s:row r="1"><s:c r="A1"><s:v>5</s:v></s:c></s:row></sheetData></worksheet>)");
      },
      {{"A1", CellValue::number(5)}},
@@ -95,7 +96,8 @@ const ForeignCase kForeignCases[] = {
          Parts parts = wbtest::workbookParts(
              wbtest::worksheetXml(R"(<row r="1"><c r="A1"><v>7</v></c></row>)"));
          parts["xl/workbook.xml"] =
-             "<workbook xmlns=\"" + kMain + "\"><sheets><sheet xmlns:relationships=\"" + kRels +
+             "<workbook xmlns=\"" + kMainNamespace + "\"><sheets><sheet xmlns:relationships=\"" +
+             kRelationshipsNamespace +
              "\" name=\"Sheet1\" sheetId=\"1\" relationships:id=\"rId1\"/></sheets></workbook>";
          return parts;
      },
@@ -108,7 +110,7 @@ const ForeignCase kForeignCases[] = {
                                   "    </c>\n    <c r=\"B1\">\n      <v>2.5</v>\n    </c>\n"
                                   "  </row>\n  <row r=\"7\">\n    <c r=\"E7\"><v>9</v></c>\n"
                                   "  </row>\n"),
-             "<sst xmlns=\"" + kMain +
+             "<sst xmlns=\"" + kMainNamespace +
                  "\">\n  <si>\n    <t xml:space=\"preserve\"> Indented </t>\n  </si>\n</sst>");
      },
      {{"A1", CellValue::text(QStringLiteral(" Indented "))},
@@ -119,7 +121,7 @@ const ForeignCase kForeignCases[] = {
      [] {
          Parts parts = wbtest::workbookParts(
              wbtest::worksheetXml(R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)"),
-             "<sst xmlns=\"" + kMain + "\"><si><t>zero</t></si><si><t>one</t></si></sst>");
+             "<sst xmlns=\"" + kMainNamespace + "\"><si><t>zero</t></si><si><t>one</t></si></sst>");
          parts["xl/SharedStrings.xml"] = parts.at("xl/sharedStrings.xml");
          parts.erase("xl/sharedStrings.xml");
          std::string& rels = parts["_rels/.rels"];
@@ -135,7 +137,7 @@ const ForeignCase kForeignCases[] = {
          return wbtest::workbookParts(
              wbtest::worksheetXml(R"(<row r="1"><c r="A1" t="s"><v/></c><c r="B1"><v/></c>)"
                                   R"(<c r="C1" t="b"><v></v></c><c r="D1"><v>3</v></c></row>)"),
-             "<sst xmlns=\"" + kMain + "\"><si><t>first</t></si></sst>");
+             "<sst xmlns=\"" + kMainNamespace + "\"><si><t>first</t></si></sst>");
      },
      {{"A1", CellValue()}, {"B1", CellValue()}, {"C1", CellValue()}, {"D1", CellValue::number(3)}},
      R"(<c r="C5" t="inlineStr">)"},
@@ -145,7 +147,7 @@ const ForeignCase kForeignCases[] = {
              wbtest::worksheetXml(
                  R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is>)"
                  R"(<t>In</t><r><rPr><i/></rPr><t>line</t></r></is></c></row>)"),
-             "<sst xmlns=\"" + kMain +
+             "<sst xmlns=\"" + kMainNamespace +
                  R"("><si><t>Before</t><r><rPr><b/></rPr><t xml:space="preserve"> bold</t></r>)"
                  R"(<r><t> after</t></r><rPh sb="0" eb="1"><t>phonetic</t></rPh></si></sst>)");
      },
@@ -158,7 +160,8 @@ const ForeignCase kForeignCases[] = {
              wbtest::worksheetXml(
                  R"(<row r="1"><c r="A1" t="s"><v>0</v></c>)"
                  R"(<c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c></row>)"),
-             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<x:sst xmlns:x=\"" + kMain +
+             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<x:sst xmlns:x=\"" +
+                 kMainNamespace +
                  R"(" count="3" uniqueCount="3"><x:si><x:r><x:rPr><x:b/><x:sz val="11"/>)"
                  R"(</x:rPr><x:t>Site </x:t></x:r><x:r><x:rPr><x:i/></x:rPr><x:t> survey</x:t>)"
                  R"(</x:r></x:si><x:si><x:r><x:t> In progress </x:t></x:r></x:si>)"
@@ -174,7 +177,7 @@ const ForeignCase kForeignCases[] = {
              wbtest::worksheetXml(
                  R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is>)"
                  R"(<t>_x005F_x0041_ and _x005f_ _xD83D__xDE00_ _x00</t></is></c></row>)"),
-             "<sst xmlns=\"" + kMain + R"("><si><t>WBS_x005F_x0031_</t></si></sst>)");
+             "<sst xmlns=\"" + kMainNamespace + R"("><si><t>WBS_x005F_x0031_</t></si></sst>)");
      },
      {{"A1", CellValue::text(QStringLiteral("WBS_x0031_"))},
       {"B1", CellValue::text(QStringLiteral("_x0041_ and _ \U0001F600 _x00"))}},
@@ -183,7 +186,7 @@ const ForeignCase kForeignCases[] = {
      [] {
          Parts parts = wbtest::workbookParts(
              wbtest::worksheetXml(R"(<row r="1"><c r="A1"><v>4</v></c></row>)"),
-             "<sst xmlns=\"" + kMain + "\"/>");
+             "<sst xmlns=\"" + kMainNamespace + "\"/>");
          parts.erase("xl/sharedStrings.xml");
          return parts;
      },
@@ -196,7 +199,7 @@ const ForeignCase kForeignCases[] = {
                                   R"(<c r="B1" t="d"><v>2024-01-15T06:00:00</v></c>)"
                                   R"(<c r="C1" t="d" s="2"><v>10:10:10</v></c></row>)"),
              {},
-             "<styleSheet xmlns=\"" + kMain +
+             "<styleSheet xmlns=\"" + kMainNamespace +
                  R"("><cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14"/>)"
                  R"(<xf numFmtId="21"/></cellXfs></styleSheet>)");
      },
@@ -236,7 +239,7 @@ int mainElementCount(const std::string& text, const char* local) {
     int count = 0;
     while (!reader.atEnd()) {
         if (reader.readNext() == QXmlStreamReader::StartElement &&
-            reader.namespaceUri() == QString::fromStdString(kMain) &&
+            reader.namespaceUri() == QString::fromStdString(kMainNamespace) &&
             reader.name() == QLatin1String(local)) {
             ++count;
         }

@@ -184,8 +184,8 @@ TEST(FormulaRefsTest, LexerReportsEveryReference) {
                       });
     const std::vector<std::string> expected = {"My Sheet|$A$1:B2", "|3:4", "|C:D", "|E5"};
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(columnLetters(37), "AK");
-    EXPECT_EQ(columnLetters(16384), "XFD");
+    EXPECT_EQ(workbook::detail::columnLetters(37), "AK");
+    EXPECT_EQ(workbook::detail::columnLetters(16384), "XFD");
 }
 
 TEST(FormulaRefsTest, ReaderTellsReferencesFromNamesFunctionsTablesAndErrors) {

@@ -26,7 +26,7 @@ using Parts = std::map<std::string, std::string>;
 
 namespace {
 
-const std::string kMain = wbtest::kMainNamespace;
+using wbtest::kMainNamespace;
 
 Parts oneSheet(const std::string& sheetData, const std::string& sharedStrings = {}) {
     return wbtest::workbookParts(wbtest::worksheetXml(sheetData), sharedStrings);
@@ -34,7 +34,7 @@ Parts oneSheet(const std::string& sheetData, const std::string& sharedStrings = 
 
 Parts withSharedString() {
     return oneSheet(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)",
-                    "<sst xmlns=\"" + kMain + "\"><si><t>text</t></si></sst>");
+                    "<sst xmlns=\"" + kMainNamespace + "\"><si><t>text</t></si></sst>");
 }
 
 uint32_t readLittleEndian32(const QByteArray& bytes, qsizetype at) {
@@ -136,14 +136,15 @@ const RefusedCase kRefusedCases[] = {
     {"no_sheets",
      writing([] {
          Parts parts = oneSheet({});
-         parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMain + "\"><sheets/></workbook>";
+         parts["xl/workbook.xml"] =
+             "<workbook xmlns=\"" + kMainNamespace + "\"><sheets/></workbook>";
          return parts;
      }),
      {"xl/workbook.xml", "no sheets"}},
     {"worksheet_part_holds_something_else",
      writing([] {
          Parts parts = oneSheet({});
-         parts["xl/worksheets/sheet1.xml"] = "<chartsheet xmlns=\"" + kMain + "\"/>";
+         parts["xl/worksheets/sheet1.xml"] = "<chartsheet xmlns=\"" + kMainNamespace + "\"/>";
          return parts;
      }),
      {"xl/worksheets/sheet1.xml", "worksheet"}},
@@ -454,7 +455,7 @@ TEST(HostileWorkbook, StylesWithoutCellFormatsTakeNewStyles) {
     const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
     wbtest::writeWorkbook(
         source, R"(<row r="1"><c r="A1"><v>1</v></c></row>)",
-        "<styleSheet xmlns=\"" + kMain +
+        "<styleSheet xmlns=\"" + kMainNamespace +
             R"("><fonts count="1"><font><sz val="11"/></font></fonts></styleSheet>)");
     Application app;
     {

@@ -134,8 +134,6 @@ protected:
     Application app;
 };
 
-} // namespace
-
 TEST_F(RowShiftWorkbookTest, InsertAdjustsEveryPartAndChartCachesFollowTheCells) {
     Workbook wb = app.workbooks().open(source());
     detail::changeRows(*wb.model(), 0, RowChange::insert(9, 2));
@@ -265,3 +263,5 @@ TEST_F(RowShiftWorkbookTest, APartOfSeveralSheetsIsReadOnceAndShiftedOnce) {
     // The active sheet's part stays selected whichever other sheet shares it.
     EXPECT_EQ(at(saved.at("xl/worksheets/sheet2.xml"), "//sheetView/@tabSelected"), "1");
 }
+
+} // namespace

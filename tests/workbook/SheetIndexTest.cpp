@@ -18,7 +18,7 @@ using namespace workbook;
 
 namespace {
 
-constexpr int kRows = 20000;
+constexpr int kIndexedRows = 20000;
 
 // Row r's cells: A a number, B a text (every third row), C a style only; some rows and cells
 // without a reference (the next after the one before), every seventh row missing.
@@ -39,7 +39,7 @@ bool present(int r) {
 
 std::string rows(const std::function<std::string(int)>& write) {
     std::string text;
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= kIndexedRows; ++r) {
         if (present(r)) {
             text += write(r);
         }
@@ -74,9 +74,9 @@ TEST(SheetIndex, ALargeSheetFindsEveryCellAsRowByRow) {
         Application app;
         const Worksheet sheet = app.workbooks().open(path).worksheets().item(1);
         const Range used = sheet.usedRange();
-        EXPECT_EQ(used.lastRow(), numberOf(kRows));
+        EXPECT_EQ(used.lastRow(), numberOf(kIndexedRows));
         EXPECT_EQ(used.lastColumn(), 3);
-        for (int r = 1; r <= kRows; r += 97) {
+        for (int r = 1; r <= kIndexedRows; r += 97) {
             if (!present(r)) {
                 continue;
             }
@@ -114,7 +114,7 @@ TEST(SheetIndex, AFormulaInTheLastRowsOfALargeSheetHasItRecalculatedWhenSaved) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("formula.xlsx"));
     wbtest::writeWorkbook(path, rows([](int r) {
-                              return r == kRows
+                              return r == kIndexedRows
                                          ? "<row r=\"" + std::to_string(r) + "\"><c r=\"A" +
                                                std::to_string(r) + "\"><f>1+1</f><v>2</v></c></row>"
                                          : row(r);

@@ -24,18 +24,18 @@ using namespace workbook::detail;
 
 namespace {
 
-const std::string kMain = wbtest::kMainNamespace;
-const std::string kRels = wbtest::kRelationshipsNamespace;
+using wbtest::kMainNamespace;
+using wbtest::kRelationshipsNamespace;
 
 // Enough rows for many pieces of the inflated text.
-constexpr int kRows = 30000;
+constexpr int kStreamedRows = 30000;
 
-// A worksheet of kRows rows written by `row`, between `start` (up to and with sheetData's start
-// tag) and `end` (from sheetData's end tag on).
+// A worksheet of kStreamedRows rows written by `row`, between `start` (up to and with sheetData's
+// start tag) and `end` (from sheetData's end tag on).
 std::string sheet(const std::string& start, const std::function<std::string(int)>& row,
                   const std::string& end) {
     std::string text = start;
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= kStreamedRows; ++r) {
         text += row(r);
     }
     return text + end;
@@ -81,7 +81,8 @@ std::string misleadingRow(int r) {
 std::string prefixedRow(int r) {
     const std::string n = std::to_string(r);
     return "<x:row r=\"" + n + "\"><x:c r=\"A" + n + "\"><x:v>" + n +
-           "</x:v></x:c><s:c xmlns:s=\"" + kMain + "\" r=\"B" + n + "\"><s:v>1</s:v></s:c></x:row>";
+           "</x:v></x:c><s:c xmlns:s=\"" + kMainNamespace + "\" r=\"B" + n +
+           "\"><s:v>1</s:v></s:c></x:row>";
 }
 
 // A shared string of `prefix`: plain, or rich runs with a phonetic run.
@@ -102,8 +103,8 @@ std::string declaration() {
 }
 
 std::string worksheetStart(const std::string& between = {}) {
-    return declaration() + "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels +
-           "\"><dimension ref=\"A1:C30000\"/>" + between + "<sheetData>";
+    return declaration() + "<worksheet xmlns=\"" + kMainNamespace + "\" xmlns:r=\"" +
+           kRelationshipsNamespace + "\"><dimension ref=\"A1:C30000\"/>" + between + "<sheetData>";
 }
 
 const std::string kTail = "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/>"
@@ -198,22 +199,22 @@ TEST(StreamedParse, TheTreeIsTheOneOfTheWholeText) {
                oddRow, "</sheetData   >\n<rowBreaks count=\"0\"/></worksheet>"),
          1},
         {"prefixed_with_the_namespace_bound_twice",
-         sheet(declaration() + "<x:worksheet xmlns:x=\"" + kMain +
+         sheet(declaration() + "<x:worksheet xmlns:x=\"" + kMainNamespace +
                    "\"><x:sheetData attr=\"a > b\">",
                prefixedRow, "</x:sheetData></x:worksheet>"),
-         kRows + 1},
+         kStreamedRows + 1},
         {"shared_strings",
          sheet(
-             declaration() + "<sst xmlns=\"" + kMain + "\" count=\"30000\">",
+             declaration() + "<sst xmlns=\"" + kMainNamespace + "\" count=\"30000\">",
              [](int r) { return stringItem(r); }, "<extLst><ext uri=\"u\"/></extLst></sst>\n"),
          1},
         {"prefixed_shared_strings",
          sheet(
-             "<x:sst xmlns:x=\"" + kMain + "\">", [](int r) { return stringItem(r, "x:"); },
-             "</x:sst>"),
+             "<x:sst xmlns:x=\"" + kMainNamespace + "\">",
+             [](int r) { return stringItem(r, "x:"); }, "</x:sst>"),
          1},
         {"byte_order_mark_and_nothing_after_the_rows",
-         sheet("\xEF\xBB\xBF<worksheet xmlns=\"" + kMain + "\"><sheetData>", plainRow,
+         sheet("\xEF\xBB\xBF<worksheet xmlns=\"" + kMainNamespace + "\"><sheetData>", plainRow,
                "</sheetData></worksheet>"),
          1},
     };
@@ -263,7 +264,7 @@ TEST(StreamedParse, WhatIsNotLaidOutAsRowsIsLeftToTheWholeParse) {
         {"a_damaged_row",
          sheet(
              worksheetStart(),
-             [](int r) { return r == kRows / 2 ? "<row><c></row>" : plainRow(r); }, kTail)},
+             [](int r) { return r == kStreamedRows / 2 ? "<row><c></row>" : plainRow(r); }, kTail)},
         {"rows_not_closed", sheet(worksheetStart(), plainRow, "</worksheet>")},
         {"the_rows_end_written_in_character_data", sheet(worksheetStart(), misleadingRow, kTail)},
     };
@@ -279,8 +280,8 @@ TEST(StreamedParse, APackageParsesLargeSheetsAsAWholeParseDoes) {
     const std::string texts[] = {
         sheet(worksheetStart(), plainRow, kTail),
         sheet(worksheetStart(), misleadingRow, kTail),
-        sheet(declaration() + "<x:worksheet xmlns:x=\"" + kMain + "\"><x:sheetData>", prefixedRow,
-              "</x:sheetData></x:worksheet>"),
+        sheet(declaration() + "<x:worksheet xmlns:x=\"" + kMainNamespace + "\"><x:sheetData>",
+              prefixedRow, "</x:sheetData></x:worksheet>"),
     };
     for (const std::string& text : texts) {
         QTemporaryDir dir;
@@ -326,8 +327,8 @@ TEST(StreamedParse, ADamagedSheetIsRefusedWithTheMessageOfTheWholeParse) {
 
         // Large: opened in a workbook, the part is streamed; the message is the whole parse's.
         const std::string damaged = sheet(
-            worksheetStart(), [&](int r) { return r == kRows - 10 ? c.damage : plainRow(r); },
-            kTail);
+            worksheetStart(),
+            [&](int r) { return r == kStreamedRows - 10 ? c.damage : plainRow(r); }, kTail);
         std::string copy = damaged;
         pugi::xml_document doc;
         const pugi::xml_parse_result whole =

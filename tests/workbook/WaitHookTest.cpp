@@ -20,7 +20,7 @@ using namespace workbook;
 
 namespace {
 
-struct Stopped {};
+struct StoppedByHook {};
 
 // A hook run at every wait point (no slice) that raises at its `stopAt`-th call, counting them.
 class StoppingHook {
@@ -29,7 +29,7 @@ public:
         : stopAt_(stopAt), hook_(
                                [this] {
                                    if (++calls_ == stopAt_) {
-                                       throw Stopped();
+                                       throw StoppedByHook();
                                    }
                                },
                                std::chrono::milliseconds(0)) {}
@@ -62,13 +62,7 @@ void writeTwoSheets(const QString& path, int rows) {
     wbtest::writeZip(path, parts);
 }
 
-size_t occurrences(const std::string& text, const std::string& of) {
-    size_t count = 0;
-    for (size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using wbtest::occurrences;
 
 std::string savedSheet(const Workbook& book, const QString& path) {
     book.saveAs(path);
@@ -232,7 +226,7 @@ TEST(WaitHook, AHookThatRaisesStopsTheScanOfAPartAtOnce) {
         int pieces = 0;
         EXPECT_THROW(
             package.scan("xl/worksheets/sheet2.xml", [&pieces](std::string_view) { ++pieces; }),
-            Stopped);
+            StoppedByHook);
         EXPECT_EQ(hook.calls(), 2);
         EXPECT_EQ(pieces, 1);
     }
@@ -250,7 +244,7 @@ TEST(WaitHook, ACancelDuringAScanOrAWalkOfTheSheetsLeavesTheWorkbookUsable) {
     {
         // Saving after Sheet1 was activated reads Sheet2's part through for its selection.
         const StoppingHook hook(3);
-        EXPECT_THROW(book.saveAs(saved), Stopped);
+        EXPECT_THROW(book.saveAs(saved), StoppedByHook);
         EXPECT_EQ(hook.calls(), 3);
     }
     book.worksheets().item(1).cells(2, 1).setValue(CellValue::number(8));
@@ -281,7 +275,7 @@ TEST(WaitHook, ACancelDuringAScanOrAWalkOfTheSheetsLeavesTheWorkbookUsable) {
     }
     {
         const StoppingHook hook(reading + 1);
-        EXPECT_THROW(app.workbooks().open(many), Stopped);
+        EXPECT_THROW(app.workbooks().open(many), StoppedByHook);
     }
     EXPECT_EQ(app.workbooks().open(many).worksheets().count(), 9000);
 }
@@ -306,7 +300,7 @@ TEST(WaitHook, EachLongStepHearsTheHookAndLeavesTheWorkbookWhole) {
         c.before(book);
         {
             const StoppingHook stopping(c.stopAt(calls));
-            EXPECT_THROW(c.step(book), Stopped) << c.name;
+            EXPECT_THROW(c.step(book), StoppedByHook) << c.name;
         }
         c.whole(book);
     }
@@ -321,7 +315,7 @@ TEST(WaitHook, ARowChangeStoppedWhileItReadsChangesNothingAndOneStoppedLaterIsNe
         const Workbook book = app.workbooks().open(path);
         const StoppingHook hook(stopAt);
         if (stopAt > 0) {
-            EXPECT_THROW(book.worksheets().item(1).insertRows(1, 2), Stopped);
+            EXPECT_THROW(book.worksheets().item(1).insertRows(1, 2), StoppedByHook);
         } else {
             book.worksheets().item(1).insertRows(1, 2);
         }

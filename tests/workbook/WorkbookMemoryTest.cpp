@@ -4,6 +4,7 @@
 // parsed is refused before its tree is built. Running out of memory says so, naming the file and
 // the part.
 #include "WorkbookTestSupport.h"
+#include "support/ByteSizes.h"
 #include "support/DeflatedRepeat.h"
 #include "support/TaskSheetMarkup.h"
 
@@ -33,8 +34,9 @@ using Parts = std::map<std::string, std::string>;
 
 namespace {
 
-constexpr uint64_t kMiB = uint64_t(1) << 20;
-const std::string kMain = wbtest::kMainNamespace;
+using testsupport::kMiB;
+using wbtest::kMainNamespace;
+using wbtest::repeat;
 const std::string kSheetPart = "xl/worksheets/sheet1.xml";
 const std::string kMark = "\x01";
 
@@ -62,14 +64,6 @@ MarkupCounts countsOf(const std::string& text) {
     const MarkupCounts counts = reader.readThrough();
     zip_discard(archive);
     return counts;
-}
-
-std::string repeat(const std::string& unit, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += unit;
-    }
-    return text;
 }
 
 } // namespace
@@ -103,7 +97,7 @@ TEST(WorkbookMemory, ProjectionOfATreeIsWhatItsPagesAndTextTake) {
         {"empty_cells", wbtest::worksheetXml("<row r=\"1\">" + repeat("<c/>", 100'000) + "</row>")},
         {"cells_of_attributes",
          wbtest::worksheetXml(repeat("<row><c s=\"1\" t=\"n\"/></row>", 50'000))},
-        {"shared_strings", "<sst xmlns=\"" + kMain + "\">" +
+        {"shared_strings", "<sst xmlns=\"" + kMainNamespace + "\">" +
                                repeat("<si><t>Excavation, Area 4</t></si>", 30'000) + "</sst>"},
         {"laid_out_with_white_space",
          "<sst>\n" + repeat("  <si>\n    <t xml:space=\"preserve\"> a </t>\n  </si>\n", 30'000) +
@@ -145,14 +139,15 @@ Parts withSheetRows(const std::string& rows) {
 Parts withSharedStrings(const std::string& items) {
     return wbtest::workbookParts(
         wbtest::worksheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"),
-        "<sst xmlns=\"" + kMain + "\"><si><t>a</t></si>" + items + "</sst>");
+        "<sst xmlns=\"" + kMainNamespace + "\"><si><t>a</t></si>" + items + "</sst>");
 }
 
 Parts withStyles(const std::string& formats) {
     return wbtest::workbookParts(
         wbtest::worksheetXml(R"(<row r="1"><c r="A1" s="1"><v>1</v></c></row>)"), {},
-        "<styleSheet xmlns=\"" + kMain + "\"><cellXfs count=\"2\"><xf/><xf numFmtId=\"2\"/>" +
-            formats + "</cellXfs></styleSheet>");
+        "<styleSheet xmlns=\"" + kMainNamespace +
+            "\"><cellXfs count=\"2\"><xf/><xf numFmtId=\"2\"/>" + formats +
+            "</cellXfs></styleSheet>");
 }
 
 // The parts with a sheet "Padding" added that holds `rows`.
@@ -180,7 +175,7 @@ std::pair<uint64_t, uint32_t> sizeAndCrc(const QString& file, const char* part) 
 }
 
 // The description of the failure of opening the workbook and reading a cell of each sheet.
-QString failureOf(const QString& path) {
+QString failureReadingA1Of(const QString& path) {
     return wbtest::errorOf([&path] {
         Application app;
         const Workbook book = app.workbooks().open(path);
@@ -222,7 +217,7 @@ TEST(WorkbookMemory, WorkbooksBeyondWhatTheirFileJustifiesRefusedNamingTheFile) 
         const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
         writeWorkbook(path, c.parts, c.part, c.unit, c.count);
         ASSERT_LT(QFileInfo(path).size(), 512 << 10) << c.name;
-        EXPECT_THAT(failureOf(path).toStdString(),
+        EXPECT_THAT(failureReadingA1Of(path).toStdString(),
                     AllOf(HasSubstr(QFileInfo(path).fileName().toStdString()), HasSubstr(c.part),
                           HasSubstr("more memory than a file of its size can justify")))
             << c.name;
@@ -236,7 +231,7 @@ TEST(WorkbookMemory, WhatThePartsThatAreReadTakeTogetherIsChecked) {
     const std::string cells = repeat("<row>" + repeat("<c/>", 4'000) + "</row>", 5);
     const Parts parts =
         wbtest::workbookParts(wbtest::worksheetXml(cells),
-                              "<sst xmlns=\"" + kMain + "\">" +
+                              "<sst xmlns=\"" + kMainNamespace + "\">" +
                                   repeat("<si><t>Excavation, Area 4</t></si>", 20'000) + "</sst>");
     const std::string bytes = packageBytes(parts);
     // What each takes once read, in a workbook that may take as much as it likes.

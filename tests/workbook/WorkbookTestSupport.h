@@ -23,6 +23,39 @@ inline QString fixture(const char* name) {
     return QStringLiteral(KRV_TEST_DATA_DIR "/") + QString::fromLatin1(name);
 }
 
+// The bytes of the file at path.
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// Replaces the contents of the file at path with bytes.
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+// How many times part occurs in text, overlapping occurrences counted.
+inline size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// unit written count times over.
+inline std::string repeat(const std::string& unit, int count) {
+    std::string text;
+    text.reserve(unit.size() * size_t(count));
+    for (int i = 0; i < count; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
 // Every part of a zip package, by name, uncompressed.
 inline std::map<std::string, std::string> readParts(const QString& path) {
     std::map<std::string, std::string> parts;

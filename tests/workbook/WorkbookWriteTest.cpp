@@ -19,13 +19,7 @@ bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using wbtest::occurrences;
 
 class WorkbookWrite : public ::testing::Test {
 protected:
@@ -33,8 +27,6 @@ protected:
     QTemporaryDir dir;
     Application app;
 };
-
-} // namespace
 
 TEST_F(WorkbookWrite, ValuesRoundTripThroughSaveAs) {
     const Workbook book = app.workbooks().open(fixture("template.xlsx"));
@@ -399,3 +391,5 @@ TEST_F(WorkbookWrite, LibreOfficeReadsTheSavedWorkbook) {
     EXPECT_TRUE(lines[8].startsWith(QStringLiteral("12/09/2026,"))) << lines[8].toStdString();
     EXPECT_TRUE(lines[9].startsWith(QStringLiteral("-7,"))) << lines[9].toStdString();
 }
+
+} // namespace

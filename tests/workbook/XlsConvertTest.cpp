@@ -32,6 +32,9 @@ using workbook::XlsConverter;
 
 namespace {
 
+using wbtest::readFile;
+using wbtest::writeFile;
+
 // An .xls container whose workbook globals hold the given BIFF records, padded past the
 // small-stream cutoff.
 QByteArray xlsWithRecords(const std::vector<uint16_t>& types) {
@@ -75,18 +78,6 @@ QByteArray zipEntry(const QByteArray& package, const char* name) {
 
 bool isEmptyFolder(const QString& path) {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
 }
 
 } // namespace

@@ -20,11 +20,7 @@ using workbook::detail::Package;
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
+using wbtest::readFile;
 
 // Writes the parts as a package, names its series by cells and writes the result; returns
 // whether anything was named.

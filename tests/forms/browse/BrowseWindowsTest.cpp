@@ -22,10 +22,6 @@
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The services a list window reads: preferences, geometry slots, fixed text metrics and a
 // 1000 x 800 work area.
 class BrowseWindows : public testing::Test {
@@ -70,19 +66,19 @@ protected:
 };
 
 TEST_F(BrowseWindows, WorksheetWindowListsNamesCaptionsAndPreselection) {
-    fillWorksheets(sd, 1, {S("Tasks"), S("Sheet1 "), S("Summary")});
+    fillWorksheets(sd, 1, {Q("Tasks"), Q("Sheet1 "), Q("Summary")});
     TUF_BrowseWS window;
-    window.setWS(S("sheet1"));
-    window.Setup(sd, S("Data Source File"), S("Task Worksheet"), 1, anchor);
-    EXPECT_EQ(window.windowTitleForTest(), S(" Select Data Source File Task Worksheet "));
-    EXPECT_EQ(window.statusTextsForTest(), QStringList({S(" Total Worksheets "), S(" 3 ")}));
-    EXPECT_EQ(window.cellTextForTest(1, 0), S(" 2 "));
-    EXPECT_EQ(window.cellTextForTest(1, 1), S(" Sheet1  "));
+    window.setWS(Q("sheet1"));
+    window.Setup(sd, Q("Data Source File"), Q("Task Worksheet"), 1, anchor);
+    EXPECT_EQ(window.windowTitleForTest(), Q(" Select Data Source File Task Worksheet "));
+    EXPECT_EQ(window.statusTextsForTest(), QStringList({Q(" Total Worksheets "), Q(" 3 ")}));
+    EXPECT_EQ(window.cellTextForTest(1, 0), Q(" 2 "));
+    EXPECT_EQ(window.cellTextForTest(1, 1), Q(" Sheet1  "));
     // "sheet1" does not select "Sheet1 " (names are not trimmed): the first is selected.
     EXPECT_EQ(window.selectedRow(), 0);
 
-    window.setWS(S("SHEET1 "));
-    window.Setup(sd, S("Data Source File"), S("Task Worksheet"), 1, anchor);
+    window.setWS(Q("SHEET1 "));
+    window.Setup(sd, Q("Data Source File"), Q("Task Worksheet"), 1, anchor);
     EXPECT_EQ(window.selectedRow(), 1);
     EXPECT_EQ(window.getAnchor().AlignTop, 221);
     EXPECT_EQ(window.getAnchor().AlignRight, 488);
@@ -91,28 +87,28 @@ TEST_F(BrowseWindows, WorksheetWindowListsNamesCaptionsAndPreselection) {
     const std::vector<int> widths = window.sectionWidthsForTest();
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_EQ(widths[0], 6 * 4 + 12);
-    EXPECT_EQ(widths[1], 6 * static_cast<int>(S(" Data Source File Worksheet ").size()) + 12);
+    EXPECT_EQ(widths[1], 6 * static_cast<int>(Q(" Data Source File Worksheet ").size()) + 12);
 }
 
 TEST_F(BrowseWindows, WorksheetSelectCancelAndRefresh) {
-    fillWorksheets(sd, 2, {S("Project Summary"), S("Chart Data")});
+    fillWorksheets(sd, 2, {Q("Project Summary"), Q("Chart Data")});
     TUF_BrowseWS window;
-    window.Setup(sd, S("Template File"), S("Chart Data Worksheet"), 2, anchor);
+    window.Setup(sd, Q("Template File"), Q("Chart Data Worksheet"), 2, anchor);
     window.show();
     window.selectRow(1);
     window.SelectClick();
     EXPECT_EQ(window.result(), 1);
-    EXPECT_EQ(window.getWS(), S("Chart Data"));
+    EXPECT_EQ(window.getWS(), Q("Chart Data"));
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.rowCount(), 0) << "closing empties the list";
 
-    window.Setup(sd, S("Template File"), S("Chart Data Worksheet"), 2, anchor);
+    window.Setup(sd, Q("Template File"), Q("Chart Data Worksheet"), 2, anchor);
     window.show();
     window.CancelClick();
     EXPECT_EQ(window.result(), 2);
     EXPECT_TRUE(window.getWS().isEmpty());
 
-    window.Setup(sd, S("Template File"), S("Chart Data Worksheet"), 2, anchor);
+    window.Setup(sd, Q("Template File"), Q("Chart Data Worksheet"), 2, anchor);
     window.show();
     window.RefreshClick();
     EXPECT_EQ(window.result(), 4);
@@ -123,7 +119,7 @@ TEST_F(BrowseWindows, WorksheetSelectCancelAndRefresh) {
 
 TEST_F(BrowseWindows, EmptyListEndsAfterTheWindowIsUp) {
     TUF_BrowseWS window;
-    window.Setup(sd, S("Data Source File"), S("Task Worksheet"), 1, anchor);
+    window.Setup(sd, Q("Data Source File"), Q("Task Worksheet"), 1, anchor);
     window.show();
     EXPECT_TRUE(window.isVisible()) << "not ended inside the showing";
     QApplication::processEvents();
@@ -132,11 +128,11 @@ TEST_F(BrowseWindows, EmptyListEndsAfterTheWindowIsUp) {
 }
 
 TEST_F(BrowseWindows, AutoAlignHangsTheWindowBelowTheField) {
-    fillWorksheets(sd, 1, {S("Tasks")});
+    fillWorksheets(sd, 1, {Q("Tasks")});
     UP->setAutoSizeBrowseWS(true);
     UP->setAutoAlignBrowseWS(true);
     TUF_BrowseWS window;
-    window.Setup(sd, S("Data Source File"), S("Task Worksheet"), 1, anchor);
+    window.Setup(sd, Q("Data Source File"), Q("Task Worksheet"), 1, anchor);
     window.show();
     const QRect outer = window.outerRect();
     EXPECT_EQ(outer.top(), 221);
@@ -147,11 +143,11 @@ TEST_F(BrowseWindows, AutoAlignHangsTheWindowBelowTheField) {
 }
 
 TEST_F(BrowseWindows, PressingTheTogglesAlignsThenSizes) {
-    fillWorksheets(sd, 1, {S("Tasks"), S("Data")});
+    fillWorksheets(sd, 1, {Q("Tasks"), Q("Data")});
     UP->setAutoSizeBrowseWS(false);
     UP->setAutoAlignBrowseWS(false);
     TUF_BrowseWS window;
-    window.Setup(sd, S("Data Source File"), S("Task Worksheet"), 1, anchor);
+    window.Setup(sd, Q("Data Source File"), Q("Task Worksheet"), 1, anchor);
     window.show();
     const QSize ownSize = window.outerRect().size();
 
@@ -175,9 +171,9 @@ TEST_F(BrowseWindows, PressingTheTogglesAlignsThenSizes) {
 }
 
 TEST_F(BrowseWindows, UserDragsReleaseTheToggles) {
-    fillWorksheets(sd, 1, {S("Tasks"), S("Data")});
+    fillWorksheets(sd, 1, {Q("Tasks"), Q("Data")});
     TUF_BrowseWS window;
-    window.Setup(sd, S("Data Source File"), S("Task Worksheet"), 1, anchor);
+    window.Setup(sd, Q("Data Source File"), Q("Task Worksheet"), 1, anchor);
     window.show();
     ASSERT_TRUE(window.autoSizeButtonForTest()->isChecked());
     ASSERT_TRUE(window.autoAlignButtonForTest()->isChecked());
@@ -214,23 +210,23 @@ TEST_F(BrowseWindows, UserDragsReleaseTheToggles) {
 TEST_F(BrowseWindows, TaskFieldWindowColumnsPreselectionAndResult) {
     UP->setImportTaskFldValueCount(0);
     sd.setFL_Count(2);
-    sd.setFL_TaskFld(1, S("A"));
-    sd.setFL_TaskFldDesc(1, S("Task ID"));
-    sd.setFL_TaskFld(2, S("AB"));
-    sd.setFL_TaskFldDesc(2, S("Cost"));
+    sd.setFL_TaskFld(1, Q("A"));
+    sd.setFL_TaskFldDesc(1, Q("Task ID"));
+    sd.setFL_TaskFld(2, Q("AB"));
+    sd.setFL_TaskFldDesc(2, Q("Cost"));
     TUF_BrowseFld window;
-    window.setTaskFld(S(" ab"));
-    EXPECT_EQ(window.getTaskFld(), S("AB"));
-    window.Setup(sd, S("Select Data Source Filter Task Field"), anchor, S("Task Field"));
+    window.setTaskFld(Q(" ab"));
+    EXPECT_EQ(window.getTaskFld(), Q("AB"));
+    window.Setup(sd, Q("Select Data Source Filter Task Field"), anchor, Q("Task Field"));
     EXPECT_EQ(window.sectionWidthsForTest().size(), 3u);
     EXPECT_EQ(window.selectedRow(), 1);
 
     UP->setImportTaskFldValueCount(2);
-    sd.setFL_TaskFldValue(2, 1, S("12.5"));
-    window.Setup(sd, S("Select Data Source Filter Task Field"), anchor, S("Task Field"));
+    sd.setFL_TaskFldValue(2, 1, Q("12.5"));
+    window.Setup(sd, Q("Select Data Source Filter Task Field"), anchor, Q("Task Field"));
     ASSERT_EQ(window.sectionWidthsForTest().size(), 5u);
-    EXPECT_EQ(window.cellTextForTest(1, 2), S(" Cost "));
-    EXPECT_EQ(window.cellTextForTest(1, 3), S(" 12.5 "));
+    EXPECT_EQ(window.cellTextForTest(1, 2), Q(" Cost "));
+    EXPECT_EQ(window.cellTextForTest(1, 3), Q(" 12.5 "));
 
     window.show();
     ASSERT_TRUE(window.checkBoxForTest()->isChecked()) << "the preference's default";
@@ -238,11 +234,11 @@ TEST_F(BrowseWindows, TaskFieldWindowColumnsPreselectionAndResult) {
     EXPECT_FALSE(UP->getImportTaskFldDesc()) << "stored at once";
     window.ListDoubleClick();
     EXPECT_EQ(window.result(), 1);
-    EXPECT_EQ(window.getTaskFld(), S("AB"));
-    EXPECT_EQ(window.getTaskFldDesc(), S("Cost"));
+    EXPECT_EQ(window.getTaskFld(), Q("AB"));
+    EXPECT_EQ(window.getTaskFldDesc(), Q("Cost"));
     EXPECT_FALSE(window.getImportTaskFldDesc());
 
-    window.Setup(sd, S("Select Data Source Filter Task Field"), anchor, S("Task Field"));
+    window.Setup(sd, Q("Select Data Source Filter Task Field"), anchor, Q("Task Field"));
     window.show();
     window.RefreshClick();
     EXPECT_EQ(window.result(), 4);
@@ -254,27 +250,27 @@ TEST_F(BrowseWindows, ValueWindowFillsTwentyThousandValues) {
     sd.setVL_Count(1);
     sd.setVL_TaskFldValCount(1, count);
     for (int j = 1; j <= count; ++j) {
-        sd.setVL_TaskFldValue(1, j, S("Value %1").arg(j));
+        sd.setVL_TaskFldValue(1, j, Q("Value %1").arg(j));
         sd.setVL_TaskFldValTaskCount(1, j, j % 7 + 1);
     }
-    sd.setVL_TaskFldValue(1, 500, S("A much longer value than the rest"));
+    sd.setVL_TaskFldValue(1, 500, Q("A much longer value than the rest"));
     sd.setVL_TaskCount(54321);
     sd.setVL_Loaded(1, true);
     TUF_BrowseVal window;
-    window.setTaskFldValue(S(" value 19999 "));
+    window.setTaskFldValue(Q(" value 19999 "));
     window.Setup(sd, 1, anchor);
     EXPECT_EQ(window.rowCount(), count);
     EXPECT_EQ(window.selectedRow(), 19998);
     EXPECT_EQ(window.statusTextsForTest(),
-              QStringList({S(" Total Task Field Values "), S(" 20000 "), S(" Total Tasks "),
-                           S(" 54321 ")}));
-    EXPECT_EQ(window.cellTextForTest(19998, 2), S(" %1 ").arg(19999 % 7 + 1));
+              QStringList({Q(" Total Task Field Values "), Q(" 20000 "), Q(" Total Tasks "),
+                           Q(" 54321 ")}));
+    EXPECT_EQ(window.cellTextForTest(19998, 2), Q(" %1 ").arg(19999 % 7 + 1));
     // The widest value decides the column (its text framed in blanks, + 12).
     EXPECT_EQ(window.sectionWidthsForTest()[1], 6 * 35 + 12);
 
     window.show();
     window.SelectClick();
-    EXPECT_EQ(window.getTaskFldValue(), S("Value 19999"));
+    EXPECT_EQ(window.getTaskFldValue(), Q("Value 19999"));
 
     window.Setup(sd, 1, anchor);
     window.show();
@@ -354,9 +350,9 @@ TEST(BrowseRows, UnselectableRowsAreReadableSelectedOrNot) {
 
 // A column border dragged to the left stops at the header text + 12.
 TEST_F(BrowseWindows, ColumnsKeepRoomForTheirHeaderText) {
-    fillWorksheets(sd, 1, {S("Tasks"), S("Data")});
+    fillWorksheets(sd, 1, {Q("Tasks"), Q("Data")});
     TUF_BrowseWS window;
-    window.Setup(sd, S("Data Source File"), S("Task Worksheet"), 1, anchor);
+    window.Setup(sd, Q("Data Source File"), Q("Task Worksheet"), 1, anchor);
     window.show();
     QHeaderView* header = window.findChild<QHeaderView*>();
     ASSERT_NE(header, nullptr);

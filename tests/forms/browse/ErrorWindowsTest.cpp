@@ -16,10 +16,6 @@
 
 namespace {
 
-QString S(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The services an error window reads, and a validator holding the errors it lists.
 class ErrorWindows : public testing::Test {
 protected:
@@ -42,8 +38,8 @@ protected:
 
     static void addCfgErrs(int count) {
         for (int i = 1; i <= count; ++i) {
-            DV->AddCfgErr(S("Data Source Map"), S("Task Field %1").arg(i), S("Required."),
-                          S("Z%1").arg(i), 4, i, i);
+            DV->AddCfgErr(Q("Data Source Map"), Q("Task Field %1").arg(i), Q("Required."),
+                          Q("Z%1").arg(i), 4, i, i);
         }
         FillErrListBox(LB_CfgErr(), DV->getCfgErrCount());
     }
@@ -59,13 +55,13 @@ TEST_F(ErrorWindows, ValidatorFillsTheListAndRowsReadTheValidator) {
     EXPECT_EQ(window.LB_CfgErr->currentRow(), 0);
     window.RefreshList();
     EXPECT_EQ(window.statusTextsForTest(),
-              QStringList({S(" Total Configuration Errors "), S(" 3 ")}));
-    EXPECT_EQ(window.windowTitleForTest(), S(" Ovik KRV Tessel: Configuration Errors "));
-    EXPECT_EQ(window.cellTextForTest(1, 0), S(" 2 "));
-    EXPECT_EQ(window.cellTextForTest(1, 1), S(" Data Source Map "));
-    EXPECT_EQ(window.cellTextForTest(1, 2), S(" Task Field 2 "));
-    EXPECT_EQ(window.cellTextForTest(1, 3), S(" Required. "));
-    EXPECT_EQ(window.cellTextForTest(1, 4), S(" Z2 "));
+              QStringList({Q(" Total Configuration Errors "), Q(" 3 ")}));
+    EXPECT_EQ(window.windowTitleForTest(), Q(" Ovik KRV Tessel: Configuration Errors "));
+    EXPECT_EQ(window.cellTextForTest(1, 0), Q(" 2 "));
+    EXPECT_EQ(window.cellTextForTest(1, 1), Q(" Data Source Map "));
+    EXPECT_EQ(window.cellTextForTest(1, 2), Q(" Task Field 2 "));
+    EXPECT_EQ(window.cellTextForTest(1, 3), Q(" Required. "));
+    EXPECT_EQ(window.cellTextForTest(1, 4), Q(" Z2 "));
     EXPECT_EQ(window.sectionWidthsForTest().size(), 5u);
 }
 
@@ -152,14 +148,14 @@ TEST_F(ErrorWindows, ClosingKeepsAutoSizeAndTheGeometry) {
 TEST_F(ErrorWindows, DataFileErrorsListDefinitionsAndIgnoreDoubleClicks) {
     testsupport::FakeCfgErrTarget mainWindow;
     TUF_DFVErr window;
-    DV->AddDFVErr(0, S("Header Row"), S("Reset to 1."));
+    DV->AddDFVErr(0, Q("Header Row"), Q("Reset to 1."));
     FillErrListBox(LB_DFVErr(), DV->getDFVErrCount());
     window.RefreshList();
     EXPECT_EQ(window.sectionWidthsForTest().size(), 4u);
-    EXPECT_EQ(window.cellTextForTest(0, 2), S(" Header Row "));
-    EXPECT_EQ(window.cellTextForTest(0, 3), S(" Reset to 1. "));
+    EXPECT_EQ(window.cellTextForTest(0, 2), Q(" Header Row "));
+    EXPECT_EQ(window.cellTextForTest(0, 3), Q(" Reset to 1. "));
     EXPECT_EQ(window.statusTextsForTest(),
-              QStringList({S(" Total Data File Validation Errors "), S(" 1 ")}));
+              QStringList({Q(" Total Data File Validation Errors "), Q(" 1 ")}));
     window.show();
     window.ListDoubleClick();
     EXPECT_TRUE(window.isVisible());

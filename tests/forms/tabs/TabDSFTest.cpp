@@ -48,7 +48,7 @@ const QString kSampleDataFile = QStringLiteral(KRV_SHARE_DIR "/Samples/Sample.kr
 
 // The rows of the page's grid written "And/Or|Task Field|Description|Operator|Value", trailing
 // empty rows left out. The list cell the grid shows "Please Select..." in counts as empty.
-QStringList Rows(TFilterGridModel m) {
+QStringList PageRows(TFilterGridModel m) {
     m.ClearNoChoice();
     return formstest::FilterRows(m);
 }
@@ -154,13 +154,13 @@ TEST_F(TabDSFTest, AFilterBuiltOnThePageRunsAsTheSameFilterWrittenByHand) {
     EXPECT_EQ(host.balloon.shown.back().text,
               QStringLiteral("Please enter a valid Task Field.\nValid Range: A..XFD"));
     TypeInto(fcValue, 1, QStringLiteral("North"));
-    EXPECT_EQ(Rows(tab->gridState()), QStringList({QStringLiteral("|C||Equals|North")}));
+    EXPECT_EQ(PageRows(tab->gridState()), QStringList({QStringLiteral("|C||Equals|North")}));
 
     // Row 2: the task field typed (And and Equals come with it), the operator pasted as text
     // from the cell before it (the operator cell keeps the list index of Equals), Or chosen from
     // the row's list with the keyboard.
     TypeInto(fcTaskFld, 2, QStringLiteral("b"));
-    EXPECT_EQ(Rows(tab->gridState()).value(1), QStringLiteral("And|B||Equals|"));
+    EXPECT_EQ(PageRows(tab->gridState()).value(1), QStringLiteral("And|B||Equals|"));
     QApplication::clipboard()->setText(QStringLiteral("Concrete\tContains\tPour"));
     grid().MoveToCell(fcTaskFldDesc, 2);
     grid().PasteSelection();
@@ -169,8 +169,9 @@ TEST_F(TabDSFTest, AFilterBuiltOnThePageRunsAsTheSameFilterWrittenByHand) {
     ASSERT_TRUE(andOr->isVisible());
     EXPECT_EQ(andOr->currentText(), QStringLiteral("And"));
     QTest::keyClick(andOr, Qt::Key_Down);
-    EXPECT_EQ(Rows(tab->gridState()), QStringList({QStringLiteral("|C||Equals|North"),
-                                                   QStringLiteral("Or|B|Concrete|Contains|Pour")}));
+    EXPECT_EQ(PageRows(tab->gridState()),
+              QStringList({QStringLiteral("|C||Equals|North"),
+                           QStringLiteral("Or|B|Concrete|Contains|Pour")}));
     EXPECT_EQ(tab->titleImage()->getTag(), 2);
     EXPECT_FALSE(grid().getGutterImageVisible(2));
 
@@ -183,8 +184,9 @@ TEST_F(TabDSFTest, AFilterBuiltOnThePageRunsAsTheSameFilterWrittenByHand) {
     ASSERT_TRUE(DF->OpenDataFile(saved, false));
     SDs->setActiveSD(1);
     ShowDefinition();
-    EXPECT_EQ(Rows(tab->gridState()), QStringList({QStringLiteral("|C||Equals|North"),
-                                                   QStringLiteral("Or|B|Concrete|Contains|Pour")}));
+    EXPECT_EQ(PageRows(tab->gridState()),
+              QStringList({QStringLiteral("|C||Equals|North"),
+                           QStringLiteral("Or|B|Concrete|Contains|Pour")}));
     const QString built = RunActive();
 
     // The same filter written into a copy of the sample data file.
@@ -229,7 +231,7 @@ TEST_F(TabDSFTest, ChoosingNoChoiceLeavesTheRowIncompleteAndMarked) {
     // The row stays in the grid and out of the definition.
     tab->Store();
     EXPECT_EQ(sd().DSF->getCount(), 1);
-    EXPECT_EQ(Rows(tab->gridState()).value(1), QStringLiteral("|B||Equals|y"));
+    EXPECT_EQ(PageRows(tab->gridState()).value(1), QStringLiteral("|B||Equals|y"));
 }
 
 // Up and Down give the row that leaves row 1 its And/Or and nothing else: an operator the user
@@ -244,7 +246,7 @@ TEST_F(TabDSFTest, MovingRowsSetsOnlyTheJoinOfTheRowLeavingRowOne) {
         Click(command);
         const QStringList moved = {QStringLiteral("|B||Contains|y"), QStringLiteral("And|A|||x")};
         const QStringList back = {QStringLiteral("|A|||x"), QStringLiteral("And|B||Contains|y")};
-        EXPECT_EQ(Rows(tab->gridState()), command == TButton::MoveDown ? moved : back);
+        EXPECT_EQ(PageRows(tab->gridState()), command == TButton::MoveDown ? moved : back);
     }
     Click(TButton::MoveDown);
     tab->Store();
@@ -277,12 +279,12 @@ TEST_F(TabDSFTest, InsertAndClearAskFirstAndMarkOnlyRealChanges) {
     dlg.answers = {mrNo};
     Click(TButton::Insert);
     EXPECT_EQ(dlg.keys(), QStringList({QStringLiteral("MF015")}));
-    EXPECT_EQ(Rows(tab->gridState()), full);
+    EXPECT_EQ(PageRows(tab->gridState()), full);
     EXPECT_EQ(host.modifiedMarks, 0);
 
     dlg.answers = {mrYes};
     Click(TButton::Insert);
-    EXPECT_EQ(Rows(tab->gridState()),
+    EXPECT_EQ(PageRows(tab->gridState()),
               QStringList({QStringLiteral("||||"), QStringLiteral("And|A||Equals|1"), full[1],
                            full[2], full[3]}));
     EXPECT_EQ(host.modifiedMarks, 1);
@@ -290,12 +292,12 @@ TEST_F(TabDSFTest, InsertAndClearAskFirstAndMarkOnlyRealChanges) {
     dlg.shown.clear();
     Click(TButton::Delete);
     EXPECT_TRUE(dlg.shown.empty()) << "delete never asks";
-    EXPECT_EQ(Rows(tab->gridState()).value(0), QStringLiteral("|A||Equals|1"));
+    EXPECT_EQ(PageRows(tab->gridState()).value(0), QStringLiteral("|A||Equals|1"));
 
     dlg.answers = {mrNo};
     Click(TButton::Clear);
     EXPECT_EQ(dlg.keys(), QStringList({QStringLiteral("MF016")}));
-    EXPECT_EQ(Rows(tab->gridState()).size(), 4);
+    EXPECT_EQ(PageRows(tab->gridState()).size(), 4);
     dlg.answers = {mrYes};
     Click(TButton::Clear);
     EXPECT_TRUE(tab->gridState().IsEmpty());
@@ -311,12 +313,12 @@ TEST_F(TabDSFTest, UpDownAndRefreshFollowTheCurrentRow) {
     grid().MoveToCell(fcTaskFld, 2);
     EXPECT_TRUE(tab->button(TButton::MoveUp)->isEnabled());
     Click(TButton::MoveUp);
-    EXPECT_EQ(Rows(tab->gridState()),
+    EXPECT_EQ(PageRows(tab->gridState()),
               QStringList({QStringLiteral("|B||Contains|y"), QStringLiteral("And|A||Equals|x")}));
     EXPECT_EQ(grid().getCurrentRow(), 1);
     EXPECT_FALSE(tab->button(TButton::MoveUp)->isEnabled());
     Click(TButton::MoveDown);
-    EXPECT_EQ(Rows(tab->gridState()),
+    EXPECT_EQ(PageRows(tab->gridState()),
               QStringList({QStringLiteral("|A||Equals|x"), QStringLiteral("And|B||Contains|y")}));
     EXPECT_EQ(grid().getCurrentRow(), 2);
     grid().MoveToCell(fcTaskFld, 5);
@@ -328,7 +330,7 @@ TEST_F(TabDSFTest, UpDownAndRefreshFollowTheCurrentRow) {
     grid().MoveToCell(fcAndOr, 4);
     QTest::keyClick(tab->andOrList(), Qt::Key_Down); // Or
     Click(TButton::Refresh);
-    EXPECT_EQ(Rows(tab->gridState()),
+    EXPECT_EQ(PageRows(tab->gridState()),
               QStringList({QStringLiteral("|A||Equals|x"), QStringLiteral("And|B||Contains|y"),
                            QStringLiteral("Or|D||Equals|")}));
 }
@@ -343,7 +345,7 @@ TEST_F(TabDSFTest, TurningTheFilterOffKeepsIncompleteRows) {
     EXPECT_EQ(tab->titleImage()->getTag(), 2);
     tab->PrepareProcess(); // a run with the filter off leaves the rows alone too
     Click(TButton::Enable);
-    EXPECT_EQ(Rows(tab->gridState()),
+    EXPECT_EQ(PageRows(tab->gridState()),
               QStringList({QStringLiteral("|A||Equals|x"), QStringLiteral("||||"),
                            QStringLiteral("||note||")}));
     EXPECT_TRUE(grid().getGutterImageVisible(3));
@@ -353,7 +355,7 @@ TEST_F(TabDSFTest, TurningTheFilterOffKeepsIncompleteRows) {
 
     // A run of an enabled filter shows only the rows it uses.
     tab->PrepareProcess();
-    EXPECT_EQ(Rows(tab->gridState()), QStringList({QStringLiteral("|A||Equals|x")}));
+    EXPECT_EQ(PageRows(tab->gridState()), QStringList({QStringLiteral("|A||Equals|x")}));
 
     // Without a definition the tab is empty and disabled, its picture ok.
     TypeInto(fcTaskFld, 2, QStringLiteral("q"));
@@ -380,7 +382,7 @@ TEST_F(TabDSFTest, BrowsingAFieldAndItsValuesImportsOnceFromTheWorkbook) {
     EXPECT_TRUE(sd().getFL_Loaded());
     EXPECT_EQ(host.imports, 1);
     EXPECT_EQ(host.importDepth, 0);
-    EXPECT_EQ(Rows(tab->gridState()).value(2), QStringLiteral("And|C|Area of work|Equals|"));
+    EXPECT_EQ(PageRows(tab->gridState()).value(2), QStringLiteral("And|C|Area of work|Equals|"));
     EXPECT_EQ(host.modifiedMarks, 1);
 
     values.answers = {{1, QStringLiteral("North")}, {2, {}}};
@@ -391,7 +393,8 @@ TEST_F(TabDSFTest, BrowsingAFieldAndItsValuesImportsOnceFromTheWorkbook) {
     const int list = values.calls[0].index;
     EXPECT_EQ(sd().getVL_TaskFld(list), QStringLiteral("C"));
     EXPECT_TRUE(sd().getVL_Loaded(list));
-    EXPECT_EQ(Rows(tab->gridState()).value(2), QStringLiteral("And|C|Area of work|Equals|North"));
+    EXPECT_EQ(PageRows(tab->gridState()).value(2),
+              QStringLiteral("And|C|Area of work|Equals|North"));
     EXPECT_EQ(host.modifiedMarks, 2);
 
     // The loaded list is used again; Cancel changes nothing.
@@ -413,7 +416,7 @@ TEST_F(TabDSFTest, BrowsingAFieldAndItsValuesImportsOnceFromTheWorkbook) {
     EXPECT_EQ(host.imports, 3);
     EXPECT_EQ(host.importDepth, 0);
     EXPECT_EQ(values.calls.size(), 2u);
-    EXPECT_EQ(Rows(tab->gridState()), Rows(before));
+    EXPECT_EQ(PageRows(tab->gridState()), PageRows(before));
     EXPECT_EQ(host.modifiedMarks, marks);
 
     // A row without a task field stops at the field check.
@@ -548,8 +551,8 @@ TEST_F(TabDSFTest, UpdatingDescriptionsAsksAndMarksOnlyAChange) {
               QStringList({QStringLiteral("Task Field Descriptions Updated: 1"), QString(),
                            QStringLiteral("Task Fields Not Found: 1"), QString(),
                            QStringLiteral("Undefined Task Fields: 3")}));
-    EXPECT_EQ(Rows(tab->gridState()), QStringList({QStringLiteral("|C|Area|Equals|North"),
-                                                   QStringLiteral("Or|Q||Equals|x")}));
+    EXPECT_EQ(PageRows(tab->gridState()), QStringList({QStringLiteral("|C|Area|Equals|North"),
+                                                       QStringLiteral("Or|Q||Equals|x")}));
     EXPECT_EQ(host.modifiedMarks, 1);
     dlg.answers = {mrYes, mrClose};
     Click(TButton::UpdateTaskFldDesc);

@@ -29,10 +29,6 @@ using TBox = TTab_PD::TBox;
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // Types a text as key presses, characters beyond ASCII included.
 void Type(QWidget* box, const QString& text) {
     for (const QChar c : text) {

@@ -38,10 +38,6 @@ void PrintTo(const TSCFBoxes& boxes, std::ostream* os) {
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 // The program's global objects over a private registry in which the spreadsheet application
 // is installed (or not).
 class Globals {

@@ -32,10 +32,6 @@
 
 namespace {
 
-QString Q(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 TSCOValues valuesOf(bool bl, bool act, bool tgt, bool mh, bool cost) {
     TSCOValues v;
     v.GenerateBL = bl;
